@@ -1,0 +1,307 @@
+#include "effects/effectslist.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "base/ieexception.h"
+#include "base/rounding.h"
+#include "processing/bitmapview.h"
+#include "processing/imageproc.h"
+#include "processing/resample.h"
+
+TIEImageEffectsList::TIEImageEffectsList(TIEBitmap* owner) : fEnabled(owner == nullptr), fOwner(owner) {}
+
+TIEImageEffectsList::~TIEImageEffectsList() {
+    DropFastPreview();
+    fOriginalBitmap.reset();
+    fOwner = nullptr;
+    fItems.clear();
+}
+
+void TIEImageEffectsList::CheckIndex(int index, int limit) const {
+    if (index < 0 || index >= limit)
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+TIEImageEffect& TIEImageEffectsList::At(int index) {
+    CheckIndex(index, Count());
+    return *fItems[size_t(index)];
+}
+
+const TIEImageEffect& TIEImageEffectsList::Item(int index) const {
+    CheckIndex(index, Count());
+    return *fItems[size_t(index)];
+}
+
+int TIEImageEffectsList::Add(TPreviewEffect operation) {
+    fItems.push_back(std::make_unique<TIEImageEffect>(operation));
+    return Count() - 1;
+}
+
+int TIEImageEffectsList::Add(const TIEImageEffect& v) {
+    auto copy = std::make_unique<TIEImageEffect>();
+    copy->Assign(v);
+    fItems.push_back(std::move(copy));
+    return Count() - 1;
+}
+
+int TIEImageEffectsList::Insert(int index, TPreviewEffect operation) {
+    return Insert(index, TIEImageEffect(operation));
+}
+
+int TIEImageEffectsList::Insert(int index, const TIEImageEffect& v) {
+    if (index < 0) index = Count();
+    if (index > Count()) CheckIndex(index, Count() + 1);
+    auto copy = std::make_unique<TIEImageEffect>();
+    copy->Assign(v);
+    if (index < Count()) fChanged = true;
+    fItems.insert(fItems.begin() + index, std::move(copy));
+    fCurrentItemIndex = index;
+    return index;
+}
+
+void TIEImageEffectsList::Delete(int index) {
+    CheckIndex(index, Count());
+    fItems.erase(fItems.begin() + index);
+    fChanged = true;
+    NotifyOwner();
+}
+
+void TIEImageEffectsList::Clear() {
+    if (!fItems.empty() && fOwner && fOriginalBitmap) fOwner->Assign(*fOriginalBitmap);
+    FreeRecords();
+    DropFastPreview();
+    fChanged = true;
+    fCurrentState.clear();
+    NotifyOwner();
+}
+
+TIEImageEffect& TIEImageEffectsList::Items(int index) {
+    TIEImageEffect& e = At(index);
+    fCurrentItemIndex = index;
+    return e;
+}
+
+void TIEImageEffectsList::SetItems(int index, const TIEImageEffect& v) {
+    CheckIndex(index, Count());
+    auto copy = std::make_unique<TIEImageEffect>();
+    copy->Assign(v);
+    fItems[size_t(index)] = std::move(copy);
+    fCurrentItemIndex = index;
+}
+
+TIEImageEffect& TIEImageEffectsList::CurrentItem() {
+    if (fCurrentItemIndex > Count() - 1) fCurrentItemIndex = Count() - 1;
+    if (fCurrentItemIndex < 0) throw EIEException("Current Item is invalid");
+    return *fItems[size_t(fCurrentItemIndex)];
+}
+
+void TIEImageEffectsList::SetCurrentItem(const TIEImageEffect& v) {
+    if (fCurrentItemIndex > Count() - 1) fCurrentItemIndex = Count() - 1;
+    if (fCurrentItemIndex < 0) throw EIEException("Current Item is invalid");
+    SetItems(fCurrentItemIndex, v);
+}
+
+void TIEImageEffectsList::SetEnabled(bool value) {
+    if (value == fEnabled) return;
+    if (value) {
+        fEnabled = true;
+        DropFastPreview();
+        if (fOwner) OriginalBitmap().Assign(*fOwner);
+        NotifyOwner();
+    } else {
+        fEnabled = false;
+        Clear();
+    }
+}
+
+TIEBitmap& TIEImageEffectsList::OriginalBitmap() {
+    if (!fOriginalBitmap) fOriginalBitmap = std::make_unique<TIEBitmap>();
+    return *fOriginalBitmap;
+}
+
+TIEChangeState TIEImageEffectsList::ChangeState() const {
+    const size_t N = fItems.size(), L = fCurrentState.size();
+    if (fChanged || ((L == 0) != (N == 0)) || L > N) return eccChanged;
+    for (size_t i = 0; i < N; ++i) {
+        if (i >= L) return i == N - 1 ? eccAddedNew : eccChanged;
+        if (fCurrentState[i] != fItems[i]->AsHash()) return eccChanged;
+    }
+    return eccNoChange;
+}
+
+void TIEImageEffectsList::NotifyOwner() {
+    if (fOwner && fOwner->DisplayView()) fOwner->DisplayView()->ImageChanged();
+}
+
+void TIEImageEffectsList::FreeRecords() {
+    fItems.clear();
+}
+
+void TIEImageEffectsList::DropFastPreview() {
+    fFastPreviewBitmap.reset();
+    fFastPreviewSourceWidth = 0;
+    fFastPreviewSourceHeight = 0;
+    fFastPreviewAutoEnhanceState = 0;
+}
+
+bool TIEImageEffectsList::UsesFastPreview() const {
+    if (!fOwner || !fOriginalBitmap || fOriginalBitmap->IsEmpty() || fForceFullResolutionUpdate) return false;
+    const TIEBitmapView* view = fOwner->DisplayView();
+    if (!view || view->Tag() != kPreviewProxyViewTag) return false;
+    const int w = fOriginalBitmap->Width(), h = fOriginalBitmap->Height();
+    if (double(w) * double(h) > kPreviewProxyMaxPixels || w > kPreviewProxyMaxSide || h > kPreviewProxyMaxSide)
+        return true;
+    for (const auto& e : fItems)
+        if (e->Enabled && e->Operation == peAutoEnhance) return true;
+    return false;
+}
+
+void TIEImageEffectsList::RebuildFastPreview() {
+    DropFastPreview();
+    const TIEBitmap& original = *fOriginalBitmap;
+    auto proxy = std::make_unique<TIEBitmap>(original);
+    const int w = original.Width(), h = original.Height();
+    double s = std::sqrt(kPreviewProxyMaxPixels / (double(w) * double(h)));
+    if (w > kPreviewProxyMaxSide) s = std::min(s, double(kPreviewProxyMaxSide) / w);
+    if (h > kPreviewProxyMaxSide) s = std::min(s, double(kPreviewProxyMaxSide) / h);
+    if (s < 1) IEResample(*proxy, s, rfFastLinear);
+    fFastPreviewBitmap = std::move(proxy);
+    fFastPreviewSourceWidth = w;
+    fFastPreviewSourceHeight = h;
+}
+
+TIEBitmap* TIEImageEffectsList::RenderSource() {
+    if (!UsesFastPreview()) {
+        DropFastPreview();
+        return fOriginalBitmap.get();
+    }
+    if (!fFastPreviewBitmap || fFastPreviewSourceWidth != fOriginalBitmap->Width() ||
+        fFastPreviewSourceHeight != fOriginalBitmap->Height())
+        RebuildFastPreview();
+    return fFastPreviewBitmap.get();
+}
+
+// Renders one record (single) or the enabled records of the chain onto target with a
+// fresh engine that borrows the displaying view's progress and finish handlers.
+void TIEImageEffectsList::Render(TIEBitmap& target, const TIEImageEffect* single) {
+    TImageProc proc(&target);
+    if (fOwner && fOwner->DisplayView()) proc.SetHandlers(fOwner->DisplayView()->ProgressHandlers());
+    if (single)
+        proc.ApplyPreviews(&target, *single);
+    else
+        proc.ApplyPreviews(&target, this);
+}
+
+void TIEImageEffectsList::Update(bool fullUpdate) {
+    if (fIgnoreChange) return;
+    if (fullUpdate) fChanged = true;
+    const TIEChangeState state = ChangeState();
+    if (!fOwner || !fOriginalBitmap || state == eccNoChange || !fEnabled) return;
+
+    fIgnoreChange = true;
+    struct SavedCrop {
+        TIEImageEffect* e;
+        int32_t l, t, r, b;
+    };
+    std::vector<SavedCrop> savedCrops;
+    TIEImageEffect* enhance = nullptr;
+    auto restore = [&] {
+        for (const SavedCrop& c : savedCrops) {
+            c.e->Crop_Left = c.l, c.e->Crop_Top = c.t, c.e->Crop_Right = c.r, c.e->Crop_Bottom = c.b;
+        }
+        if (enhance) enhance->Enabled = true;
+        fIgnoreChange = false;
+    };
+    try {
+        const bool hadProxy = fFastPreviewBitmap != nullptr;
+        TIEBitmap* source = RenderSource();
+        if (source == fFastPreviewBitmap.get()) {
+            const bool proxyIsClean = !hadProxy || fFastPreviewAutoEnhanceState == 0;
+            for (const auto& e : fItems)
+                if (e->Enabled && e->Operation == peAutoEnhance) {
+                    enhance = e.get();
+                    break;
+                }
+            if (enhance) {
+                const uint32_t H = uint32_t(enhance->AsHash());
+                if (H != fFastPreviewAutoEnhanceState) {
+                    // A proxy that holds no enhancement yet need not be made again.
+                    if (!proxyIsClean) RebuildFastPreview();
+                    Render(*fFastPreviewBitmap, enhance);
+                    fFastPreviewAutoEnhanceState = H;
+                }
+                enhance->Enabled = false;
+            } else if (fFastPreviewAutoEnhanceState != 0) {
+                RebuildFastPreview();
+            }
+            source = fFastPreviewBitmap.get();
+        }
+
+        const TIEBitmap& original = *fOriginalBitmap;
+        if (source != &original && original.Width() > 0 && original.Height() > 0) {
+            const double sx = double(source->Width()) / original.Width();
+            const double sy = double(source->Height()) / original.Height();
+            for (const auto& e : fItems) {
+                if (e->Operation != peCrop) continue;
+                savedCrops.push_back({e.get(), e->Crop_Left, e->Crop_Top, e->Crop_Right, e->Crop_Bottom});
+                e->Crop_Left = ie::Round32(e->Crop_Left * sx);
+                e->Crop_Top = ie::Round32(e->Crop_Top * sy);
+                e->Crop_Right = ie::Round32(e->Crop_Right * sx);
+                e->Crop_Bottom = ie::Round32(e->Crop_Bottom * sy);
+            }
+        }
+
+        if (fItems.empty()) {
+            fOwner->Assign(*source);
+        } else if (fItems.size() > 1 && state == eccAddedNew) {
+            // The earlier records' result is already in the owner.
+            Render(*fOwner, fItems.back().get());
+        } else {
+            fOwner->Assign(*source);
+            Render(*fOwner, nullptr);
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    fChanged = false;
+    fCurrentState.clear();
+    for (const auto& e : fItems) fCurrentState.push_back(e->AsHash());
+    if (fullUpdate) NotifyOwner();
+}
+
+void TIEImageEffectsList::Apply() {
+    if (!fOwner) throw EIEException("Cannot apply unless attached to a TIEBitmap");
+    if (!fEnabled) throw EIEException("Effects Chain is not active");
+    TIEBitmapView* view = fOwner->DisplayView();
+    if (fOriginalBitmap && view && view->KeepsUndo()) view->SaveUndo(*fOriginalBitmap);
+    fForceFullResolutionUpdate = true;
+    fChanged = true;
+    try {
+        Update(false);
+    } catch (...) {
+        fForceFullResolutionUpdate = false;
+        throw;
+    }
+    fForceFullResolutionUpdate = false;
+    OriginalBitmap().Assign(*fOwner);
+    FreeRecords();
+    fChanged = false;
+    fCurrentState.clear();
+    NotifyOwner();
+}
+
+void TIEImageEffectsList::IE_Reset(bool disable) {
+    if (!fEnabled) return;
+    FreeRecords();
+    DropFastPreview();
+    fChanged = false;
+    fCurrentState.clear();
+    if (disable && fOriginalBitmap)
+        fOriginalBitmap.reset();
+    else if (fOwner)
+        OriginalBitmap().Assign(*fOwner);
+    fEnabled = !disable;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// TIEImageEffectsList: the non-destructive adjustment stack of one bitmap (its owner).
+// It keeps the owner's unadjusted pixels (the original bitmap), an ordered list of
+// effect records, and re-renders the owner as original + enabled records in order.
+// Changes are found by comparing each record's hash with the one of the last
+// rendering. While the owner is shown by the marked view, large images render on a
+// reduced copy (the preview proxy); Apply renders at full size for good.
+//
+// Threading: GUI thread only; fIgnoreChange guards against re-entry from the
+// owner notification, not against other threads.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/effect.h"
+#include "processing/bitmap.h"
+
+class TIEStream;
+
+enum TIEChangeState : uint8_t { eccChanged = 0, eccAddedNew = 1, eccNoChange = 2 };
+
+// The largest preview proxy: pixels in all, and pixels a side.
+inline constexpr double kPreviewProxyMaxPixels = 2000000.0;
+inline constexpr int kPreviewProxyMaxSide = 1600;
+
+class TIEImageEffectsList {
+public:
+    // A chain with an owner starts disabled; a free-standing one enabled.
+    explicit TIEImageEffectsList(TIEBitmap* owner = nullptr);
+    ~TIEImageEffectsList();
+    TIEImageEffectsList(const TIEImageEffectsList&) = delete;
+    TIEImageEffectsList& operator=(const TIEImageEffectsList&) = delete;
+
+    int Add(TPreviewEffect operation);
+    int Add(const TIEImageEffect& v);  // appends a copy
+    // Inserts at index (negative = the end); inserting before existing records marks
+    // the chain changed. The new record becomes the current one.
+    int Insert(int index, TPreviewEffect operation);
+    int Insert(int index, const TIEImageEffect& v);
+    void Delete(int index);
+    void Clear();
+
+    int Count() const { return int(fItems.size()); }
+    // Items[index]: the record, which also becomes the current one.
+    TIEImageEffect& Items(int index);
+    void SetItems(int index, const TIEImageEffect& v);
+    // Read-only access that leaves the current index alone.
+    const TIEImageEffect& Item(int index) const;
+    int CurrentItemIndex() const { return fCurrentItemIndex; }
+    TIEImageEffect& CurrentItem();
+    void SetCurrentItem(const TIEImageEffect& v);
+
+    bool Enabled() const { return fEnabled; }
+    void SetEnabled(bool value);
+
+    TIEBitmap* Owner() const { return fOwner; }
+    TIEBitmap& OriginalBitmap();
+    bool HasOriginalBitmap() const { return fOriginalBitmap != nullptr; }
+    TIEChangeState ChangeState() const;
+
+    void Update(bool fullUpdate);
+    void Apply();
+    void IE_Reset(bool disable);
+
+    void SaveToStream(TIEStream& stream) const;
+    void LoadFromStream(TIEStream& stream, bool append);
+    void SaveToFile(const std::string& fileName) const;
+    void LoadFromFile(const std::string& fileName, bool append);
+    void Assign(const TIEImageEffectsList& source, bool append);
+
+    // Inspection for the GUI and tests.
+    const TIEBitmap* FastPreviewBitmap() const { return fFastPreviewBitmap.get(); }
+    uint32_t FastPreviewAutoEnhanceState() const { return fFastPreviewAutoEnhanceState; }
+    bool IsChanged() const { return fChanged; }
+
+private:
+    TIEImageEffect& At(int index);
+    void CheckIndex(int index, int limit) const;
+    void NotifyOwner();
+    void FreeRecords();
+    void DropFastPreview();
+    bool UsesFastPreview() const;
+    TIEBitmap* RenderSource();
+    void RebuildFastPreview();
+    void Render(TIEBitmap& target, const TIEImageEffect* single);
+
+    bool fEnabled = false;
+    int32_t fCurrentItemIndex = -1;
+    TIEBitmap* fOwner = nullptr;
+    std::unique_ptr<TIEBitmap> fOriginalBitmap;
+    bool fChanged = false;
+    std::vector<int32_t> fCurrentState;
+    bool fIgnoreChange = false;
+    std::unique_ptr<TIEBitmap> fFastPreviewBitmap;
+    int32_t fFastPreviewSourceWidth = 0;
+    int32_t fFastPreviewSourceHeight = 0;
+    uint32_t fFastPreviewAutoEnhanceState = 0;
+    bool fForceFullResolutionUpdate = false;
+
+    std::vector<std::unique_ptr<TIEImageEffect>> fItems;
+};
+
+// The chain stream version this program writes.
+inline constexpr int32_t kChainStreamVersion = 11300;

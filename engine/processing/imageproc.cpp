@@ -1,0 +1,42 @@
+#include "processing/imageproc.h"
+
+#include "base/ieexception.h"
+#include "base/rounding.h"
+#include "effects/effect.h"
+#include "effects/effectslist.h"
+#include "processing/dispatch.h"
+
+TIEBitmap* TImageProc::Target(TIEBitmap* dest) const {
+    TIEBitmap* target = dest ? dest : fBitmap;
+    if (!target) throw EIEException("Invalid Destination");
+    return target;
+}
+
+void TImageProc::Finish() {
+    if (OnImageChanged) OnImageChanged();
+    if (OnFinishWork) OnFinishWork();
+}
+
+void TImageProc::ApplyPreviews(TIEBitmap* dest, const TIEImageEffect& effect) {
+    TIEBitmap* target = Target(dest);
+    ApplyEffect(*target, effect, OnProgress);
+    Finish();
+}
+
+void TImageProc::ApplyPreviews(TIEBitmap* dest, const TIEImageEffectsList* list) {
+    if (!list) throw EIEException("Invalid Source");
+    TIEBitmap* target = Target(dest);
+    const int count = list->Count();
+    for (int i = 0; i < count; ++i) {
+        if (OnProgress) OnProgress(int(ie::Round(double(i) * 100.0 / count)));
+        const TIEImageEffect& e = list->Item(i);
+        if (e.Enabled) ApplyEffect(*target, e, {});
+    }
+    Finish();
+}
+
+bool TImageProc::ApplyEffect(TIEBitmap& bitmap, const TIEImageEffect& effect, const TIEProgressEvent& progress) {
+    if (effect.Operation < peBrightnessContrastExposure || effect.Operation > peOtherEffects) return false;
+    IEDispatchEffect(bitmap, effect, progress);
+    return true;
+}
