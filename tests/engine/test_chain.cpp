@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include "base/ieexception.h"
+#include "effects/effectslist.h"
+#include "view_double.h"
+
+namespace {
+
+// An enabled chain on a displayed bitmap.
+struct Fixture {
+    explicit Fixture(int w, int h, bool marked = true) : bitmap(PatternBitmap(w, h)), view(bitmap, marked) {
+        bitmap.SetEffectsChain_Enabled(true);
+    }
+    TIEImageEffectsList& chain() { return bitmap.EffectsChain(); }
+    TIEBitmap bitmap;
+    TestView view;
+};
+
+}  // namespace
+
+TEST(Chain, StartsDisabledOnABitmapAndEnabledAlone) {
+    TIEBitmap b(4, 4);
+    EXPECT_FALSE(b.EffectsChain_Enabled());
+    EXPECT_FALSE(b.HasEffectsChain());
+    EXPECT_FALSE(b.EffectsChain().Enabled());
+    EXPECT_EQ(b.EffectsChain().Owner(), &b);
+    EXPECT_EQ(b.EffectsChain().CurrentItemIndex(), -1);
+    TIEImageEffectsList alone;
+    EXPECT_TRUE(alone.Enabled());
+    EXPECT_EQ(alone.Owner(), nullptr);
+}
+
+TEST(Chain, PreviewProxyRules) {
+    struct Case { int w, h; bool marked, enhance; int pw, ph; };  // pw = 0: no proxy
+    for (const Case& c : {Case{6000, 4000, true, false, 1600, 1067}, Case{1200, 800, true, false, 0, 0},
+                          Case{1200, 800, true, true, 1200, 800}, Case{6000, 4000, false, false, 0, 0},
+                          Case{1700, 100, true, false, 1600, 94}, Case{2000, 1000, true, false, 1600, 800},
+                          Case{1500, 1500, true, false, 1414, 1414}}) {
+        Fixture f(c.w, c.h, c.marked);
+        int i = f.chain().Add(peLevels);
+        if (c.enhance) f.chain().Items(f.chain().Add(peAutoEnhance)).AutoEnhance_Method = 4;
+        (void)i;
+        f.chain().Update(true);
+        const TIEBitmap* proxy = f.chain().FastPreviewBitmap();
+        if (c.pw == 0) {
+            EXPECT_EQ(proxy, nullptr) << c.w << "x" << c.h;
+            EXPECT_EQ(f.bitmap.Width(), c.w);
+        } else {
+            ASSERT_NE(proxy, nullptr) << c.w << "x" << c.h;
+            EXPECT_EQ(proxy->Width(), c.pw);
+            EXPECT_EQ(proxy->Height(), c.ph);
+            EXPECT_EQ(f.bitmap.Width(), c.pw);  // the owner shows the rendered proxy
+        }
+    }
+}
+
+TEST(Chain, CropMarginsAreScaledForTheProxyAndRestored) {
+    Fixture f(6000, 4000);
+    const int crop = f.chain().Add(peCrop);
+    TIEImageEffect& e = f.chain().Items(crop);
+    e.Crop_Left = 600, e.Crop_Right = 600, e.Crop_Top = 1, e.Crop_Bottom = 3;
+    std::vector<int32_t> seen;
+    f.view.onProgress = [&](int) {
+        const TIEImageEffect& r = f.chain().Item(crop);
+        seen = {r.Crop_Left, r.Crop_Top, r.Crop_Right, r.Crop_Bottom};
+    };
+    f.chain().Update(true);
+    // 1600/6000 and 1067/4000: 160, Round(0.26675) = 0, 160, Round(0.80025) = 1.
+    EXPECT_EQ(seen, (std::vector<int32_t>{160, 0, 160, 1}));
+    EXPECT_EQ(e.Crop_Left, 600);
+    EXPECT_EQ(e.Crop_Bottom, 3);
+    EXPECT_EQ(f.chain().ChangeState(), eccNoChange);  // hashed in full-size units
+}
+
+TEST(Chain, RendersOnlyWhenSomethingChanged) {
+    Fixture f(64, 48);
+    const int i = f.chain().Add(peCrop);
+    f.chain().Update(false);
+    const int after = f.view.renderings;
+    EXPECT_EQ(after, 1);
+    f.chain().Update(false);
+    EXPECT_EQ(f.view.renderings, 1);
+    f.chain().Items(i).Crop_LockAspectRatio = 1.5;
+    f.chain().Update(false);
+    EXPECT_EQ(f.view.renderings, 1);
+    f.chain().Items(i).Crop_Left = 3;
+    f.chain().Update(false);
+    EXPECT_EQ(f.view.renderings, 2);
+    f.chain().Update(true);
+    EXPECT_EQ(f.view.renderings, 3);
+}
+
+TEST(Chain, UpdateDoesNothingWithoutOwnerOriginalOrWhenDisabled) {
+    TIEImageEffectsList alone;
+    alone.Add(peCrop);
+    alone.Update(true);  // no owner
+    EXPECT_EQ(alone.ChangeState(), eccChanged);
+
+    TIEBitmap b = PatternBitmap(8, 8);
+    TestView v(b);
+    b.EffectsChain().Add(peCrop);  // disabled chain
+    b.EffectsChain().Update(true);
+    EXPECT_EQ(v.renderings, 0);
+    EXPECT_FALSE(b.EffectsChain().HasOriginalBitmap());
+}
+
+TEST(Chain, ChangeStates) {
+    Fixture f(16, 16);
+    auto& c = f.chain();
+    EXPECT_EQ(c.ChangeState(), eccNoChange);  // enabling renders nothing new
+    c.Add(peCrop);
+    EXPECT_EQ(c.ChangeState(), eccChanged);  // first record: L = 0, N = 1
+    c.Update(false);
+    EXPECT_EQ(c.ChangeState(), eccNoChange);
+    c.Add(peLevels);
+    EXPECT_EQ(c.ChangeState(), eccAddedNew);
+    c.Add(peRGB);
+    EXPECT_EQ(c.ChangeState(), eccChanged);  // two appended
+    c.Update(false);
+    c.Insert(0, peHSL_);
+    EXPECT_EQ(c.ChangeState(), eccChanged);
+    EXPECT_TRUE(c.IsChanged());
+    EXPECT_EQ(c.CurrentItemIndex(), 0);
+}
+
+TEST(Chain, AppendedRecordIsAppliedOnTopOfThePresentPixels) {
+    Fixture f(16, 16);
+    f.chain().Add(peLevels);
+    f.chain().Update(false);
+    f.bitmap.Pixel24(0, 0) = TRGB{1, 2, 3};  // only a full rendering would restore it
+    f.chain().Add(peRGB);
+    f.chain().Update(false);
+    EXPECT_EQ(f.bitmap.Pixel24(0, 0), (TRGB{1, 2, 3}));
+    f.chain().Update(true);
+    EXPECT_EQ(f.bitmap.Pixel24(0, 0), (TRGB{0, 0, 0}));
+}
+
+TEST(Chain, EnhancementIsBakedIntoTheProxyOnce) {
+    Fixture f(1200, 800);
+    const int ae = f.chain().Add(peAutoEnhance);
+    f.chain().Add(peLevels);
+    f.chain().Update(true);
+    const uint32_t baked = f.chain().FastPreviewAutoEnhanceState();
+    EXPECT_EQ(baked, uint32_t(f.chain().Item(ae).AsHash()));
+    EXPECT_TRUE(f.chain().Item(ae).Enabled);  // switched on again after the rendering
+    const TIEBitmap* proxy = f.chain().FastPreviewBitmap();
+    f.chain().Items(1).Levels_MidTone = 100;
+    f.chain().Update(false);
+    EXPECT_EQ(f.chain().FastPreviewBitmap(), proxy);  // not rebuilt for another slider
+    f.chain().Items(ae).Enabled = false;
+    f.chain().Update(false);
+    EXPECT_EQ(f.chain().FastPreviewBitmap(), nullptr);  // small image, no enhancement: no proxy
+    EXPECT_EQ(f.chain().FastPreviewAutoEnhanceState(), 0u);
+}
+
+TEST(Chain, BakedEnhancementIsRemovedWhenSwitchedOffOnALargeImage) {
+    Fixture f(3000, 2000);
+    const int ae = f.chain().Add(peAutoEnhance);
+    f.chain().Update(true);
+    EXPECT_NE(f.chain().FastPreviewAutoEnhanceState(), 0u);
+    f.chain().Items(ae).Enabled = false;
+    f.chain().Update(false);
+    EXPECT_NE(f.chain().FastPreviewBitmap(), nullptr);
+    EXPECT_EQ(f.chain().FastPreviewAutoEnhanceState(), 0u);
+}
+
+TEST(Chain, SwitchingOffShowsTheOriginalAndOnTakesThePresentPixels) {
+    TIEBitmap b = PatternBitmap(8, 8);
+    const TIEBitmap unadjusted = b;
+    TestView v(b);
+    b.SetEffectsChain_Enabled(true);
+    b.EffectsChain().Add(peCrop);
+    b.EffectsChain().Update(true);
+    b.Pixel24(1, 1) = TRGB{9, 9, 9};  // as if a record had changed it
+    b.SetEffectsChain_Enabled(false);
+    EXPECT_TRUE(b.SameImage(unadjusted));
+    EXPECT_EQ(b.EffectsChain().Count(), 0);
+    b.Pixel24(2, 2) = TRGB{5, 5, 5};
+    b.SetEffectsChain_Enabled(true);
+    EXPECT_TRUE(b.EffectsChain().OriginalBitmap().SameImage(b));
+}
+
+TEST(Chain, LoadingWithoutAppendRestoresTheUnadjustedImageFirst) {
+    Fixture f(8, 8);
+    const TIEBitmap unadjusted = f.bitmap;
+    f.chain().Add(peCrop);
+    f.chain().Update(true);
+    f.bitmap.Fill(0);
+    TIEImageEffectsList other;
+    other.Add(peLevels);
+    // Loading notifies the view, which renders the loaded chain from the original.
+    f.chain().Assign(other, false);
+    EXPECT_EQ(f.chain().Count(), 1);
+    EXPECT_TRUE(f.bitmap.SameImage(unadjusted));
+}
+
+TEST(Chain, ApplyMakesTheResultTheNewOriginal) {
+    Fixture f(2000, 1000);
+    f.view.keepsUndo = true;
+    f.chain().Add(peCrop);
+    f.chain().Update(true);
+    EXPECT_EQ(f.bitmap.Width(), 1600);  // the proxy
+    f.chain().Apply();
+    EXPECT_EQ(f.chain().Count(), 0);
+    EXPECT_TRUE(f.chain().Enabled());
+    EXPECT_EQ(f.bitmap.Width(), 2000);  // rendered at full size
+    EXPECT_TRUE(f.chain().OriginalBitmap().SameImage(f.bitmap));
+    EXPECT_EQ(f.view.undo.size(), 1u);
+    const int before = f.view.renderings;
+    f.chain().Update(false);
+    EXPECT_EQ(f.view.renderings, before);
+
+    TIEImageEffectsList alone;
+    try {
+        alone.Apply();
+        ADD_FAILURE();
+    } catch (const EIEException& e) {
+        EXPECT_STREQ(e.what(), "Cannot apply unless attached to a TIEBitmap");
+    }
+    TIEBitmap b(4, 4);
+    try {
+        b.EffectsChain().Apply();
+        ADD_FAILURE();
+    } catch (const EIEException& e) {
+        EXPECT_STREQ(e.what(), "Effects Chain is not active");
+    }
+}
+
+TEST(Chain, AFailedRenderingRestoresItsStateAndIsRetried) {
+    Fixture f(6000, 4000);
+    const int crop = f.chain().Add(peCrop);
+    f.chain().Items(crop).Crop_Left = 600;
+    const int ae = f.chain().Add(peAutoEnhance);
+    bool fail = true;
+    f.view.onProgress = [&](int) {
+        if (fail) throw std::runtime_error("out of memory");
+    };
+    EXPECT_THROW(f.chain().Update(false), std::runtime_error);
+    EXPECT_EQ(f.chain().Item(crop).Crop_Left, 600);
+    EXPECT_TRUE(f.chain().Item(ae).Enabled);
+    EXPECT_EQ(f.chain().ChangeState(), eccChanged);
+    fail = false;
+    f.chain().Update(false);  // not blocked by a stale re-entry guard
+    EXPECT_EQ(f.chain().ChangeState(), eccNoChange);
+}
+
+TEST(Chain, ResetForgetsRecords) {
+    Fixture f(8, 8);
+    f.chain().Add(peCrop);
+    f.chain().Update(true);
+    f.bitmap.Fill(0x0000FF);  // new pixels from outside
+    f.chain().IE_Reset(false);
+    EXPECT_TRUE(f.chain().Enabled());
+    EXPECT_EQ(f.chain().Count(), 0);
+    EXPECT_TRUE(f.chain().OriginalBitmap().SameImage(f.bitmap));
+    f.chain().Add(peCrop);
+    f.chain().IE_Reset(true);
+    EXPECT_FALSE(f.chain().Enabled());
+    EXPECT_FALSE(f.chain().HasOriginalBitmap());
+    f.chain().IE_Reset(false);  // disabled: nothing happens
+    EXPECT_FALSE(f.chain().Enabled());
+}
+
+TEST(Chain, ListOperationsAndErrors) {
+    TIEImageEffectsList c;
+    EXPECT_THROW(c.CurrentItem(), EIEException);
+    TIEImageEffect v(peLevels);
+    v.Levels_MidTone = 7;
+    EXPECT_EQ(c.Add(v), 0);
+    v.Levels_MidTone = 8;  // the chain holds its own copy
+    EXPECT_EQ(c.Item(0).Levels_MidTone, 7);
+    EXPECT_EQ(c.Insert(-1, peCrop), 1);
+    EXPECT_EQ(c.CurrentItem().Operation, peCrop);
+    c.Items(0);
+    EXPECT_EQ(c.CurrentItemIndex(), 0);
+    c.SetItems(1, TIEImageEffect(peRGB));
+    EXPECT_EQ(c.Item(1).Operation, peRGB);
+    c.Delete(1);
+    EXPECT_EQ(c.CurrentItem().Operation, peLevels);  // lowered to Count - 1
+    EXPECT_THROW(c.Items(5), std::out_of_range);
+    EXPECT_THROW(c.Delete(-1), std::out_of_range);
+    EXPECT_THROW(c.Insert(3, peCrop), std::out_of_range);
+    c.Clear();
+    try {
+        c.CurrentItem();
+        ADD_FAILURE();
+    } catch (const EIEException& e) {
+        EXPECT_STREQ(e.what(), "Current Item is invalid");
+    }
+}
+
+TEST(Chain, DeleteAndClearNotifyTheView) {
+    Fixture f(8, 8);
+    f.chain().Add(peCrop);
+    f.chain().Add(peLevels);
+    const int n = f.view.notifications;
+    f.chain().Delete(0);
+    EXPECT_EQ(f.view.notifications, n + 1);
+    EXPECT_EQ(f.chain().ChangeState(), eccNoChange);  // the view re-rendered on notification
+    f.chain().Clear();
+    EXPECT_EQ(f.view.notifications, n + 2);
+}
