@@ -1,0 +1,45 @@
+#include "export/naming.h"
+
+#include <filesystem>
+
+#include "base/rounding.h"
+
+namespace fs = std::filesystem;
+
+std::string FormatEntryExtension(const std::string& entry) {
+    const size_t star = entry.find('*');
+    if (star == std::string::npos) return "";
+    const size_t close = entry.find(')', star);
+    if (close == std::string::npos) return "";
+    std::string ext = entry.substr(star + 1, close - star - 1);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+std::string ExportOutputPath(const std::string& folder, const std::string& sourcePath, const std::string& extension) {
+    std::string name = fs::path(sourcePath).filename().string();
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    if (name.empty() && extension.empty()) return "";
+    name += extension;
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string KeepBothPath(std::string path, const std::string& extension,
+                         const std::function<bool(const std::string&)>& exists) {
+    while (exists(path) && path.size() >= extension.size()) {
+        path.erase(path.size() - extension.size());
+        path += " New" + extension;
+    }
+    return path;
+}
+
+TExportSize ExportTargetSize(TExportSizeMode mode, int fieldWidth, int fieldHeight, int w, int h) {
+    switch (mode) {
+        case TExportSizeMode::Pixels: return {fieldWidth, fieldHeight};
+        case TExportSizeMode::Percent:
+            return {int(ie::Round(w * (fieldWidth / 100.0))), int(ie::Round(h * (fieldHeight / 100.0)))};
+        default: return {w, h};
+    }
+}

@@ -1,0 +1,85 @@
+#include "photo/sidecarstore.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "base/atomicfile.h"
+#include "base/stream.h"
+#include "effects/effectslist.h"
+
+namespace fs = std::filesystem;
+
+const char* const kRAWExtensionList =
+    "*.crw;*.cr2;*.cr3;*.dng;*.nef;*.raw;*.raf;*.x3f;*.orf;*.srf;*.mrw;*.dcr;*.bay;*.pef;*.sr2;*.arw;*.kdc;*.mef;"
+    "*.3fr;*.k25;*.erf;*.cam;*.cs1;*.dc2;*.dcs;*.fff;*.mdc;*.mos;*.nrw;*.ptx;*.pxn;*.rdc;*.rw2;*.rwl;*.iiq;*.srw;";
+
+bool IsRAWFileName(const std::string& path) {
+    const std::string name = fs::path(path).filename().string();
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = name.substr(dot);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return std::string(kRAWExtensionList).find("*" + ext + ";") != std::string::npos;
+}
+
+bool IsAnyEffectEnabled(const TIEImageEffectsList* chain) {
+    if (!chain || !chain->Enabled()) return false;
+    for (int i = 0; i < chain->Count(); ++i)
+        if (chain->Item(i).Enabled) return true;
+    return false;
+}
+
+static void RemoveIfExists(const std::string& path) {
+    std::error_code ec;
+    if (fs::exists(path, ec) && !fs::remove(path, ec) && ec)
+        throw std::runtime_error("Cannot delete file \"" + path + "\": " + ec.message());
+}
+
+void TSidecarStore::SaveAdjustments(const std::string& key, const TIEImageEffectsList* chain) const {
+    const std::string path = AdjustmentPath(key);
+    if (IsAnyEffectEnabled(chain))
+        IEWriteFileAtomically(path, [&](TIEStream& s) { chain->SaveToStream(s); });
+    else
+        RemoveIfExists(path);
+}
+
+void TSidecarStore::SaveRAWParameters(const std::string& key,
+                                      const std::function<void(TIEStream&)>& writeRecord) const {
+    IEWriteFileAtomically(RAWPath(key), writeRecord);
+}
+
+bool TSidecarStore::LoadAdjustments(const std::string& key, TIEImageEffectsList& chain) const {
+    const std::string path = AdjustmentPath(key);
+    if (!fs::exists(path)) {
+        chain.SetEnabled(false);
+        return false;
+    }
+    chain.SetEnabled(true);
+    chain.LoadFromFile(path, false);
+    return true;
+}
+
+bool TSidecarStore::LoadRAWParameters(const std::string& key, const std::function<void(TIEStream&)>& readRecord) const {
+    const std::string path = RAWPath(key);
+    if (!fs::exists(path)) return false;
+    TIEFileStream f(path, TIEFileStream::Mode::Read);
+    readRecord(f);
+    return true;
+}
+
+void TSidecarStore::Reset(const std::string& key) const {
+    RemoveIfExists(AdjustmentPath(key));
+    RemoveIfExists(RAWPath(key));
+}
+
+void SaveAdjustmentsOfPhoto(const TSidecarStore& store, TOpenPhotoState& photo, const TIEImageEffectsList* chain,
+                            const std::function<void(TIEStream&)>& writeRAWRecord) {
+    if (photo.key.empty()) return;
+    store.SaveAdjustments(photo.key, chain);
+    if (photo.isRAW && photo.rawSettingsChanged && writeRAWRecord) {
+        store.SaveRAWParameters(photo.key, writeRAWRecord);
+        photo.rawSettingsChanged = false;
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The sidecar store: every photo's adjustments live in one flat folder, in two files
+// named by the photo key: key + ".zadi" (the effect chain) and key + ".nder" (the RAW
+// decoding parameters). This unit holds the names and the rules for writing, reading
+// and deleting them; the window decides when (on leaving a photo, export, backup,
+// close).
+#include <functional>
+#include <string>
+
+class TIEImageEffectsList;
+class TIEStream;
+
+// True when the file name's last extension is one of the camera RAW extensions
+// (case-insensitive). "photo.tar.NEF" is RAW, "photo.nef.jpg" is not.
+bool IsRAWFileName(const std::string& path);
+
+// The literal list of RAW extensions, as the export and the loader test them.
+extern const char* const kRAWExtensionList;
+
+// True when the chain is enabled and at least one record is switched on.
+bool IsAnyEffectEnabled(const TIEImageEffectsList* chain);
+
+class TSidecarStore {
+public:
+    explicit TSidecarStore(std::string folder) : fFolder(std::move(folder)) {}
+    const std::string& Folder() const { return fFolder; }
+
+    std::string AdjustmentPath(const std::string& key) const { return fFolder + "/" + key + ".zadi"; }
+    std::string RAWPath(const std::string& key) const { return fFolder + "/" + key + ".nder"; }
+
+    // Writes the chain to the adjustment sidecar when any record is switched on,
+    // otherwise deletes the sidecar. The write replaces the old file only once the
+    // new one is complete. Throws when the file cannot be written or deleted.
+    void SaveAdjustments(const std::string& key, const TIEImageEffectsList* chain) const;
+    // Writes the RAW sidecar with the given record writer (replacing it atomically).
+    void SaveRAWParameters(const std::string& key, const std::function<void(TIEStream&)>& writeRecord) const;
+
+    // The chain of the photo: when its sidecar exists the chain is enabled and loaded
+    // (replacing all records), else the chain is disabled. Returns whether a sidecar
+    // was read. Stream errors of a damaged sidecar propagate.
+    bool LoadAdjustments(const std::string& key, TIEImageEffectsList& chain) const;
+    // Reads the RAW sidecar with the given record reader when it exists.
+    bool LoadRAWParameters(const std::string& key, const std::function<void(TIEStream&)>& readRecord) const;
+
+    // Deletes both sidecars of a photo (Reset All).
+    void Reset(const std::string& key) const;
+
+private:
+    std::string fFolder;
+};
+
+// What the window keeps about the open photo for its save points.
+struct TOpenPhotoState {
+    std::string key;                  // "" until a photo has loaded
+    bool isRAW = false;
+    bool rawSettingsChanged = false;  // cleared at load, after a RAW save and by Reset All
+};
+
+// The save of the open photo: the chain to its adjustment sidecar (or the sidecar
+// deleted when nothing is switched on); for a RAW photo whose parameters changed, the
+// parameters to its RAW sidecar, after which the change flag is cleared. Does nothing
+// before the first photo has loaded.
+void SaveAdjustmentsOfPhoto(const TSidecarStore& store, TOpenPhotoState& photo, const TIEImageEffectsList* chain,
+                            const std::function<void(TIEStream&)>& writeRAWRecord);
