@@ -1,10 +1,10 @@
 #pragma once
-// Row-band parallelism for the pixel loops. Every row is computed by exactly one
-// thread from inputs no other thread writes, so the result is the same bytes
-// whatever the thread count. Progress is reported on the calling thread, row by row
-// in order, after each band of rows is done.
-#include <omp.h>
-
+// Row-band parallelism for the pixel loops. The rows are split into contiguous bands,
+// one per thread; every row is computed by exactly one thread from inputs no other
+// thread writes, so the result is the same bytes whatever the thread count. Progress
+// is reported on the calling thread, row by row in order, after each stretch of rows
+// is done. Workers sleep between jobs (no busy waiting), and a call made from inside a
+// worker runs on that worker alone.
 #include <algorithm>
 #include <functional>
 
@@ -22,30 +22,33 @@ private:
     int fPrevious;
 };
 
+// Runs body(y) for every y in [first, last) on up to `threads` threads, each thread
+// taking one contiguous band. Returns when all rows are done; rethrows the first
+// exception a row raised.
+void IERunRowBands(int first, int last, int threads, const std::function<void(int)>& body);
+
 // Runs body(y) for y in [0, rows). onRowsDone(n), when set, is called on this thread
 // for n = 1..rows in order.
 template <typename Body>
 void IEParallelRows(int rows, Body&& body, const std::function<void(int)>& onRowsDone = {}) {
     if (rows <= 0) return;
     const int threads = std::max(1, std::min(IEThreadCount(), rows));
-    if (!onRowsDone) {
-        if (threads == 1) {
-            for (int y = 0; y < rows; ++y) body(y);
-            return;
+    if (threads == 1) {
+        for (int y = 0; y < rows; ++y) {
+            body(y);
+            if (onRowsDone) onRowsDone(y + 1);
         }
-#pragma omp parallel for schedule(static) num_threads(threads)
-        for (int y = 0; y < rows; ++y) body(y);
         return;
     }
-    const int band = std::max(threads * 8, rows / 50);
-    for (int start = 0; start < rows; start += band) {
-        const int end = std::min(rows, start + band);
-        if (threads == 1) {
-            for (int y = start; y < end; ++y) body(y);
-        } else {
-#pragma omp parallel for schedule(static) num_threads(threads)
-            for (int y = start; y < end; ++y) body(y);
-        }
+    const std::function<void(int)> row = [&body](int y) { body(y); };
+    if (!onRowsDone) {
+        IERunRowBands(0, rows, threads, row);
+        return;
+    }
+    const int stretch = std::max(threads * 8, rows / 50);
+    for (int start = 0; start < rows; start += stretch) {
+        const int end = std::min(rows, start + stretch);
+        IERunRowBands(start, end, threads, row);
         for (int y = start; y < end; ++y) onRowsDone(y + 1);
     }
 }
