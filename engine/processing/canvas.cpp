@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "base/ieexception.h"
 #include "processing/parallel.h"
@@ -129,6 +134,55 @@ int64_t Placement(int newSize, int oldSize, int align /* 0 start, 1 centre, 2 en
     }
 }
 
+// The source pixel of every pixel of row y for one channel's coefficients: its column
+// and row, or column -1 outside the image. Adding and removing 1.5 * 2^52 rounds to
+// the nearest integer with halves to even, like Round; values too large for that stay
+// far outside the image, and NaN fails every comparison. Two pixels at a time in SSE2
+// registers, each operation the same IEEE operation as in the scalar form.
+void MapRadialRow(const TIERadialCoefficients& k, int W, int H, int cx, int cy, double R0, int y, int32_t* sxOut,
+                  int32_t* syOut) {
+    constexpr double RoundShift = 6755399441055744.0;
+    const double dy = double(y) - cy;
+    const double dy2 = dy * dy;
+    const double lowX = -double(cx), highX = double(W - cx), lowY = -double(cy), highY = double(H - cy);
+    int x = 0;
+#ifdef __SSE2__
+    const __m128d vdy = _mm_set1_pd(dy), vdy2 = _mm_set1_pd(dy2), vR0 = _mm_set1_pd(R0);
+    const __m128d vA = _mm_set1_pd(k.A), vB = _mm_set1_pd(k.B), vC = _mm_set1_pd(k.C), vD = _mm_set1_pd(k.D);
+    const __m128d vShift = _mm_set1_pd(RoundShift);
+    const __m128d vLowX = _mm_set1_pd(lowX), vHighX = _mm_set1_pd(highX);
+    const __m128d vLowY = _mm_set1_pd(lowY), vHighY = _mm_set1_pd(highY);
+    const __m128i vcx = _mm_set1_epi32(cx), vcy = _mm_set1_epi32(cy), minusOne = _mm_set1_epi32(-1);
+    for (; x + 1 < W; x += 2) {
+        const __m128d dx = _mm_set_pd(double(x + 1) - cx, double(x) - cx);
+        const __m128d r = _mm_div_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), vdy2)), vR0);
+        const __m128d f =
+            _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(vA, r), vB), r), vC), r), vD);
+        const __m128d rx = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(dx, f), vShift), vShift);
+        const __m128d ry = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(vdy, f), vShift), vShift);
+        const __m128d inside = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(rx, vLowX), _mm_cmplt_pd(rx, vHighX)),
+                                          _mm_and_pd(_mm_cmpge_pd(ry, vLowY), _mm_cmplt_pd(ry, vHighY)));
+        // The two 64-bit lane masks as two 32-bit lane masks.
+        const __m128i mask = _mm_shuffle_epi32(_mm_castpd_si128(inside), _MM_SHUFFLE(3, 3, 2, 0));
+        const __m128i sx = _mm_add_epi32(_mm_cvttpd_epi32(_mm_and_pd(inside, rx)), vcx);
+        const __m128i sy = _mm_add_epi32(_mm_cvttpd_epi32(_mm_and_pd(inside, ry)), vcy);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(sxOut + x),
+                         _mm_or_si128(_mm_and_si128(mask, sx), _mm_andnot_si128(mask, minusOne)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(syOut + x), sy);
+    }
+#endif
+    for (; x < W; ++x) {
+        const double dx = double(x) - cx;
+        const double r = std::sqrt(dx * dx + dy2) / R0;
+        const double f = ((k.A * r + k.B) * r + k.C) * r + k.D;
+        const double rx = (dx * f + RoundShift) - RoundShift;
+        const double ry = (dy * f + RoundShift) - RoundShift;
+        const bool inside = rx >= lowX && rx < highX && ry >= lowY && ry < highY;
+        sxOut[x] = inside ? int(rx) + cx : -1;
+        syOut[x] = inside ? int(ry) + cy : 0;
+    }
+}
+
 }  // namespace
 
 void Crop(TIEBitmap& bitmap, int x1, int y1, int x2, int y2, TColor FillColor, const TIEProgressEvent& progress) {
@@ -203,53 +257,35 @@ void RadialStretch(TIEBitmap& bitmap, const TIERadialCoefficients& red, const TI
     TIEBitmap result(W, H, ie24RGB);
     TIEBitmap* dstAlpha = srcAlpha ? &result.AlphaChannel() : nullptr;
 
-    // The source offset along one axis: Round(d * f), or false when the source pixel
-    // lies outside the image. Adding and removing 1.5 * 2^52 rounds a double of
-    // magnitude below 2^51 to the nearest integer, halves to even, like Round.
-    constexpr double RoundShift = 6755399441055744.0;
-    auto source = [](double d, double f, int c, int size, int& s) {
-        const double v = d * f;
-        if (!(std::fabs(v) < 1e15)) return false;
-        const double rounded = (v + RoundShift) - RoundShift;
-        if (rounded < -double(c) || rounded >= double(size - c)) return false;
-        s = int(rounded) + c;
-        return true;
-    };
-    auto factor = [](const TIERadialCoefficients& k, double r) { return ((k.A * r + k.B) * r + k.C) * r + k.D; };
-
     TIERowProgress rowProgress(progress, H);
     IEParallelRows(
         H,
         [&](int y) {
+            thread_local std::vector<int32_t> buffer;
+            buffer.resize(2 * size_t(W));
+            int32_t* sx = buffer.data();
+            int32_t* sy = sx + W;
             TRGB* out = result.Row24(y);
-            uint8_t* outAlpha = dstAlpha ? dstAlpha->Scanline(y) : nullptr;
-            const double dy = double(y) - cy;
-            for (int x = 0; x < W; ++x) {
-                const double dx = double(x) - cx;
-                const double r = std::sqrt(dx * dx + dy * dy) / R0;
-                int sx, sy;
-                // Blue (and the alpha plane) first, then green and red.
-                const double fb = factor(blue, r);
-                const bool inB = source(dx, fb, cx, W, sx) && source(dy, fb, cy, H, sy);
-                if (inB) {
-                    out[x].b = bitmap.Pixel24(sx, sy).b;
-                    if (outAlpha) outAlpha[x] = srcAlpha->Scanline(sy)[sx];
-                } else if (outAlpha) {
-                    outAlpha[x] = 0;
-                }
-                if (sameCoefficients) {
-                    if (inB) {
-                        const TRGB& s = bitmap.Pixel24(sx, sy);
-                        out[x].g = s.g;
-                        out[x].r = s.r;
-                    }
-                    continue;
-                }
-                const double fg = factor(green, r);
-                if (source(dx, fg, cx, W, sx) && source(dy, fg, cy, H, sy)) out[x].g = bitmap.Pixel24(sx, sy).g;
-                const double fr = factor(red, r);
-                if (source(dx, fr, cx, W, sx) && source(dy, fr, cy, H, sy)) out[x].r = bitmap.Pixel24(sx, sy).r;
+            // Blue (and the alpha plane) first, then green and red.
+            MapRadialRow(blue, W, H, cx, cy, R0, y, sx, sy);
+            if (sameCoefficients) {
+                for (int x = 0; x < W; ++x)
+                    if (sx[x] >= 0) out[x] = bitmap.Row24(sy[x])[sx[x]];
+            } else {
+                for (int x = 0; x < W; ++x)
+                    if (sx[x] >= 0) out[x].b = bitmap.Row24(sy[x])[sx[x]].b;
             }
+            if (dstAlpha) {
+                uint8_t* outAlpha = dstAlpha->Scanline(y);
+                for (int x = 0; x < W; ++x) outAlpha[x] = sx[x] >= 0 ? srcAlpha->Scanline(sy[x])[sx[x]] : 0;
+            }
+            if (sameCoefficients) return;
+            MapRadialRow(green, W, H, cx, cy, R0, y, sx, sy);
+            for (int x = 0; x < W; ++x)
+                if (sx[x] >= 0) out[x].g = bitmap.Row24(sy[x])[sx[x]].g;
+            MapRadialRow(red, W, H, cx, cy, R0, y, sx, sy);
+            for (int x = 0; x < W; ++x)
+                if (sx[x] >= 0) out[x].r = bitmap.Row24(sy[x])[sx[x]].r;
         },
         RowCallback(rowProgress));
     bitmap.SwapImage(result);

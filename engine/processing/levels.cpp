@@ -6,6 +6,26 @@
 #include "base/rounding.h"
 #include "processing/parallel.h"
 
+namespace {
+
+// One row of pixels Step bytes apart: the three colour bytes, or one of them.
+template <size_t Step>
+void LevelsRow(uint8_t* row, int x0, int x1, const std::array<uint8_t, 256>& T, bool all, int channel) {
+    uint8_t* p = row + size_t(x0) * Step;
+    const size_t n = size_t(x1 - x0);
+    if (all) {
+        for (size_t x = 0; x < n; ++x) {
+            p[x * Step] = T[p[x * Step]];
+            p[x * Step + 1] = T[p[x * Step + 1]];
+            p[x * Step + 2] = T[p[x * Step + 2]];
+        }
+        return;
+    }
+    for (size_t x = 0; x < n; ++x) p[x * Step + channel] = T[p[x * Step + channel]];
+}
+
+}  // namespace
+
 std::array<uint8_t, 256> IELevelsTable(int Shadow, int MidTone, int Highlight, int OutShadow, int OutHighlight) {
     // The gray point becomes a gamma exponent: 1 at 128, up to 9.99 toward black and
     // down to 0.01 toward white.
@@ -40,23 +60,17 @@ void AdjustLevels(TIEBitmap& bitmap, int Shadow, int MidTone, int Highlight, int
     if (x0 >= x1 || y0 >= y1) return;
 
     const std::array<uint8_t, 256> T = IELevelsTable(Shadow, MidTone, Highlight, OutShadow, OutHighlight);
-    const size_t step = format == ie32RGB ? 4 : 3;
+    const int channel = doBlue ? 0 : (doGreen ? 1 : 2);  // byte of a single channel (blue, green, red)
+    const bool all = doRed && doGreen && doBlue;
     TIERowProgress rowProgress(progress, y1 - y0);
     IEParallelRows(
         y1 - y0,
         [&](int i) {
-            uint8_t* p = bitmap.Scanline(y0 + i) + size_t(x0) * step;
-            uint8_t* end = p + size_t(x1 - x0) * step;
-            if (doRed && doGreen && doBlue) {
-                for (; p != end; p += step) {
-                    p[0] = T[p[0]];
-                    p[1] = T[p[1]];
-                    p[2] = T[p[2]];
-                }
-                return;
-            }
-            const int c = doBlue ? 0 : (doGreen ? 1 : 2);  // byte of the one channel (blue, green, red)
-            for (size_t x = 0, n = size_t(x1 - x0); x < n; ++x) p[x * step + c] = T[p[x * step + c]];
+            uint8_t* row = bitmap.Scanline(y0 + i);
+            if (format == ie24RGB)
+                LevelsRow<3>(row, x0, x1, T, all, channel);
+            else
+                LevelsRow<4>(row, x0, x1, T, all, channel);
         },
         rowProgress.Active() ? std::function<void(int)>([&](int done) { rowProgress.Row(done); })
                              : std::function<void(int)>());
