@@ -159,7 +159,9 @@ void TIEColorCurve::ReadCurveFromStr(const std::string& text) {
         Curve c = fCurves[k];
         c.n = n;
         for (int j = 0; j < n; ++j)
-            c.p[j] = {ClampByte(ReadInt(items[2 * j])), ClampByte(ReadInt(items[2 * j + 1]))};
+            // x indexes the table and is kept within it; y may lie outside 0..255, the
+            // table clamps what the spline gives.
+            c.p[j] = {ClampByte(ReadInt(items[2 * j])), ReadInt(items[2 * j + 1])};
         try {
             Rebuild(c);
         } catch (const CurveArithmeticError&) {

@@ -119,7 +119,8 @@ TEST(ColorCurve, UnreadableCurveRaisesAndKeepsWhatWasRead) {
     for (int i = 0; i < 40; ++i) many += std::to_string(i * 6) + "," + std::to_string(i * 6) + ",";
     EXPECT_NO_THROW(curve.ReadCurveFromStr(many + "|0,0,999,-5|||0,0,255,255|1,1,2,2"));
     EXPECT_EQ(curve.PointCount(ieccRGB), 32);
-    EXPECT_EQ(curve.Point(ieccRed, 1), (TIECurvePoint{255, 0}));
+    EXPECT_EQ(curve.Point(ieccRed, 1), (TIECurvePoint{255, -5}));
+    EXPECT_EQ(curve.Evaluate(ieccRed, 255), 0);
     EXPECT_EQ(curve.PointCount(ieccGreen), 2);  // an empty line reads as the straight line
     // A number beyond 32 bits reads as 0; a backward segment is skipped.
     EXPECT_NO_THROW(curve.ReadCurveFromStr("5,0,99999999999,3"));
