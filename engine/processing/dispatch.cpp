@@ -1,13 +1,77 @@
 #include "processing/dispatch.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "base/ieexception.h"
+#include "base/rounding.h"
 #include "effects/effect.h"
+#include "processing/canvas.h"
+#include "processing/curves.h"
+#include "processing/levels.h"
+
+namespace {
+
+// A margin amount as an int; only absurd stored values fall outside.
+int Amount(int64_t v) {
+    if (v > INT_MAX || v < INT_MIN) throw EIEException("Invalid size");
+    return int(v);
+}
+
+// Positive margins cut the image, negative ones add a border of that many pixels.
+void RenderCrop(TIEBitmap& bitmap, const TIEImageEffect& e, const TIEProgressEvent& progress) {
+    const int64_t W = bitmap.Width(), H = bitmap.Height();
+    const int64_t left = e.Crop_Left, top = e.Crop_Top, right = e.Crop_Right, bottom = e.Crop_Bottom;
+    Crop(bitmap, Amount(std::max<int64_t>(0, left)), Amount(std::max<int64_t>(0, top)),
+         Amount(W - std::max<int64_t>(0, right) - 1), Amount(H - std::max<int64_t>(0, bottom) - 1),
+         e.Crop_BackgroundColor, progress);
+    ImageResize(bitmap, Amount(-std::min<int64_t>(0, left)), Amount(-std::min<int64_t>(0, top)),
+                Amount(-std::min<int64_t>(0, right)), Amount(-std::min<int64_t>(0, bottom)), 255,
+                e.Crop_BackgroundColor, progress);
+}
+
+// A malformed curve text never fails the record: the curves read before the fault
+// are kept, the others stay straight.
+void RenderColorCurve(TIEBitmap& bitmap, const TIEImageEffect& e, const TIEProgressEvent& progress) {
+    TIEColorCurve curve;
+    if (!e.ColorCurve_CurvePoints.empty()) {
+        try {
+            curve.ReadCurveFromStr(e.ColorCurve_CurvePoints);
+        } catch (const EIEException&) {
+        }
+    }
+    curve.ApplyCurve(bitmap, progress);
+}
+
+// Lens correction: the radial stretch, then a centred cut that removes the border
+// the stretch leaves empty.
+void RenderLensCorrection(TIEBitmap& bitmap, const TIEImageEffect& e, const TIEProgressEvent& progress) {
+    const double a = e.EfValue1 / 1000.0;
+    const TIERadialCoefficients k{a, 0.0, 0.0, 1.0 - a};
+    RadialStretch(bitmap, k, k, k, progress);
+    const double keep = (100.0 - e.EfValue2) / 100.0;
+    const double newW = std::trunc(bitmap.Width() * keep), newH = std::trunc(bitmap.Height() * keep);
+    if (newW <= 0 || newH <= 0) return;  // an empty canvas is ignored
+    if (newW > INT_MAX || newH > INT_MAX) throw EIEException("Invalid size");
+    ImageResize(bitmap, int(newW), int(newH), iehCenter, ievCenter, 255, 0, progress);
+}
+
+}  // namespace
 
 void IEDispatchEffect(TIEBitmap& bitmap, const TIEImageEffect& effect, const TIEProgressEvent& progress) {
-    (void)bitmap;
-    (void)progress;
-    // The routing table of the pixel operations goes here, one case per stored kind.
-    // Until the operations exist every kind is accepted and leaves the pixels as they are.
     switch (effect.Operation) {
+        case peCrop: RenderCrop(bitmap, effect, progress); break;
+        case peColorCurve: RenderColorCurve(bitmap, effect, progress); break;
+        case peLevels:
+            AdjustLevels(bitmap, effect.Levels_Shadow_, effect.Levels_MidTone, effect.Levels_Highlight,
+                         effect.Levels_OutShadow, effect.Levels_OutHighlight, effect.Levels_Channel, 0, 0,
+                         bitmap.Width(), bitmap.Height(), progress);
+            break;
+        case peOtherEffects:
+            // Lens distortion is the only other effect the program stores.
+            if (effect.OtherEffect_Method == 23) RenderLensCorrection(bitmap, effect, progress);
+            break;
         default: break;
     }
 }
