@@ -35,9 +35,19 @@ void TurnPlane(const TIEBitmap& src, TIEBitmap& dst, int turn, const TIEProgress
                     }
                     return;
                 }
-                for (int c = 0; c < dW; ++c) {
-                    const uint8_t* s = src.Scanline(turn == 1 ? c : H - 1 - c);
-                    for (int r = r0; r < r1; ++r) A::Copy(s, turn == 1 ? W - 1 - r : r, dst.Scanline(r), c);
+                uint8_t* rows[kTurnBlock];
+                for (int r = r0; r < r1; ++r) rows[r - r0] = dst.Scanline(r);
+                const int n = r1 - r0;
+                if (turn == 1) {
+                    for (int c = 0; c < dW; ++c) {
+                        const uint8_t* s = src.Scanline(c);
+                        for (int i = 0; i < n; ++i) A::Copy(s, W - 1 - r0 - i, rows[i], c);
+                    }
+                } else {
+                    for (int c = 0; c < dW; ++c) {
+                        const uint8_t* s = src.Scanline(H - 1 - c);
+                        for (int i = 0; i < n; ++i) A::Copy(s, r0 + i, rows[i], c);
+                    }
                 }
             },
             blocksDone);
