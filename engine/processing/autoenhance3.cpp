@@ -3,6 +3,7 @@
 // then a saturation change.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "base/ieexception.h"
@@ -18,39 +19,59 @@ namespace {
 // rows at the bottom, so the blur sees dark margins there.
 constexpr int kBorder = 8;
 constexpr int kColumnBlock = 64;  // columns filtered in lockstep by one task
+constexpr int kRowBlock = 8;      // rows filtered in lockstep by one task
 
-// A W x H grid of floats, row by row.
+// A W x H grid of floats, row by row; zero-filled only when asked (most grids are
+// entirely overwritten).
 struct Grid {
     int W, H;
-    std::vector<float> v;
-    Grid(int w, int h) : W(w), H(h), v(size_t(w) * h, 0.0f) {}
-    float* Row(int y) { return v.data() + size_t(y) * W; }
+    std::unique_ptr<float[]> v;
+    Grid(int w, int h, bool zero)
+        : W(w), H(h), v(zero ? std::make_unique<float[]>(size_t(w) * h) : std::make_unique_for_overwrite<float[]>(size_t(w) * h)) {}
+    float* Row(int y) { return v.get() + size_t(y) * W; }
+    const float* Row(int y) const { return v.get() + size_t(y) * W; }
+    size_t Size() const { return size_t(W) * H; }
 };
 
 // Sum of every value in row order (fixed order, so the total is the same bytes on any
 // thread count).
 double SumInOrder(const Grid& g) {
     double sum = 0;
-    for (float x : g.v) sum = sum + x;
+    for (size_t i = 0; i < g.Size(); ++i) sum = sum + g.v[i];
     return sum;
 }
 
-// out = blur(in) + offset: rows first, then columns with the offset added.
+// out = blur(in) + offset: rows first, then columns with the offset added. Rows are
+// filtered eight at a time, interleaved, so the recurrences of different rows overlap;
+// each row's arithmetic is the same as alone. out may be tmp.
 void Blur(const Grid& in, Grid& tmp, Grid& out, double sigma, double offset,
-          const std::function<void(int)>& rowsDone, const std::function<void(int)>& columnsDone) {
+          const std::function<void(int)>& rowBlocksDone, const std::function<void(int)>& columnBlocksDone) {
     const TIERecursiveGaussian c = IERecursiveGaussianCoefficients(sigma);
     const int W = in.W, H = in.H;
     IEParallelRows(
-        H, [&](int y) { IERecursiveGaussianLines(c, in.v.data() + size_t(y) * W, tmp.Row(y), W, 1, 1, false, 0); },
-        rowsDone);
-    const int blocks = (W + kColumnBlock - 1) / kColumnBlock;
+        (H + kRowBlock - 1) / kRowBlock,
+        [&](int b) {
+            const int y0 = b * kRowBlock, lanes = std::min(kRowBlock, H - y0);
+            const auto buffer = std::make_unique_for_overwrite<float[]>(size_t(W) * lanes);
+            float* lines = buffer.get();
+            for (int l = 0; l < lanes; ++l) {
+                const float* row = in.Row(y0 + l);
+                for (int i = 0; i < W; ++i) lines[size_t(i) * lanes + l] = row[i];
+            }
+            IERecursiveGaussianLines(c, lines, lines, W, lanes, lanes, false, 0);
+            for (int l = 0; l < lanes; ++l) {
+                float* row = tmp.Row(y0 + l);
+                for (int i = 0; i < W; ++i) row[i] = lines[size_t(i) * lanes + l];
+            }
+        },
+        rowBlocksDone);
     IEParallelRows(
-        blocks,
+        (W + kColumnBlock - 1) / kColumnBlock,
         [&](int b) {
             const int x0 = b * kColumnBlock, lanes = std::min(kColumnBlock, W - x0);
-            IERecursiveGaussianLines(c, tmp.v.data() + x0, out.v.data() + x0, H, W, lanes, true, offset);
+            IERecursiveGaussianLines(c, tmp.v.get() + x0, out.v.get() + x0, H, W, lanes, true, offset);
         },
-        columnsDone);
+        columnBlocksDone);
 }
 
 // Naka-Rushton compression of values against adaptation levels, in place in `adapt`:
@@ -59,7 +80,7 @@ void Compress(const Grid& values, Grid& adapt, const std::function<void(int)>& r
     IEParallelRows(
         values.H,
         [&](int y) {
-            const float* v = values.v.data() + size_t(y) * values.W;
+            const float* v = values.Row(y);
             float* x = adapt.Row(y);
             for (int i = 0; i < values.W; ++i) {
                 const double V = v[i], X = x[i];
@@ -80,9 +101,9 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double gamma, int saturation, const TI
     const int W = bitmap.Width(), H = bitmap.Height();
     const int Wp = W + kBorder, Hp = H + kBorder;
 
-    // Progress over seven passes of Hp rows each (column passes counted in proportion).
+    // Progress over seven passes of Hp rows each (block passes counted in proportion).
     TIERowProgress report(progress, 7 * Hp);
-    const int blocks = (Wp + kColumnBlock - 1) / kColumnBlock;
+    const int rowBlocks = (Hp + kRowBlock - 1) / kRowBlock, columnBlocks = (Wp + kColumnBlock - 1) / kColumnBlock;
     auto stage = [&](int k, int units) -> std::function<void(int)> {
         if (!report.Active()) return {};
         return [&report, k, units, Hp](int n) { report.Row(k * Hp + int(int64_t(n) * Hp / units)); };
@@ -91,7 +112,7 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double gamma, int saturation, const TI
     // Luminance as stored: L = Y / 255 with Y the truncated weighted sum.
     float levelOf[256];
     for (int y = 0; y < 256; ++y) levelOf[y] = float(y / 255.0);
-    Grid L(Wp, Hp);
+    Grid L(Wp, Hp, /*zero=*/true);
     IEParallelRows(
         H,
         [&](int y) {
@@ -103,13 +124,12 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double gamma, int saturation, const TI
         stage(0, H));
     const double area = double(Wp - 1) * double(Hp - 1);
 
-    // First adaptation (sigma 3), second adaptation (sigma 1.5).
-    Grid tmp(Wp, Hp), A1(Wp, Hp);
-    Blur(L, tmp, A1, 3.0, 0.5 * SumInOrder(L) / area, stage(1, Hp), stage(2, blocks));
+    // First adaptation (sigma 3) into A1, second (sigma 1.5) into the scratch grid.
+    Grid tmp(Wp, Hp, false), A1(Wp, Hp, false);
+    Blur(L, tmp, A1, 3.0, 0.5 * SumInOrder(L) / area, stage(1, rowBlocks), stage(2, columnBlocks));
     Compress(L, A1, stage(3, Hp));
-    Grid A2(Wp, Hp);
-    Blur(A1, tmp, A2, 1.5, 0.5 * SumInOrder(A1) / area, stage(4, Hp), stage(5, blocks));
-    tmp = Grid(0, 0);
+    Blur(A1, tmp, tmp, 1.5, 0.5 * SumInOrder(A1) / area, stage(4, rowBlocks), stage(5, columnBlocks));
+    Grid& A2 = tmp;
     Compress(A1, A2, {});
 
     // Back to colour: P is the display curve (1/2.2), Q the user's gamma.

@@ -1,6 +1,6 @@
 #include "processing/recursive_gaussian.h"
 
-#include <vector>
+#include <memory>
 
 TIERecursiveGaussian IERecursiveGaussianCoefficients(double sigma) {
     TIERecursiveGaussian c;
@@ -38,9 +38,10 @@ void FilterLanes(const TIERecursiveGaussian& c, const float* in, float* out, int
                  bool addOffset, double offset) {
     const double a1 = c.a1, a2 = c.a2, a3 = c.a3, B = c.B, B2 = B * B;
     // w[i + 3] holds the forward value of sample i; w[0..2] the three before the start.
-    std::vector<float> wbuf(size_t(n + 3) * L), vbuf(size_t(n + 2) * L);
-    float* w = wbuf.data();
-    float* v = vbuf.data();
+    const auto wbuf = std::make_unique_for_overwrite<float[]>(size_t(n + 3) * L);
+    const auto vbuf = std::make_unique_for_overwrite<float[]>(size_t(n + 2) * L);
+    float* w = wbuf.get();
+    float* v = vbuf.get();
 
     for (int l = 0; l < L; ++l) {
         const float start = float(in[l] / B);
