@@ -3,6 +3,7 @@
 // (rows, columns, rows) with linear interpolation in 1/4096 steps.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "base/rounding.h"
@@ -65,12 +66,13 @@ void ShearRotate(SrcRow srcRow, int W, int H, const uint8_t* bg, const TIEShearG
     }
 
     // First shear: rows of the source onto W1 x H.
-    std::vector<uint8_t> first(line1 * size_t(H));
+    // Every byte of both intermediates is written by its pass (background included).
+    auto first = std::make_unique_for_overwrite<uint8_t[]>(line1 * size_t(H));
     IEParallelRows(
         H,
         [&](int y) {
             const Shift s = ShiftOf(positive ? y * geo.g : (H - y) * geo.g);
-            ShearLine<C>(srcRow(y), W, first.data() + line1 * y, W1, s, bg);
+            ShearLine<C>(srcRow(y), W, first.get() + line1 * y, W1, s, bg);
         },
         done1);
 
@@ -83,11 +85,11 @@ void ShearRotate(SrcRow srcRow, int W, int H, const uint8_t* bg, const TIEShearG
         colN[x] = s.n - geo.o;
         colF[x] = s.f;
     }
-    std::vector<uint8_t> second(line1 * size_t(H2));
+    const auto second = std::make_unique_for_overwrite<uint8_t[]>(line1 * size_t(H2));
     IEParallelRows(
         H2,
         [&](int J) {
-            uint8_t* out = second.data() + line1 * J;
+            uint8_t* out = second.get() + line1 * J;
             for (int x = 0; x < W1; ++x) {
                 const int y = J - colN[x], f = colF[x];
                 uint8_t* o = out + x * C;
@@ -96,13 +98,13 @@ void ShearRotate(SrcRow srcRow, int W, int H, const uint8_t* bg, const TIEShearG
                     for (int c = 0; c < C; ++c) o[c] = bg[c];
                     continue;
                 }
-                const uint8_t* p = (y >= 1 && J >= 1) ? first.data() + line1 * (y - 1) + x * C : bg;
-                const uint8_t* cur = lands ? first.data() + line1 * y + x * C : bg;
+                const uint8_t* p = (y >= 1 && J >= 1) ? first.get() + line1 * (y - 1) + x * C : bg;
+                const uint8_t* cur = lands ? first.get() + line1 * y + x * C : bg;
                 for (int c = 0; c < C; ++c) o[c] = Blend(p[c], cur[c], f);
             }
         },
         done2);
-    first = {};
+    first.reset();
 
     // Third shear: rows onto W2 x H2.
     IEParallelRows(
@@ -110,7 +112,7 @@ void ShearRotate(SrcRow srcRow, int W, int H, const uint8_t* bg, const TIEShearG
         [&](int y) {
             Shift s = ShiftOf(positive ? y * geo.g : (H2 - y) * geo.g);
             s.n -= geo.w;
-            ShearLine<C>(second.data() + line1 * y, W1, dstRow(y), W2, s, bg);
+            ShearLine<C>(second.get() + line1 * y, W1, dstRow(y), W2, s, bg);
         },
         done3);
 }
