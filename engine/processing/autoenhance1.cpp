@@ -252,9 +252,9 @@ void AutoImageEnhance1(TIEBitmap& bitmap, int subsampledSize, int slope, int cut
     std::vector<int> cellX(W), cellY(H);
     for (int x = 0; x < W; ++x) cellX[x] = int(ie::Trunc(x / ratio));
     for (int y = 0; y < H; ++y) cellY[y] = int(ie::Trunc(y / ratio));
+    const int k = std::clamp(neighbour, -1, w);  // wider than the copy is the whole copy; below 0, empty
     auto windowOf = [&](int ry, int rx) {
-        return Window{std::max(0, ry - 1), std::min(h - 1, ry + 1), std::max(0, rx - neighbour),
-                      std::min(w - 1, rx + neighbour)};
+        return Window{std::max(0, ry - 1), std::min(h - 1, ry + 1), std::max(0, rx - k), std::min(w - 1, rx + k)};
     };
     const int cellsAcross = cellX[W - 1] + 1, cellsDown = cellY[H - 1] + 1;
     // With many full-size pixels per cell a 256-entry table per cell and channel is
