@@ -10,7 +10,7 @@ namespace {
 
 // Output rows are done in blocks so that each source row is read as a short run of
 // neighbouring pixels while the block's output rows are written in step.
-constexpr int kTurnBlock = 16;
+constexpr int kTurnBlock = 64;
 
 // dst(c, r) = src(sx, sy) with, for a counter-clockwise turn, sx = W-1-r, sy = c; for a
 // clockwise turn sx = r, sy = H-1-c; for a half turn sx = W-1-c, sy = H-1-r.
