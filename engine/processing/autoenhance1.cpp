@@ -156,10 +156,7 @@ void AutoImageEnhance1(TIEBitmap& bitmap, int subsampledSize, int slope, int cut
     // the copy holds at most 4 N^2 pixels, and never more than 65536.
     int e = std::max(1, W / N);
     const int64_t budget = std::min<int64_t>(4 * int64_t(N) * N, 65536);
-    if (int64_t(W / e) * (H / e) > budget) {
-        e = std::max<int64_t>(e, int64_t(std::sqrt(double(W) * H / double(budget))));
-        while (int64_t(W / e) * (H / e) > budget) ++e;
-    }
+    while (int64_t(W / e) * (H / e) > budget) ++e;
     Copy cp;
     cp.w = W / e;
     cp.h = H / e;

@@ -21,9 +21,10 @@ uint8_t Chan(const TRGB& p, int c) { return c == 0 ? p.b : (c == 1 ? p.g : p.r);
 void SetChan(TRGB& p, int c, uint8_t v) { (c == 0 ? p.b : (c == 1 ? p.g : p.r)) = v; }
 
 // Local equalisation one pixel at a time, exactly as it reads.
-TIEBitmap ReferenceEnhance1(TIEBitmap img, int N, int slope, int cut, int k) {
+// step: the copy's pixel step when it is not Trunc(W / N).
+TIEBitmap ReferenceEnhance1(TIEBitmap img, int N, int slope, int cut, int k, int step = 0) {
     const int W = img.Width(), H = img.Height();
-    const int e = std::max(1, int(ie::Trunc(double(W) / N)));
+    const int e = step ? step : std::max(1, int(ie::Trunc(double(W) / N)));
     const int w = W / e, h = H / e;
     const double s = std::tan(slope * M_PI / 180), Lm = cut / 100.0 * s * 255;
     auto r = [&](int delta) { return std::clamp(s * delta, -Lm, Lm); };
@@ -200,6 +201,15 @@ TEST(AutoEnhance1, MatchesTheDefinitionWithSearchAndTableTransfer) {
         AutoImageEnhance1(img, c.N, c.slope, c.cut, c.k);
         EXPECT_TRUE(img.SameImage(want));
     }
+}
+
+TEST(AutoEnhance1, TallImageTakesACoarserCopy) {
+    // 40 x 2000 with N = 16 would give a 20 x 1000 copy (20 000 pixels compared with each
+    // other); the copy is capped at 4 N^2 = 1024 pixels: step 9, copy 4 x 222.
+    TIEBitmap img = MixedPhoto(40, 2000, 17);
+    const TIEBitmap want = ReferenceEnhance1(img, 16, 20, 25, 1, /*step=*/9);
+    AutoImageEnhance1(img, 16, 20, 25, 1);
+    EXPECT_TRUE(img.SameImage(want));
 }
 
 TEST(AutoEnhance1, UniformImageBecomesBlack) {
