@@ -1,0 +1,187 @@
+// Rotate: the angle is taken to a thousandth of a degree, quarter turns are exact pixel
+// moves, and what is left (at most 45 degrees either way) is done by three shears
+// (rows, columns, rows) with linear interpolation in 1/4096 steps.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "base/rounding.h"
+#include "processing/geometry_flip_rotate.h"
+#include "processing/geometry_pixelmove.h"
+#include "processing/parallel.h"
+#include "processing/pixelconvert.h"
+
+namespace {
+
+constexpr int kOne = 4096;  // fixed-point unit of the shear weights
+
+// A real shift F split into whole pixels n and a weight f in 1/4096 of a pixel.
+struct Shift {
+    int n, f;
+};
+Shift ShiftOf(double F) {
+    const int n = int(ie::Trunc(F));
+    return {n, int(ie::Trunc((F - n) * kOne))};
+}
+
+// blend(p, c): f parts of the previous source pixel, 4096 - f of the current one.
+inline uint8_t Blend(int p, int c, int f) { return ie::Clamp255((f * p + (kOne - f) * c + 2048) / kOne); }
+
+// One line of a row shear, C bytes per pixel: source pixel i lands at n + i when that is
+// inside the output line, blended with the previous source pixel that landed (the
+// background before the first); a line shifted by a fraction gets one more pixel,
+// blended with the background, after its last pixel.
+template <int C>
+void ShearLine(const uint8_t* src, int len, uint8_t* out, int outLen, Shift s, const uint8_t* bg) {
+    for (int x = 0; x < outLen; ++x)
+        for (int c = 0; c < C; ++c) out[x * C + c] = bg[c];
+    const int i0 = std::max(0, -s.n), i1 = std::min(len, outLen - s.n);
+    const uint8_t* prev = bg;
+    if (i0 < i1) {
+        uint8_t* o = out + ptrdiff_t(s.n) * C;
+        for (int c = 0; c < C; ++c) o[i0 * C + c] = Blend(bg[c], src[i0 * C + c], s.f);
+        // Each landed pixel's predecessor is the source pixel just before it.
+        for (int k = (i0 + 1) * C; k < i1 * C; ++k) o[k] = Blend(src[k - C], src[k], s.f);
+        prev = src + (i1 - 1) * C;
+    }
+    const int tail = s.n + len;
+    if (s.f > 0 && tail >= 0 && tail < outLen)
+        for (int c = 0; c < C; ++c) out[tail * C + c] = Blend(prev[c], bg[c], s.f);
+}
+
+// The three shears of a W x H plane of C bytes per pixel into dst (W2 x H2 rows).
+// Progress counts rows and columns done over the three passes.
+template <int C, typename SrcRow, typename DstRow>
+void ShearRotate(SrcRow srcRow, int W, int H, const uint8_t* bg, const TIEShearGeometry& geo, bool positive,
+                 DstRow dstRow, const TIEProgressEvent& progress) {
+    const int W1 = geo.W1, H2 = geo.H2, W2 = geo.W2;
+    const size_t line1 = size_t(W1) * C;
+    TIERowProgress report(progress, H + W1 + H2);
+    std::function<void(int)> done1, done2, done3;
+    if (report.Active()) {
+        done1 = [&](int n) { report.Row(n); };
+        done2 = [&](int n) { report.Row(H + int(int64_t(n) * W1 / H2)); };
+        done3 = [&](int n) { report.Row(H + W1 + n); };
+    }
+
+    // First shear: rows of the source onto W1 x H.
+    // Every byte of both intermediates is written by its pass (background included).
+    auto first = std::make_unique_for_overwrite<uint8_t[]>(line1 * size_t(H));
+    IEParallelRows(
+        H,
+        [&](int y) {
+            const Shift s = ShiftOf(positive ? y * geo.g : (H - y) * geo.g);
+            ShearLine<C>(srcRow(y), W, first.get() + line1 * y, W1, s, bg);
+        },
+        done1);
+
+    // Second shear: columns onto W1 x H2. Column x moves down by n[x] rows; computing
+    // output rows instead of columns keeps memory access along rows. Source row y lands
+    // at J = y + n; its predecessor is row y - 1 when that one landed (J >= 1).
+    std::vector<int> colN(W1), colF(W1);
+    for (int x = 0; x < W1; ++x) {
+        const Shift s = ShiftOf(positive ? (W1 - x) * geo.m : x * geo.m);
+        colN[x] = s.n - geo.o;
+        colF[x] = s.f;
+    }
+    const auto second = std::make_unique_for_overwrite<uint8_t[]>(line1 * size_t(H2));
+    IEParallelRows(
+        H2,
+        [&](int J) {
+            uint8_t* out = second.get() + line1 * J;
+            for (int x = 0; x < W1; ++x) {
+                const int y = J - colN[x], f = colF[x];
+                uint8_t* o = out + x * C;
+                const bool lands = y >= 0 && y < H;
+                if (!lands && !(y == H && f > 0)) {
+                    for (int c = 0; c < C; ++c) o[c] = bg[c];
+                    continue;
+                }
+                const uint8_t* p = (y >= 1 && J >= 1) ? first.get() + line1 * (y - 1) + x * C : bg;
+                const uint8_t* cur = lands ? first.get() + line1 * y + x * C : bg;
+                for (int c = 0; c < C; ++c) o[c] = Blend(p[c], cur[c], f);
+            }
+        },
+        done2);
+    first.reset();
+
+    // Third shear: rows onto W2 x H2.
+    IEParallelRows(
+        H2,
+        [&](int y) {
+            Shift s = ShiftOf(positive ? y * geo.g : (H2 - y) * geo.g);
+            s.n -= geo.w;
+            ShearLine<C>(second.get() + line1 * y, W1, dstRow(y), W2, s, bg);
+        },
+        done3);
+}
+
+}  // namespace
+
+TIEShearGeometry IEShearGeometry(int W, int H, double d) {
+    TIEShearGeometry s;
+    const double theta = d * M_PI / 180;
+    s.g = std::fabs(std::sin(theta / 2) / std::cos(theta / 2));
+    s.m = std::fabs(std::sin(theta));
+    s.W1 = int(ie::Round(H * s.g + W + 1));
+    s.o = int(ie::Round((s.W1 - W) * s.m));
+    s.H1 = int(ie::Round(s.W1 * s.m + H + 1));
+    s.w = int(ie::Round((s.H1 - H - s.o) * s.g));
+    s.H2 = s.H1 - 2 * s.o;
+    s.W2 = int(ie::Round(s.H2 * s.g + s.W1 + 1 - 2 * s.w));
+    return s;
+}
+
+TIEAngleSplit IESplitAngle(double angle) {
+    TIEAngleSplit split;
+    if (!std::isfinite(angle)) return split;
+    // Thousandths of a degree, remainder of a full turn with the sign of the angle
+    // (fmod on the truncated value is the integer remainder, without overflow).
+    double d = std::fmod(std::trunc(angle * 1000), 360000.0) / 1000;
+    while (d > 45) {
+        d = d - 90;
+        ++split.ccwTurns;
+    }
+    while (d < -45) {
+        d = d + 90;
+        --split.ccwTurns;
+    }
+    split.residual = d;
+    return split;
+}
+
+void Rotate(TIEBitmap& bitmap, double angle, TIEAntialiasMode antialias, TColor backgroundColor,
+            const TIEProgressEvent& progress) {
+    (void)antialias;  // every mode takes the fixed-point shears
+    if (angle == 0.0 || bitmap.IsEmpty()) return;
+    const TColor background = iegeom::ResolveBackground(backgroundColor);
+    // The alpha plane turns along; a transparent background makes the new corners
+    // transparent, so it needs a plane (opaque where the image is).
+    if (background == clTransparentMarker) bitmap.AlphaChannel();
+
+    const TIEAngleSplit split = IESplitAngle(angle);
+    if (split.residual == 0) {
+        iegeom::TurnQuarters(bitmap, split.ccwTurns, progress);
+        return;
+    }
+    IEEnsureFormat(bitmap, PFSet(ie24RGB));
+    iegeom::TurnQuarters(bitmap, split.ccwTurns);
+
+    const int W = bitmap.Width(), H = bitmap.Height();
+    const TIEShearGeometry geo = IEShearGeometry(W, H, split.residual);
+    const bool positive = split.residual > 0;
+    if (geo.W2 <= 0 || geo.H2 <= 0) return;
+    TIEBitmap out(geo.W2, geo.H2, ie24RGB);
+    const TRGB bg = ColorToTRGB(background);
+    const uint8_t bgBytes[3] = {bg.b, bg.g, bg.r};
+    ShearRotate<3>([&](int y) { return bitmap.Scanline(y); }, W, H, bgBytes, geo, positive,
+                   [&](int y) { return out.Scanline(y); }, progress);
+    if (const TIEBitmap* alpha = bitmap.AlphaChannelIfAny()) {
+        TIEBitmap& outAlpha = out.AlphaChannel();
+        const uint8_t transparent[1] = {0};
+        ShearRotate<1>([&](int y) { return alpha->Scanline(y); }, W, H, transparent, geo, positive,
+                       [&](int y) { return outAlpha.Scanline(y); }, {});
+    }
+    bitmap.SwapImage(out);
+}
