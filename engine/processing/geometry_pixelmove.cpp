@@ -68,38 +68,4 @@ void TurnQuarters(TIEBitmap& bitmap, int ccwTurns, const TIEProgressEvent& progr
     bitmap.SwapImage(out);
 }
 
-void CentreOnCanvas(TIEBitmap& bitmap, int newWidth, int newHeight, TColor fill, uint8_t fillAlpha) {
-    if (newWidth <= 0 || newHeight <= 0) return;
-    const int W = bitmap.Width(), H = bitmap.Height();
-    if (W == newWidth && H == newHeight) return;
-    // Where the old column 0 / row 0 lands on the new canvas.
-    const int dx = newWidth >= W ? (newWidth - W) / 2 : -((W - newWidth) / 2);
-    const int dy = newHeight >= H ? (newHeight - H) / 2 : -((H - newHeight) / 2);
-    const bool covered = dx <= 0 && dy <= 0 && dx + W >= newWidth && dy + H >= newHeight;
-
-    TIEBitmap out(newWidth, newHeight, bitmap.PixelFormat());
-    if (!covered) out.Fill(ResolveBackground(fill));
-    out.Palette() = bitmap.Palette();  // a palette border keeps index 0 of the image's own palette
-    // Overlap of the old image and the canvas, in old coordinates.
-    const int x0 = std::max(0, -dx), x1 = std::min(W, newWidth - dx);
-    const int y0 = std::max(0, -dy), y1 = std::min(H, newHeight - dy);
-    auto copyPlane = [&](const TIEBitmap& src, TIEBitmap& dst) {
-        if (x1 <= x0) return;
-        WithPixelType(src.BitCount(), [&](auto pixel) {
-            using A = Access<decltype(pixel)>;
-            IEParallelRows(y1 - y0, [&](int i) {
-                const int y = y0 + i;
-                A::Span(src.Scanline(y), x0, dst.Scanline(y + dy), x0 + dx, x1 - x0);
-            });
-        });
-    };
-    copyPlane(bitmap, out);
-    if (const TIEBitmap* alpha = bitmap.AlphaChannelIfAny()) {
-        TIEBitmap& outAlpha = out.AlphaChannel();
-        if (!covered) std::fill(outAlpha.Bits(), outAlpha.Bits() + outAlpha.ByteSize(), fillAlpha);
-        copyPlane(*alpha, outAlpha);
-    }
-    bitmap.SwapImage(out);
-}
-
 }  // namespace iegeom

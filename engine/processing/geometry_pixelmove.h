@@ -10,10 +10,6 @@
 
 namespace iegeom {
 
-// The colour the engine paints when asked for its background (-1).
-inline constexpr TColor kEngineBackground = 0;
-inline TColor ResolveBackground(TColor c) { return c == clBackgroundDefault ? kEngineBackground : c; }
-
 inline bool GetBit(const uint8_t* row, int x) { return (row[x >> 3] & (0x80 >> (x & 7))) != 0; }
 inline void SetBit(uint8_t* row, int x, bool on) {
     const uint8_t mask = uint8_t(0x80 >> (x & 7));
@@ -63,11 +59,5 @@ struct Access<bool> {
 // Turns the bitmap (and its alpha plane) by ccwTurns counter-clockwise quarter turns
 // (negative = clockwise), as exact pixel moves in its own format.
 void TurnQuarters(TIEBitmap& bitmap, int ccwTurns, const TIEProgressEvent& progress = {});
-
-// Puts the image centred on a NewWidth x NewHeight canvas of the same format: a
-// shrinking side is cut around the centre, a growing side gets a border of `fill`
-// (alpha `fillAlpha` when the bitmap has an alpha plane). Nothing happens for a size
-// of 0 or less or an unchanged size.
-void CentreOnCanvas(TIEBitmap& bitmap, int newWidth, int newHeight, TColor fill, uint8_t fillAlpha);
 
 }  // namespace iegeom

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/rounding.h"
+#include "processing/canvas.h"
 #include "processing/geometry_flip_rotate.h"
 #include "processing/geometry_pixelmove.h"
 #include "processing/parallel.h"
@@ -155,7 +156,7 @@ void Rotate(TIEBitmap& bitmap, double angle, TIEAntialiasMode antialias, TColor 
             const TIEProgressEvent& progress) {
     (void)antialias;  // every mode takes the fixed-point shears
     if (angle == 0.0 || bitmap.IsEmpty()) return;
-    const TColor background = iegeom::ResolveBackground(backgroundColor);
+    const TColor background = IEResolveBackground(backgroundColor);
     // The alpha plane turns along; a transparent background makes the new corners
     // transparent, so it needs a plane (opaque where the image is).
     if (background == clTransparentMarker) bitmap.AlphaChannel();

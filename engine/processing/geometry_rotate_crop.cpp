@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/rounding.h"
+#include "processing/canvas.h"
 #include "processing/geometry_flip_rotate.h"
 #include "processing/geometry_pixelmove.h"
 
@@ -69,5 +70,5 @@ void RotateAndCrop(TIEBitmap& bitmap, double angle, TIEAntialiasMode antialias, 
     int cropW = 0, cropH = 0;
     if (cropAlgorithm != iecaSkewedDocument || !SkewedPageSize(W, H, angle, rate, cropW, cropH))
         IEAngledPhotoCropSize(W, H, angle, cropW, cropH);
-    iegeom::CentreOnCanvas(bitmap, cropW, cropH, clBackgroundDefault, 255);
+    ImageResize(bitmap, cropW, cropH, iehCenter, ievCenter, 255, clBackgroundDefault, progress);
 }
