@@ -1,7 +1,6 @@
 #pragma once
-// Whole-pixel moves in any pixel format, shared by the flip, the quarter turns and the
-// centred cut: a pixel is BitCount / 8 bytes, or one bit (most significant first) in
-// 1-bit bitmaps.
+// Whole-pixel moves in any pixel format, shared by the flip and the quarter turns: a
+// pixel is BitCount / 8 bytes, or one bit (most significant first) in 1-bit bitmaps.
 #include <cstdint>
 #include <cstring>
 
