@@ -1,0 +1,222 @@
+#include "processing/color.h"
+
+#include <algorithm>
+#include <array>
+#include <type_traits>
+
+#include "base/rounding.h"
+#include "processing/colorspace.h"
+#include "processing/hslinline.h"
+#include "processing/pixelconvert.h"
+#include "processing/rowpass.h"
+#include "processing/tablepass.h"
+
+namespace {
+
+using TByteTable = std::array<uint8_t, 256>;
+
+bool IsRGB(const TIEBitmap& bitmap) {
+    return bitmap.PixelFormat() == ie24RGB || bitmap.PixelFormat() == ie32RGB;
+}
+
+// Calls body(pixel, count, step) for the part of each row of the rectangle, rows on all
+// threads; step is 3 or 4 bytes as a compile-time constant.
+template <typename Body>
+void ForEachRowRGB(TIEBitmap& bitmap, const TIEPixelRect& area, const TIEProgressEvent& progress, Body&& body) {
+    const TIEPixelRect rect = IEClipRect(area, bitmap);
+    if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+    const int count = rect.Right - rect.Left;
+    const bool rgb24 = bitmap.PixelFormat() == ie24RGB;
+    IERowPass(
+        rect.Bottom - rect.Top,
+        [&](int row) {
+            uint8_t* line = bitmap.Scanline(rect.Top + row);
+            if (rgb24)
+                body(line + size_t(rect.Left) * 3, count, std::integral_constant<int, 3>{});
+            else
+                body(line + size_t(rect.Left) * 4, count, std::integral_constant<int, 4>{});
+        },
+        progress);
+}
+
+// --- saturation -----------------------------------------------------------------------
+
+// The products weight × channel value the luma model uses, one table per weight, so a
+// pixel costs additions only; each entry is the same double as the product itself.
+struct TSaturationProducts {
+    std::array<double, 256> r03, r07, g059, g041, b011, b089;
+    TSaturationProducts() {
+        for (int i = 0; i < 256; ++i) {
+            r03[i] = 0.3 * i;
+            r07[i] = 0.7 * i;
+            g059[i] = 0.59 * i;
+            g041[i] = 0.41 * i;
+            b011[i] = 0.11 * i;
+            b089[i] = 0.89 * i;
+        }
+    }
+};
+
+// --- hue band -------------------------------------------------------------------------
+
+struct THSLShift {
+    double t, sv, v;  // hue, saturation, lightness shifts on the 0..1 scale
+    bool band;
+    int minHue, maxHue;
+    double mn, mx, lowF, highF;  // band and feather limits on the 0..1 hue scale
+};
+
+// New colour of one pixel; false when the pixel lies outside band and feathers and stays
+// exactly as it was.
+inline bool ShiftHSL(uint8_t red, uint8_t green, uint8_t blue, const THSLShift& k, TRGB& out) {
+    const double u = (red == green && green == blue && k.t == 0) ? 0 : k.sv;
+    double H, S, L;
+    iehsl::RGBToHSL(red, green, blue, H, S, L);
+    if (!k.band) {
+        out = iehsl::HSLToRGB(H + k.t, S + u, L + k.v);
+        return true;
+    }
+    const double w = L <= 0.5 ? 2 * L : 2 * (1 - L);
+    const double A = k.v > 0 ? S : (k.v < 0 ? 1 - S : 1);
+    const bool inBand = (k.minHue < k.maxHue && k.mn <= H && H <= k.mx) ||
+                        (k.minHue > k.maxHue && (H >= k.mn || H <= k.mx));
+    if (inBand) {
+        out = iehsl::HSLToRGB(H + k.t, S + u, L + k.v * w * A);
+        return true;
+    }
+    double f;
+    if (k.lowF < H && H < k.mn)
+        f = (H - k.lowF) / (k.mn - k.lowF);
+    else if (k.mx < H && H < k.highF)
+        f = (k.highF - H) / (k.highF - k.mx);
+    else
+        return false;
+    out = iehsl::HSLToRGB(H + k.t * f, S + u * f, L + k.v * f * w * A);
+    return true;
+}
+
+template <int step>
+void HSLvarRow(uint8_t* p, int count, const THSLShift& k) {
+    uint32_t lastKey = UINT32_MAX;
+    bool changed = false;
+    TRGB out{};
+    for (int x = 0; x < count; ++x, p += step) {
+        const uint32_t key = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        if (key != lastKey) {
+            changed = ShiftHSL(p[2], p[1], p[0], k, out);
+            lastKey = key;
+        }
+        if (changed) {
+            p[0] = out.b;
+            p[1] = out.g;
+            p[2] = out.r;
+        }
+    }
+}
+
+}  // namespace
+
+void IntensityRGBByRange(TIEBitmap& bitmap, int32_t range, int32_t red, int32_t green, int32_t blue,
+                         const TIEPixelRect& rect, const TIEProgressEvent& progress) {
+    if (!IsRGB(bitmap) || range < ieirShadows || range > ieirHighlights) return;
+    TByteTable tr, tg, tb;
+    for (int i = 0; i < 256; ++i) {
+        double w;
+        if (range == ieirShadows)
+            w = (255 - i) / 255.0;
+        else if (range == ieirMidtones)
+            w = i < 128 ? i / 128.0 : (256 - i) / 128.0;
+        else
+            w = i / 255.0;
+        tr[i] = ie::Clamp255(i + ie::Round(red * w));
+        tg[i] = ie::Clamp255(i + ie::Round(green * w));
+        tb[i] = ie::Clamp255(i + ie::Round(blue * w));
+    }
+    IEApplyRGBTables(bitmap, rect, tr.data(), tg.data(), tb.data(), progress);
+}
+
+void IntensityRGBByRange(TIEBitmap& bitmap, int32_t range, int32_t red, int32_t green, int32_t blue,
+                         const TIEProgressEvent& progress) {
+    if (bitmap.IsEmpty()) return;
+    IEEnsureFormat(bitmap, PFSet(ie24RGB, ie32RGB));
+    IntensityRGBByRange(bitmap, range, red, green, blue, IEWholeRect(bitmap), progress);
+}
+
+void IntensityRGBAll(TIEBitmap& bitmap, int32_t red, int32_t green, int32_t blue, const TIEPixelRect& rect,
+                     const TIEProgressEvent& progress) {
+    if (!IsRGB(bitmap)) return;
+    TByteTable tr, tg, tb;
+    for (int i = 0; i < 256; ++i) {
+        tr[i] = ie::Clamp255(int64_t(i) + red);
+        tg[i] = ie::Clamp255(int64_t(i) + green);
+        tb[i] = ie::Clamp255(int64_t(i) + blue);
+    }
+    IEApplyRGBTables(bitmap, rect, tr.data(), tg.data(), tb.data(), progress);
+}
+
+void AdjustSaturation(TIEBitmap& bitmap, int32_t amount, const TIEProgressEvent& progress) {
+    if (bitmap.IsEmpty()) return;
+    IEEnsureFormat(bitmap, PFSet(ie24RGB));
+    const double d = (int64_t(amount) + 100) / 100.0;
+    const TSaturationProducts k;
+    ForEachRowRGB(bitmap, IEWholeRect(bitmap), progress, [&](uint8_t* p, int count, auto stepTag) {
+        constexpr int step = decltype(stepTag)::value;
+        for (int x = 0; x < count; ++x, p += step) {
+            const uint8_t r = p[2], g = p[1], b = p[0];
+            const double Y = k.r03[r] + k.g059[g] + k.b011[b];
+            const double dr = k.r07[r] - k.g059[g] - k.b011[b];
+            const double dg = -k.r03[r] + k.g041[g] - k.b011[b];
+            const double db = -k.r03[r] - k.g059[g] + k.b089[b];
+            p[2] = iehsl::RoundToByte(dr * d + Y);
+            p[1] = iehsl::RoundToByte(dg * d + Y);
+            p[0] = iehsl::RoundToByte(db * d + Y);
+        }
+    });
+}
+
+void HSLvar(TIEBitmap& bitmap, int32_t hue, int32_t sat, int32_t lum, int32_t minHue, int32_t maxHue,
+            const TIEPixelRect& rect, const TIEProgressEvent& progress) {
+    if (!IsRGB(bitmap)) return;
+    THSLShift k;
+    k.t = hue / 360.0;
+    k.sv = sat / 100.0;
+    k.v = lum / 100.0;
+    k.band = !(minHue == 0 && maxHue == 0);
+    k.minHue = minHue;
+    k.maxHue = maxHue;
+    k.mn = minHue / 360.0;
+    k.mx = maxHue / 360.0;
+    k.lowF = std::max<int64_t>(int64_t(minHue) - 20, 0) / 360.0;
+    k.highF = std::min<int64_t>(int64_t(maxHue) + 20, 359) / 360.0;
+    ForEachRowRGB(bitmap, rect, progress, [&](uint8_t* p, int count, auto stepTag) {
+        HSLvarRow<decltype(stepTag)::value>(p, count, k);
+    });
+}
+
+void Colorize(TIEBitmap& bitmap, int32_t hue, int32_t saturation, double luminosity,
+              const TIEProgressEvent& progress) {
+    if (bitmap.IsEmpty()) return;
+    IEEnsureFormat(bitmap, PFSet(ie8p, ie24RGB));
+    // The result depends on the gray level 0..99 only.
+    std::array<TRGB, 100> byGray;
+    for (int gray = 0; gray < 100; ++gray) {
+        // Trunc(gray × Luminosity), cut to the 0..99 the conversion keeps anyway.
+        const double x = gray * luminosity;
+        const int V = x >= 100 ? 99 : (x > 0 ? static_cast<int>(x) : 0);
+        byGray[gray] = HSV99ToRGB(hue, saturation, V);
+    }
+    auto grayOf = [](uint8_t r, uint8_t g, uint8_t b) { return (21 * r + 71 * g + 8 * b) >> 8; };
+    if (bitmap.PixelFormat() == ie8p) {
+        for (TRGB& entry : bitmap.Palette()) entry = byGray[grayOf(entry.r, entry.g, entry.b)];
+        if (progress) progress(100);
+        return;
+    }
+    const int width = bitmap.Width();
+    IERowPass(
+        bitmap.Height(),
+        [&](int row) {
+            TRGB* p = bitmap.Row24(row);
+            for (int x = 0; x < width; ++x) p[x] = byGray[grayOf(p[x].r, p[x].g, p[x].b)];
+        },
+        progress);
+}
