@@ -6,10 +6,11 @@
 
 #include "base/rounding.h"
 #include "processing/colorspace.h"
-#include "processing/hslinline.h"
+#include "processing/hslvector.h"
 #include "processing/pixelconvert.h"
 #include "processing/rowpass.h"
 #include "processing/tablepass.h"
+#include "processing/vectorisa.h"
 
 namespace {
 
@@ -66,53 +67,45 @@ struct THSLShift {
     double mn, mx, lowF, highF;  // band and feather limits on the 0..1 hue scale
 };
 
-// New colour of one pixel; false when the pixel lies outside band and feathers and stays
-// exactly as it was.
-inline bool ShiftHSL(uint8_t red, uint8_t green, uint8_t blue, const THSLShift& k, TRGB& out) {
-    const double u = (red == green && green == blue && k.t == 0) ? 0 : k.sv;
-    double H, S, L;
-    iehsl::RGBToHSL(red, green, blue, H, S, L);
+// Four pixels `step` bytes apart from src, written to dst (count of them). Pixels outside
+// band and feathers are not written: they stay exactly as they were.
+IE_INLINE void ShiftHSL4(const uint8_t* src, uint8_t* dst, int step, int count, const THSLShift& k) {
+    using namespace iehsl;
+    const THSL4 c = RGBToHSL4(LoadRGB4(src, step));
+    const v4d t = Splat(k.t), v = Splat(k.v);
+    // Grays get no saturation unless the hue moves too.
+    const v4d u = k.t == 0 ? (c.gray ? Splat(0) : Splat(k.sv)) : Splat(k.sv);
     if (!k.band) {
-        out = iehsl::HSLToRGB(H + k.t, S + u, L + k.v);
-        return true;
+        StoreRGB4(dst, step, HSLToRGB4(c.H + t, c.S + u, c.L + v), v4l{}, count);
+        return;
     }
-    const double w = L <= 0.5 ? 2 * L : 2 * (1 - L);
-    const double A = k.v > 0 ? S : (k.v < 0 ? 1 - S : 1);
-    const bool inBand = (k.minHue < k.maxHue && k.mn <= H && H <= k.mx) ||
-                        (k.minHue > k.maxHue && (H >= k.mn || H <= k.mx));
-    if (inBand) {
-        out = iehsl::HSLToRGB(H + k.t, S + u, L + k.v * w * A);
-        return true;
-    }
-    double f;
-    if (k.lowF < H && H < k.mn)
-        f = (H - k.lowF) / (k.mn - k.lowF);
-    else if (k.mx < H && H < k.highF)
-        f = (k.highF - H) / (k.highF - k.mx);
-    else
-        return false;
-    out = iehsl::HSLToRGB(H + k.t * f, S + u * f, L + k.v * f * w * A);
-    return true;
+    const v4d H = c.H, S = c.S, L = c.L;
+    const v4d w = L <= 0.5 ? 2 * L : 2 * (1 - L);
+    const v4d A = k.v > 0 ? S : (k.v < 0 ? 1 - S : Splat(1));
+    const v4l inBand = k.minHue < k.maxHue ? (k.mn <= H) & (H <= k.mx)
+                                           : (k.minHue > k.maxHue ? (H >= k.mn) | (H <= k.mx) : v4l{});
+    const v4l lower = ~inBand & (k.lowF < H) & (H < k.mn);
+    const v4l upper = ~inBand & ~lower & (k.mx < H) & (H < k.highF);
+    const v4d f = lower ? (H - k.lowF) / (k.mn - k.lowF) : (k.highF - H) / (k.highF - k.mx);
+    const TRGB4 out = HSLToRGB4(inBand ? H + t : H + t * f, inBand ? S + u : S + u * f,
+                                inBand ? L + v * w * A : L + v * f * w * A);
+    StoreRGB4(dst, step, out, ~(inBand | lower | upper), count);
 }
 
-template <int step>
-void HSLvarRow(uint8_t* p, int count, const THSLShift& k) {
-    uint32_t lastKey = UINT32_MAX;
-    bool changed = false;
-    TRGB out{};
-    for (int x = 0; x < count; ++x, p += step) {
-        const uint32_t key = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-        if (key != lastKey) {
-            changed = ShiftHSL(p[2], p[1], p[0], k, out);
-            lastKey = key;
-        }
-        if (changed) {
-            p[0] = out.b;
-            p[1] = out.g;
-            p[2] = out.r;
-        }
+IE_INLINE void HSLvarRowBody(uint8_t* p, int count, int step, const THSLShift& k) {
+    int x = 0;
+    for (; x + 4 <= count; x += 4, p += 4 * step) ShiftHSL4(p, p, step, 4, k);
+    if (x < count) {
+        // The last pixels padded to four with copies of the last one.
+        uint8_t block[16];
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 3; ++c) block[i * step + c] = p[std::min(i, count - x - 1) * step + c];
+        ShiftHSL4(block, p, step, count - x, k);
     }
 }
+
+IE_DISPATCH_KERNEL(HSLvarRow, HSLvarRowBody, (uint8_t * p, int count, int step, const THSLShift& k),
+                   (p, count, step, k))
 
 }  // namespace
 
@@ -188,9 +181,8 @@ void HSLvar(TIEBitmap& bitmap, int32_t hue, int32_t sat, int32_t lum, int32_t mi
     k.mx = maxHue / 360.0;
     k.lowF = std::max<int64_t>(int64_t(minHue) - 20, 0) / 360.0;
     k.highF = std::min<int64_t>(int64_t(maxHue) + 20, 359) / 360.0;
-    ForEachRowRGB(bitmap, rect, progress, [&](uint8_t* p, int count, auto stepTag) {
-        HSLvarRow<decltype(stepTag)::value>(p, count, k);
-    });
+    ForEachRowRGB(bitmap, rect, progress,
+                  [&](uint8_t* p, int count, auto stepTag) { HSLvarRow(p, count, decltype(stepTag)::value, k); });
 }
 
 void Colorize(TIEBitmap& bitmap, int32_t hue, int32_t saturation, double luminosity,

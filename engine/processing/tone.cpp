@@ -7,11 +7,12 @@
 
 #include "base/ieexception.h"
 #include "base/rounding.h"
-#include "processing/hslinline.h"
+#include "processing/hslvector.h"
 #include "processing/pixelconvert.h"
 #include "processing/pixelrect.h"
 #include "processing/rowpass.h"
 #include "processing/tablepass.h"
+#include "processing/vectorisa.h"
 
 namespace {
 
@@ -34,26 +35,31 @@ double RoundClamped(double x, double top) {
     return r >= top ? top : r;
 }
 
-// Pixels of one row `step` bytes apart: each gets its lightness replaced through the
-// curve (indexed by lightness in percent, already divided by 100). Runs of equal pixels
-// are converted once.
-template <int step>
-void ToneRangeRow(uint8_t* p, int count, const double* curve) {
-    uint32_t lastKey = UINT32_MAX;
-    TRGB out{};
-    for (int x = 0; x < count; ++x, p += step) {
-        const uint32_t key = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-        if (key != lastKey) {
-            double H, S, L;
-            iehsl::RGBToHSL(p[2], p[1], p[0], H, S, L);
-            out = iehsl::HSLToRGB(H, S, curve[static_cast<int>(L * 100)]);
-            lastKey = key;
-        }
-        p[0] = out.b;
-        p[1] = out.g;
-        p[2] = out.r;
+// Four pixels `step` bytes apart from src, written to dst (count of them): the lightness
+// of each is replaced through the curve (indexed by lightness in percent, already
+// divided by 100).
+IE_INLINE void ToneRange4(const uint8_t* src, uint8_t* dst, int step, int count, const double* curve) {
+    using namespace iehsl;
+    const THSL4 hsl = RGBToHSL4(LoadRGB4(src, step));
+    const v4l index = __builtin_convertvector(hsl.L * 100, v4l);  // Trunc: L >= 0
+    const v4d lightness{curve[index[0]], curve[index[1]], curve[index[2]], curve[index[3]]};
+    StoreRGB4(dst, step, HSLToRGB4(hsl.H, hsl.S, lightness), v4l{}, count);
+}
+
+IE_INLINE void ToneRangeRowBody(uint8_t* p, int count, int step, const double* curve) {
+    int x = 0;
+    for (; x + 4 <= count; x += 4, p += 4 * step) ToneRange4(p, p, step, 4, curve);
+    if (x < count) {
+        // The last pixels padded to four with copies of the last one.
+        uint8_t block[16];
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 3; ++c) block[i * step + c] = p[std::min(i, count - x - 1) * step + c];
+        ToneRange4(block, p, step, count - x, curve);
     }
 }
+
+IE_DISPATCH_KERNEL(ToneRangeRow, ToneRangeRowBody, (uint8_t * p, int count, int step, const double* curve),
+                   (p, count, step, curve))
 
 }  // namespace
 
@@ -121,16 +127,9 @@ void AdjustToneRange(TIEBitmap& bitmap, int32_t range, int32_t low, int32_t high
     }
 
     const int width = bitmap.Width();
-    const bool rgb24 = bitmap.PixelFormat() == ie24RGB;
+    const int step = bitmap.PixelFormat() == ie24RGB ? 3 : 4;
     IERowPass(
-        bitmap.Height(),
-        [&](int row) {
-            if (rgb24)
-                ToneRangeRow<3>(bitmap.Scanline(row), width, curve.data());
-            else
-                ToneRangeRow<4>(bitmap.Scanline(row), width, curve.data());
-        },
-        progress);
+        bitmap.Height(), [&](int row) { ToneRangeRow(bitmap.Scanline(row), width, step, curve.data()); }, progress);
 }
 
 void GammaCorrect(TIEBitmap& bitmap, double gamma, TIEChannels channels, const TIEProgressEvent& progress) {

@@ -10,7 +10,9 @@
 #include "effects/effect.h"
 #include "processing/colorspace.h"
 #include "processing/imageproc.h"
+#include "processing/color.h"
 #include "processing/tone.h"
+#include "processing/vectorisa.h"
 
 namespace {
 
@@ -247,4 +249,19 @@ TEST(Tone, BrightnessRecordRoutingAndThreads) {
     EXPECT_EQ(lastPercent, 100);
 
     EXPECT_TRUE(SameBytesForThreadCounts(RandomPixels(300, 200, 5), [&](TIEBitmap& x) { TImageProc::ApplyEffect(x, e); }));
+}
+
+// The HSL kernels have a baseline and an AVX2 build; on a machine with AVX2 the tests
+// above check the AVX2 one, so the baseline build must give the very same bytes.
+TEST(Tone, BaselineKernelsGiveTheSameBytes) {
+    const TIEBitmap all = AllColours();
+    auto run = [&](bool baseline) {
+        IEForceBaselineKernels(baseline);
+        TIEBitmap b = all;
+        AdjustToneRange(b, ietrMidtones, 10, 90, 55);
+        HSLvar(b, 30, -20, 15, 300, 40, IEWholeRect(b));
+        IEForceBaselineKernels(false);
+        return b;
+    };
+    EXPECT_TRUE(run(true).SameImage(run(false)));
 }
