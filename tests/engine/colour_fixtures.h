@@ -1,5 +1,6 @@
 #pragma once
 // Small bitmaps shared by the tone and colour tests.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -62,4 +63,23 @@ inline bool SameBytesForThreadCounts(const TIEBitmap& source, const std::functio
         op(two);
     }
     return one.SameImage(two) && !one.SameImage(source);
+}
+
+// Index of the first pixel of `out` that differs from reference(pixel of `in`), or -1.
+// Pixels are checked on all threads: a sweep of every colour is long otherwise.
+template <typename Reference>
+int64_t FirstMismatch(const TIEBitmap& in, const TIEBitmap& out, Reference&& reference) {
+    const TRGB* a = reinterpret_cast<const TRGB*>(in.Bits());
+    const TRGB* b = reinterpret_cast<const TRGB*>(out.Bits());
+    const int64_t count = int64_t(in.Width()) * in.Height();
+    int64_t first = count;
+#pragma omp parallel for schedule(static) reduction(min : first)
+    for (int64_t row = 0; row < in.Height(); ++row) {
+        for (int64_t i = row * in.Width(); i < (row + 1) * in.Width() && i < count; ++i)
+            if (!(b[i] == reference(a[i]))) {
+                first = std::min(first, i);
+                break;
+            }
+    }
+    return first == count ? -1 : first;
 }

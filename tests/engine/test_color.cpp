@@ -166,15 +166,12 @@ TEST(Color, HueShiftMatchesPlainConversionsOnEveryColour) {
     const Case cases[] = {{-45, 30, 12, 0, 0}, {100, -255, -40, 0, 0}, {15, 20, -30, 350, 10},
                           {-60, -40, 70, 100, 200}, {0, 60, 0, 30, 30}};
     const TIEBitmap all = AllColours();
-    const TRGB* in = reinterpret_cast<const TRGB*>(all.Bits());
     for (const Case& c : cases) {
         TIEBitmap b = all;
         HSLvar(b, c.hue, c.sat, c.lum, c.minHue, c.maxHue, IEWholeRect(b));
-        const TRGB* out = reinterpret_cast<const TRGB*>(b.Bits());
-        for (size_t i = 0; i < size_t(all.Width()) * all.Height(); ++i)
-            ASSERT_EQ(out[i], ReferenceHSLvar(in[i], c.hue, c.sat, c.lum, c.minHue, c.maxHue))
-                << c.hue << " " << c.minHue << ".." << c.maxHue << " colour " << int(in[i].r) << ","
-                << int(in[i].g) << "," << int(in[i].b);
+        const int64_t i = FirstMismatch(
+            all, b, [&](const TRGB& px) { return ReferenceHSLvar(px, c.hue, c.sat, c.lum, c.minHue, c.maxHue); });
+        EXPECT_EQ(i, -1) << c.hue << " " << c.minHue << ".." << c.maxHue << " colour index " << i;
     }
 }
 

@@ -198,11 +198,8 @@ TEST(Tone, ToneRangeMatchesPlainConversionsOnEveryColour) {
         TIEBitmap b = all;
         AdjustToneRange(b, c.range, c.lo, c.hi, c.amount);
         const auto L = ReferenceCurve(c.range, c.lo, c.hi, c.amount);
-        const TRGB* in = reinterpret_cast<const TRGB*>(all.Bits());
-        const TRGB* out = reinterpret_cast<const TRGB*>(b.Bits());
-        for (size_t i = 0; i < size_t(all.Width()) * all.Height(); ++i)
-            ASSERT_EQ(out[i], ReferenceToneRange(in[i], L))
-                << c.range << " " << c.amount << " colour " << int(in[i].r) << "," << int(in[i].g) << "," << int(in[i].b);
+        const int64_t i = FirstMismatch(all, b, [&](const TRGB& px) { return ReferenceToneRange(px, L); });
+        EXPECT_EQ(i, -1) << c.range << " " << c.amount << " colour index " << i;
     }
 }
 
