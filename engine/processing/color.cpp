@@ -43,7 +43,8 @@ void ForEachRowRGB(TIEBitmap& bitmap, const TIEPixelRect& area, const TIEProgres
 // --- saturation -----------------------------------------------------------------------
 
 // The products weight × channel value the luma model uses, one table per weight, so a
-// pixel costs additions only; each entry is the same double as the product itself.
+// pixel needs only look-ups, sums and the scaling by d; each entry is the same double as
+// the product itself.
 struct TSaturationProducts {
     std::array<double, 256> r03, r07, g059, g041, b011, b089;
     TSaturationProducts() {
@@ -57,6 +58,38 @@ struct TSaturationProducts {
         }
     }
 };
+
+// The table entries of channel c (0 blue, 1 green, 2 red) of four 24-bit pixels.
+IE_INLINE iehsl::v4d Gather4(const std::array<double, 256>& t, const uint8_t* p, int c) {
+    return iehsl::v4d{t[p[c]], t[p[3 + c]], t[p[6 + c]], t[p[9 + c]]};
+}
+
+// Four 24-bit pixels from src, written to dst (count of them).
+IE_INLINE void Saturation4(const uint8_t* src, uint8_t* dst, int count, const TSaturationProducts& k, double d) {
+    using iehsl::v4d;
+    const v4d r03 = Gather4(k.r03, src, 2), r07 = Gather4(k.r07, src, 2), g059 = Gather4(k.g059, src, 1),
+              g041 = Gather4(k.g041, src, 1), b011 = Gather4(k.b011, src, 0), b089 = Gather4(k.b089, src, 0);
+    const v4d Y = r03 + g059 + b011;
+    iehsl::TRGB4 out;
+    out.r = iehsl::RoundToByteValues4((r07 - g059 - b011) * d + Y);
+    out.g = iehsl::RoundToByteValues4((-r03 + g041 - b011) * d + Y);
+    out.b = iehsl::RoundToByteValues4((-r03 - g059 + b089) * d + Y);
+    iehsl::StoreRGB4(dst, 3, out, iehsl::v4l{}, count);
+}
+
+IE_INLINE void SaturationRowBody(uint8_t* p, int count, const TSaturationProducts& k, double d) {
+    int x = 0;
+    for (; x + 4 <= count; x += 4, p += 12) Saturation4(p, p, 4, k, d);
+    if (x < count) {
+        uint8_t block[12];
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 3; ++c) block[i * 3 + c] = p[std::min(i, count - x - 1) * 3 + c];
+        Saturation4(block, p, count - x, k, d);
+    }
+}
+
+IE_DISPATCH_KERNEL(SaturationRow, SaturationRowBody, (uint8_t * p, int count, const TSaturationProducts& k, double d),
+                   (p, count, k, d))
 
 // --- hue band -------------------------------------------------------------------------
 
@@ -152,19 +185,9 @@ void AdjustSaturation(TIEBitmap& bitmap, int32_t amount, const TIEProgressEvent&
     IEEnsureFormat(bitmap, PFSet(ie24RGB));
     const double d = (int64_t(amount) + 100) / 100.0;
     const TSaturationProducts k;
-    ForEachRowRGB(bitmap, IEWholeRect(bitmap), progress, [&](uint8_t* p, int count, auto stepTag) {
-        constexpr int step = decltype(stepTag)::value;
-        for (int x = 0; x < count; ++x, p += step) {
-            const uint8_t r = p[2], g = p[1], b = p[0];
-            const double Y = k.r03[r] + k.g059[g] + k.b011[b];
-            const double dr = k.r07[r] - k.g059[g] - k.b011[b];
-            const double dg = -k.r03[r] + k.g041[g] - k.b011[b];
-            const double db = -k.r03[r] - k.g059[g] + k.b089[b];
-            p[2] = iehsl::RoundToByte(dr * d + Y);
-            p[1] = iehsl::RoundToByte(dg * d + Y);
-            p[0] = iehsl::RoundToByte(db * d + Y);
-        }
-    });
+    const int width = bitmap.Width();
+    IERowPass(
+        bitmap.Height(), [&](int row) { SaturationRow(bitmap.Scanline(row), width, k, d); }, progress);
 }
 
 void HSLvar(TIEBitmap& bitmap, int32_t hue, int32_t sat, int32_t lum, int32_t minHue, int32_t maxHue,

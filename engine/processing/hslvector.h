@@ -1,6 +1,6 @@
 #pragma once
 // The HSL conversions four pixels at a time, for the per-pixel loops of the tonal ranges
-// and the hue band. Every lane computes exactly the doubles of RGBToHSL and HSLToRGB
+// and the hue band (the rounding and pixel load/store helpers also serve saturation). Every lane computes exactly the doubles of RGBToHSL and HSLToRGB
 // (colorspace.cpp): the same IEEE operations in the same order, with each branch turned
 // into a per-lane selection between values that are all computed. Two things are only
 // cheaper, not different: the quotients c / 255 come from a table of the same quotients,
@@ -38,14 +38,6 @@ inline constexpr TQuotients255 kDiv255{};
 // Round half to even for |x| < 2^51: adding 1.5 * 2^52 leaves no fraction bits, so the
 // addition itself rounds, and subtracting gives the rounded value back exactly.
 inline constexpr double kRoundShift = 6755399441055744.0;
-IE_INLINE double RoundEven(double x) { return (x + kRoundShift) - kRoundShift; }
-
-// clamp(Round(x)) to a byte, for |x| < 2^51.
-IE_INLINE uint8_t RoundToByte(double x) {
-    const double r = RoundEven(x);
-    return r <= 0 ? 0 : (r >= 255 ? 255 : static_cast<uint8_t>(r));
-}
-
 IE_INLINE v4d Splat(double x) { return v4d{x, x, x, x}; }
 
 // Four pixels' channels as c / 255, and whether each pixel is gray.
@@ -94,11 +86,14 @@ IE_INLINE v4d HueToChannel4(v4d m1, v4d m2, v4d h) {
     return 6 * h < 1 ? rising : (2 * h < 1 ? m2 : (3 * h < 2 ? falling : m1));
 }
 
-// clamp(Round(x * 255)) per lane, as whole numbers 0..255.
-IE_INLINE v4d ToByteValues4(v4d x) {
-    const v4d r = (x * 255 + kRoundShift) - kRoundShift;
+// clamp(Round(x)) per lane, as whole numbers 0..255, for |x| < 2^51.
+IE_INLINE v4d RoundToByteValues4(v4d x) {
+    const v4d r = (x + kRoundShift) - kRoundShift;
     return r <= 0 ? Splat(0) : (r >= 255 ? Splat(255) : r);
 }
+
+// clamp(Round(x * 255)) per lane.
+IE_INLINE v4d ToByteValues4(v4d x) { return RoundToByteValues4(x * 255); }
 
 // Channel values 0..255 (as doubles) of HSLToRGB for four pixels.
 IE_INLINE TRGB4 HSLToRGB4(v4d H, v4d S, v4d L) {

@@ -248,7 +248,7 @@ TEST(Tone, BrightnessRecordRoutingAndThreads) {
     EXPECT_TRUE(SameBytesForThreadCounts(RandomPixels(300, 200, 5), [&](TIEBitmap& x) { TImageProc::ApplyEffect(x, e); }));
 }
 
-// The HSL kernels have a baseline and an AVX2 build; on a machine with AVX2 the tests
+// The HSL and saturation kernels have a baseline and an AVX2 build; on a machine with AVX2 the tests
 // above check the AVX2 one, so the baseline build must give the very same bytes.
 TEST(Tone, BaselineKernelsGiveTheSameBytes) {
     const TIEBitmap all = AllColours();
@@ -257,6 +257,7 @@ TEST(Tone, BaselineKernelsGiveTheSameBytes) {
         TIEBitmap b = all;
         AdjustToneRange(b, ietrMidtones, 10, 90, 55);
         HSLvar(b, 30, -20, 15, 300, 40, IEWholeRect(b));
+        AdjustSaturation(b, 60);
         IEForceBaselineKernels(false);
         return b;
     };
