@@ -1,7 +1,9 @@
 // The tone operations of the brightness adjustment on the preview-sized photo, one
 // thread and all threads, with the nearest Magick++ operations as the peer.
 #include "photo_fixture.h"
+#include "processing/colorspace.h"
 #include "processing/tone.h"
+#include "processing/vectorisa.h"
 
 static void BM_AdjustExposure(benchmark::State& s) { TimeOnPhoto(s, [](TIEBitmap& b) { AdjustExposure(b, 35); }); }
 static void BM_Contrast3(benchmark::State& s) {
@@ -13,6 +15,13 @@ static void BM_ToneRangeHighlights(benchmark::State& s) {
 }
 static void BM_ToneRangeMidtones(benchmark::State& s) {
     TimeOnPhoto(s, [](TIEBitmap& b) { AdjustToneRange(b, ietrMidtones, 0, 100, -30); });
+}
+
+// The same on the baseline (SSE2) build of the kernel, as on a processor without AVX2.
+static void BM_ToneRangeHighlightsBaseline(benchmark::State& s) {
+    IEForceBaselineKernels(true);
+    TimeOnPhoto(s, [](TIEBitmap& b) { AdjustToneRange(b, ietrHighlights, 0, 100, 40); });
+    IEForceBaselineKernels(false);
 }
 
 static void BM_Magick_Gamma(benchmark::State& s) { TimeOnMagickPhoto(s, [](Magick::Image& m) { m.gamma(1.6); }); }
@@ -31,11 +40,11 @@ BRISCA_PHOTO_BENCH(BM_Magick_Gamma);
 BRISCA_PHOTO_BENCH(BM_Magick_Level);
 BRISCA_PHOTO_BENCH(BM_ToneRangeHighlights);
 BRISCA_PHOTO_BENCH(BM_ToneRangeMidtones);
+BRISCA_PHOTO_BENCH(BM_ToneRangeHighlightsBaseline);
 BRISCA_PHOTO_BENCH(BM_Magick_ModulateBrightness);
 
 // The tonal range written plainly (one call of each library conversion per pixel), to
-// show what the inline conversions and the run shortcut gain.
-#include "processing/colorspace.h"
+// show what the four-pixel kernel gains.
 static void BM_ToneRangePlainForm(benchmark::State& s) {
     TimeOnPhoto(s, [](TIEBitmap& b) {
         double curve[101];

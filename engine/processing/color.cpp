@@ -59,33 +59,28 @@ struct TSaturationProducts {
     }
 };
 
-// The table entries of channel c (0 blue, 1 green, 2 red) of four 24-bit pixels.
-IE_INLINE iehsl::v4d Gather4(const std::array<double, 256>& t, const uint8_t* p, int c) {
-    return iehsl::v4d{t[p[c]], t[p[3 + c]], t[p[6 + c]], t[p[9 + c]]};
-}
-
-// Four 24-bit pixels from src, written to dst (count of them).
-IE_INLINE void Saturation4(const uint8_t* src, uint8_t* dst, int count, const TSaturationProducts& k, double d) {
-    using iehsl::v4d;
-    const v4d r03 = Gather4(k.r03, src, 2), r07 = Gather4(k.r07, src, 2), g059 = Gather4(k.g059, src, 1),
-              g041 = Gather4(k.g041, src, 1), b011 = Gather4(k.b011, src, 0), b089 = Gather4(k.b089, src, 0);
-    const v4d Y = r03 + g059 + b011;
-    iehsl::TRGB4 out;
-    out.r = iehsl::RoundToByteValues4((r07 - g059 - b011) * d + Y);
-    out.g = iehsl::RoundToByteValues4((-r03 + g041 - b011) * d + Y);
-    out.b = iehsl::RoundToByteValues4((-r03 - g059 + b089) * d + Y);
-    iehsl::StoreRGB4(dst, 3, out, iehsl::v4l{}, count);
-}
-
-IE_INLINE void SaturationRowBody(uint8_t* p, int count, const TSaturationProducts& k, double d) {
-    int x = 0;
-    for (; x + 4 <= count; x += 4, p += 12) Saturation4(p, p, 4, k, d);
-    if (x < count) {
-        uint8_t block[12];
-        for (int i = 0; i < 4; ++i)
-            for (int c = 0; c < 3; ++c) block[i * 3 + c] = p[std::min(i, count - x - 1) * 3 + c];
-        Saturation4(block, p, count - x, k, d);
+// N 24-bit pixels from src, written to dst (count of them).
+template <int N>
+struct TSaturationKernel {
+    const TSaturationProducts& k;
+    double d;
+    IE_INLINE void operator()(const uint8_t* src, uint8_t* dst, int count) const {
+        using namespace iehsl;
+        const vd<N> r03 = Gather<N>(k.r03.data(), src, 3, 2), r07 = Gather<N>(k.r07.data(), src, 3, 2),
+                    g059 = Gather<N>(k.g059.data(), src, 3, 1), g041 = Gather<N>(k.g041.data(), src, 3, 1),
+                    b011 = Gather<N>(k.b011.data(), src, 3, 0), b089 = Gather<N>(k.b089.data(), src, 3, 0);
+        const vd<N> Y = r03 + g059 + b011;
+        TRGBn<N> out;
+        out.r = RoundToByteValues<N>((r07 - g059 - b011) * d + Y);
+        out.g = RoundToByteValues<N>((-r03 + g041 - b011) * d + Y);
+        out.b = RoundToByteValues<N>((-r03 - g059 + b089) * d + Y);
+        StoreRGB<N>(dst, 3, out, vl<N>{}, count);
     }
+};
+
+template <int N>
+IE_INLINE void SaturationRowBody(uint8_t* p, int count, const TSaturationProducts& k, double d) {
+    iehsl::ForEachPixelGroup<N>(p, count, 3, TSaturationKernel<N>{k, d});
 }
 
 IE_DISPATCH_KERNEL(SaturationRow, SaturationRowBody, (uint8_t * p, int count, const TSaturationProducts& k, double d),
@@ -100,41 +95,39 @@ struct THSLShift {
     double mn, mx, lowF, highF;  // band and feather limits on the 0..1 hue scale
 };
 
-// Four pixels `step` bytes apart from src, written to dst (count of them). Pixels outside
+// N pixels `step` bytes apart from src, written to dst (count of them). Pixels outside
 // band and feathers are not written: they stay exactly as they were.
-IE_INLINE void ShiftHSL4(const uint8_t* src, uint8_t* dst, int step, int count, const THSLShift& k) {
-    using namespace iehsl;
-    const THSL4 c = RGBToHSL4(LoadRGB4(src, step));
-    const v4d t = Splat(k.t), v = Splat(k.v);
-    // Grays get no saturation unless the hue moves too.
-    const v4d u = k.t == 0 ? (c.gray ? Splat(0) : Splat(k.sv)) : Splat(k.sv);
-    if (!k.band) {
-        StoreRGB4(dst, step, HSLToRGB4(c.H + t, c.S + u, c.L + v), v4l{}, count);
-        return;
+template <int N>
+struct THSLShiftKernel {
+    int step;
+    const THSLShift& k;
+    IE_INLINE void operator()(const uint8_t* src, uint8_t* dst, int count) const {
+        using namespace iehsl;
+        const THSLn<N> c = RGBToHSL<N>(LoadRGB<N>(src, step));
+        const vd<N> t = Splat<N>(k.t), v = Splat<N>(k.v), sv = Splat<N>(k.sv);
+        // Grays get no saturation unless the hue moves too.
+        const vd<N> u = k.t == 0 ? (c.gray ? Splat<N>(0) : sv) : sv;
+        if (!k.band) {
+            StoreRGB<N>(dst, step, HSLToRGB<N>(c.H + t, c.S + u, c.L + v), vl<N>{}, count);
+            return;
+        }
+        const vd<N> H = c.H, S = c.S, L = c.L;
+        const vd<N> w = L <= 0.5 ? 2 * L : 2 * (1 - L);
+        const vd<N> A = k.v > 0 ? S : (k.v < 0 ? 1 - S : Splat<N>(1));
+        const vl<N> inBand = k.minHue < k.maxHue ? (k.mn <= H) & (H <= k.mx)
+                                                 : (k.minHue > k.maxHue ? (H >= k.mn) | (H <= k.mx) : vl<N>{});
+        const vl<N> lower = ~inBand & (k.lowF < H) & (H < k.mn);
+        const vl<N> upper = ~inBand & ~lower & (k.mx < H) & (H < k.highF);
+        const vd<N> f = lower ? (H - k.lowF) / (k.mn - k.lowF) : (k.highF - H) / (k.highF - k.mx);
+        const TRGBn<N> out = HSLToRGB<N>(inBand ? H + t : H + t * f, inBand ? S + u : S + u * f,
+                                         inBand ? L + v * w * A : L + v * f * w * A);
+        StoreRGB<N>(dst, step, out, ~(inBand | lower | upper), count);
     }
-    const v4d H = c.H, S = c.S, L = c.L;
-    const v4d w = L <= 0.5 ? 2 * L : 2 * (1 - L);
-    const v4d A = k.v > 0 ? S : (k.v < 0 ? 1 - S : Splat(1));
-    const v4l inBand = k.minHue < k.maxHue ? (k.mn <= H) & (H <= k.mx)
-                                           : (k.minHue > k.maxHue ? (H >= k.mn) | (H <= k.mx) : v4l{});
-    const v4l lower = ~inBand & (k.lowF < H) & (H < k.mn);
-    const v4l upper = ~inBand & ~lower & (k.mx < H) & (H < k.highF);
-    const v4d f = lower ? (H - k.lowF) / (k.mn - k.lowF) : (k.highF - H) / (k.highF - k.mx);
-    const TRGB4 out = HSLToRGB4(inBand ? H + t : H + t * f, inBand ? S + u : S + u * f,
-                                inBand ? L + v * w * A : L + v * f * w * A);
-    StoreRGB4(dst, step, out, ~(inBand | lower | upper), count);
-}
+};
 
+template <int N>
 IE_INLINE void HSLvarRowBody(uint8_t* p, int count, int step, const THSLShift& k) {
-    int x = 0;
-    for (; x + 4 <= count; x += 4, p += 4 * step) ShiftHSL4(p, p, step, 4, k);
-    if (x < count) {
-        // The last pixels padded to four with copies of the last one.
-        uint8_t block[16];
-        for (int i = 0; i < 4; ++i)
-            for (int c = 0; c < 3; ++c) block[i * step + c] = p[std::min(i, count - x - 1) * step + c];
-        ShiftHSL4(block, p, step, count - x, k);
-    }
+    iehsl::ForEachPixelGroup<N>(p, count, step, THSLShiftKernel<N>{step, k});
 }
 
 IE_DISPATCH_KERNEL(HSLvarRow, HSLvarRowBody, (uint8_t * p, int count, int step, const THSLShift& k),

@@ -18,8 +18,8 @@ namespace {
 
 using TByteTable = std::array<uint8_t, 256>;
 
-// The direct tone operations read blue, green, red bytes; 32-bit RGB is read the same
-// way a pixel at a time, everything else becomes 24-bit RGB first.
+// The direct tone operations read the blue, green, red bytes of 24-bit pixels and the
+// first three bytes of 32-bit ones; any other format becomes 24-bit RGB first.
 void EnsureRGB(TIEBitmap& bitmap) { IEEnsureFormat(bitmap, PFSet(ie24RGB, ie32RGB)); }
 
 void ApplySharedTable(TIEBitmap& bitmap, const TByteTable& table, bool red, bool green, bool blue,
@@ -35,27 +35,26 @@ double RoundClamped(double x, double top) {
     return r >= top ? top : r;
 }
 
-// Four pixels `step` bytes apart from src, written to dst (count of them): the lightness
-// of each is replaced through the curve (indexed by lightness in percent, already
-// divided by 100).
-IE_INLINE void ToneRange4(const uint8_t* src, uint8_t* dst, int step, int count, const double* curve) {
-    using namespace iehsl;
-    const THSL4 hsl = RGBToHSL4(LoadRGB4(src, step));
-    const v4l index = __builtin_convertvector(hsl.L * 100, v4l);  // Trunc: L >= 0
-    const v4d lightness{curve[index[0]], curve[index[1]], curve[index[2]], curve[index[3]]};
-    StoreRGB4(dst, step, HSLToRGB4(hsl.H, hsl.S, lightness), v4l{}, count);
-}
-
-IE_INLINE void ToneRangeRowBody(uint8_t* p, int count, int step, const double* curve) {
-    int x = 0;
-    for (; x + 4 <= count; x += 4, p += 4 * step) ToneRange4(p, p, step, 4, curve);
-    if (x < count) {
-        // The last pixels padded to four with copies of the last one.
-        uint8_t block[16];
-        for (int i = 0; i < 4; ++i)
-            for (int c = 0; c < 3; ++c) block[i * step + c] = p[std::min(i, count - x - 1) * step + c];
-        ToneRange4(block, p, step, count - x, curve);
+// N pixels `step` bytes apart from src, written to dst (count of them): the lightness of
+// each is replaced through the curve (indexed by lightness in percent, already divided
+// by 100).
+template <int N>
+struct TToneRangeKernel {
+    int step;
+    const double* curve;
+    IE_INLINE void operator()(const uint8_t* src, uint8_t* dst, int count) const {
+        using namespace iehsl;
+        const THSLn<N> hsl = RGBToHSL<N>(LoadRGB<N>(src, step));
+        const vd<N> percent = hsl.L * 100;
+        vd<N> lightness;
+        for (int i = 0; i < N; ++i) lightness[i] = curve[static_cast<int>(percent[i])];  // Trunc: L >= 0
+        StoreRGB<N>(dst, step, HSLToRGB<N>(hsl.H, hsl.S, lightness), vl<N>{}, count);
     }
+};
+
+template <int N>
+IE_INLINE void ToneRangeRowBody(uint8_t* p, int count, int step, const double* curve) {
+    iehsl::ForEachPixelGroup<N>(p, count, step, TToneRangeKernel<N>{step, curve});
 }
 
 IE_DISPATCH_KERNEL(ToneRangeRow, ToneRangeRowBody, (uint8_t * p, int count, int step, const double* curve),
