@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <type_traits>
 
 #include "base/rounding.h"
 #include "processing/colorspace.h"
@@ -20,24 +19,17 @@ bool IsRGB(const TIEBitmap& bitmap) {
     return bitmap.PixelFormat() == ie24RGB || bitmap.PixelFormat() == ie32RGB;
 }
 
-// Calls body(pixel, count, step) for the part of each row of the rectangle, rows on all
-// threads; step is 3 or 4 bytes as a compile-time constant.
+// Calls body(first pixel, pixel count, bytes per pixel) for the part of each row inside
+// the rectangle, rows on all threads.
 template <typename Body>
 void ForEachRowRGB(TIEBitmap& bitmap, const TIEPixelRect& area, const TIEProgressEvent& progress, Body&& body) {
     const TIEPixelRect rect = IEClipRect(area, bitmap);
     if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
     const int count = rect.Right - rect.Left;
-    const bool rgb24 = bitmap.PixelFormat() == ie24RGB;
+    const int step = bitmap.PixelFormat() == ie24RGB ? 3 : 4;
     IERowPass(
         rect.Bottom - rect.Top,
-        [&](int row) {
-            uint8_t* line = bitmap.Scanline(rect.Top + row);
-            if (rgb24)
-                body(line + size_t(rect.Left) * 3, count, std::integral_constant<int, 3>{});
-            else
-                body(line + size_t(rect.Left) * 4, count, std::integral_constant<int, 4>{});
-        },
-        progress);
+        [&](int row) { body(bitmap.Scanline(rect.Top + row) + size_t(rect.Left) * step, count, step); }, progress);
 }
 
 // --- saturation -----------------------------------------------------------------------
@@ -197,8 +189,7 @@ void HSLvar(TIEBitmap& bitmap, int32_t hue, int32_t sat, int32_t lum, int32_t mi
     k.mx = maxHue / 360.0;
     k.lowF = std::max<int64_t>(int64_t(minHue) - 20, 0) / 360.0;
     k.highF = std::min<int64_t>(int64_t(maxHue) + 20, 359) / 360.0;
-    ForEachRowRGB(bitmap, rect, progress,
-                  [&](uint8_t* p, int count, auto stepTag) { HSLvarRow(p, count, decltype(stepTag)::value, k); });
+    ForEachRowRGB(bitmap, rect, progress, [&](uint8_t* p, int count, int step) { HSLvarRow(p, count, step, k); });
 }
 
 void Colorize(TIEBitmap& bitmap, int32_t hue, int32_t saturation, double luminosity,
