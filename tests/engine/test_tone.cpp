@@ -68,16 +68,19 @@ TEST(Tone, TablesGiveTheirWorkedValues) {
         std::vector<std::pair<int, int>> entries;  // input value, output value
     };
     const Case cases[] = {
-        {"exposure 100", [](TIEBitmap& b) { AdjustExposure(b, 100); }, {{0, 0}, {100, 200}, {127, 254}, {128, 255}, {255, 255}}},
+        {"exposure 100", [](TIEBitmap& b) { AdjustExposure(b, 100); },
+         {{0, 0}, {100, 200}, {127, 254}, {128, 255}, {255, 255}}},
         {"exposure -100", [](TIEBitmap& b) { AdjustExposure(b, -100); }, {{0, 0}, {128, 0}, {255, 0}}},
         {"exposure -50", [](TIEBitmap& b) { AdjustExposure(b, -50); }, {{255, 127}, {3, 1}}},
         {"exposure 0", [](TIEBitmap& b) { AdjustExposure(b, 0); }, {{0, 0}, {77, 77}, {255, 255}}},
         {"contrast 100", [](TIEBitmap& b) { Contrast3(b, 100, 0, true, true, true); },
          {{0, 0}, {100, 100}, {133, 199}, {134, 202}, {151, 253}, {152, 255}, {185, 255}, {255, 255}}},
-        {"contrast -100", [](TIEBitmap& b) { Contrast3(b, -100, 0, true, true, true); }, {{0, 80}, {100, 100}, {255, 131}}},
+        {"contrast -100", [](TIEBitmap& b) { Contrast3(b, -100, 0, true, true, true); },
+         {{0, 80}, {100, 100}, {255, 131}}},
         {"contrast -1 truncates", [](TIEBitmap& b) { Contrast3(b, -1, 0, true, true, true); }, {{0, 3}, {255, 249}}},
         // change cut to 255 (f = 6.1), midpoint cut to -100 (pivot 0)
-        {"contrast 300, midpoint -150", [](TIEBitmap& b) { Contrast3(b, 300, -150, true, true, true); }, {{0, 0}, {10, 61}, {41, 250}, {42, 255}}},
+        {"contrast 300, midpoint -150", [](TIEBitmap& b) { Contrast3(b, 300, -150, true, true, true); },
+         {{0, 0}, {10, 61}, {41, 250}, {42, 255}}},
         {"gamma 2", [](TIEBitmap& b) { GammaCorrect(b, 2.0, iecRGB); }, {{0, 0}, {64, 128}, {255, 255}}},
         {"gamma 0.5", [](TIEBitmap& b) { GammaCorrect(b, 0.5, iecRGB); }, {{0, 0}, {128, 64}, {255, 255}}},
     };
@@ -245,7 +248,8 @@ TEST(Tone, BrightnessRecordRoutingAndThreads) {
     EXPECT_TRUE(b.SameImage(byHand));
     EXPECT_EQ(lastPercent, 100);
 
-    EXPECT_TRUE(SameBytesForThreadCounts(RandomPixels(300, 200, 5), [&](TIEBitmap& x) { TImageProc::ApplyEffect(x, e); }));
+    EXPECT_TRUE(
+        SameBytesForThreadCounts(RandomPixels(300, 200, 5), [&](TIEBitmap& x) { TImageProc::ApplyEffect(x, e); }));
 }
 
 // The HSL and saturation kernels have a baseline and an AVX2 build; on a machine with AVX2 the tests
