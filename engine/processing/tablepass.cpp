@@ -32,15 +32,11 @@ void IEApplyRGBTables(TIEBitmap& bitmap, const TIEPixelRect& area, const uint8_t
     if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
     const int step = format == ie24RGB ? 3 : 4;
     const int count = rect.Right - rect.Left;
-    // One table for all three channels of 24-bit pixels: the row is one run of bytes.
-    const bool flat = step == 3 && red && red == green && red == blue;
     IERowPass(
         rect.Bottom - rect.Top,
         [&](int row) {
             uint8_t* p = bitmap.Scanline(rect.Top + row) + size_t(rect.Left) * step;
-            if (flat) {
-                for (int i = 0; i < count * 3; ++i) p[i] = red[p[i]];
-            } else if (step == 3) {
+            if (step == 3) {
                 MapRow<3>(p, count, red, green, blue);
             } else {
                 MapRow<4>(p, count, red, green, blue);
