@@ -10,11 +10,41 @@
 #include "effects/effect.h"
 #include "processing/autoenhance.h"
 #include "processing/canvas.h"
+#include "processing/color.h"
 #include "processing/curves.h"
 #include "processing/geometry_flip_rotate.h"
 #include "processing/levels.h"
+#include "processing/tone.h"
 
 namespace {
+
+// Light: exposure, contrast, the three tonal ranges, then gamma.
+void RenderLight(TIEBitmap& bitmap, const TIEImageEffect& e, const TIEProgressEvent& progress) {
+    AdjustExposure(bitmap, e.BrightnessContrastExposure_Exposure, progress);
+    Contrast3(bitmap, e.BrightnessContrastExposure_Contrast, 0, true, true, true, progress);
+    AdjustToneRange(bitmap, ietrHighlights, 0, 100, e.BrightnessContrastExposure_Highlights, progress);
+    AdjustToneRange(bitmap, ietrShadows, 0, 100, e.BrightnessContrastExposure_Shadows, progress);
+    AdjustToneRange(bitmap, ietrMidtones, 0, 100, e.BrightnessContrastExposure_Midtones, progress);
+    GammaCorrect(bitmap, e.BrightnessContrastExposure_Gamma, iecRGB, progress);
+}
+
+// Temperature warms (red up, blue down) and tint moves to magenta (red and blue up,
+// green down), both weighted towards the highlights; then saturation.
+void RenderTempTintSat(TIEBitmap& bitmap, const TIEImageEffect& e, const TIEProgressEvent& progress) {
+    const int32_t temp = e.TempTintSat_Temp, tint = e.TempTintSat_Tint;
+    const int32_t halfTemp = int32_t(ie::Round(temp / 2.0)), halfTint = int32_t(ie::Round(tint / 2.0));
+    IntensityRGBByRange(bitmap, ieirHighlights, temp, halfTemp, -halfTemp, progress);
+    IntensityRGBByRange(bitmap, ieirHighlights, halfTint, -halfTint, tint, progress);
+    AdjustSaturation(bitmap, e.TempTintSat_Sat, progress);
+}
+
+// Colour balance: offsets in one tonal range, or over all tones.
+void RenderColorBalance(TIEBitmap& bitmap, const TIEImageEffect& e, const TIEProgressEvent& progress) {
+    if (e.RGB_Range != 0)
+        IntensityRGBByRange(bitmap, e.RGB_Range, e.RGB_R_, e.RGB_G, e.RGB_B, IEWholeRect(bitmap), progress);
+    else
+        IntensityRGBAll(bitmap, e.RGB_R_, e.RGB_G, e.RGB_B, IEWholeRect(bitmap), progress);
+}
 
 // A margin amount as an int; only absurd stored values fall outside.
 int Amount(int64_t v) {
@@ -60,7 +90,7 @@ void RenderLensCorrection(TIEBitmap& bitmap, const TIEImageEffect& e, const TIEP
     ImageResize(bitmap, int(newW), int(newH), iehCenter, ievCenter, 255, 0, progress);
 }
 
-void ApplyRotate(TIEBitmap& bitmap, const TIEImageEffect& e, const TIEProgressEvent& progress) {
+void RenderRotate(TIEBitmap& bitmap, const TIEImageEffect& e, const TIEProgressEvent& progress) {
     if (e.Flip_Horz) Flip(bitmap, fdHorizontal, progress);
     if (e.Flip_Vert) Flip(bitmap, fdVertical, progress);
     if (e.Rotate_Angle != 0.0) {
@@ -71,7 +101,7 @@ void ApplyRotate(TIEBitmap& bitmap, const TIEImageEffect& e, const TIEProgressEv
     }
 }
 
-void ApplyAutoEnhance(TIEBitmap& bitmap, const TIEImageEffect& e, const TIEProgressEvent& progress) {
+void RenderAutoEnhance(TIEBitmap& bitmap, const TIEImageEffect& e, const TIEProgressEvent& progress) {
     switch (e.AutoEnhance_Method) {
         case 1: AutoImageEnhance3(bitmap, e.AutoEnhance3_Gamma, e.AutoEnhance3_Saturation, progress); break;
         case 4: WhiteBalance_AutoWhite(bitmap, progress); break;
@@ -92,6 +122,20 @@ void ApplyAutoEnhance(TIEBitmap& bitmap, const TIEImageEffect& e, const TIEProgr
 void IEDispatchEffect(TIEBitmap& bitmap, const TIEImageEffect& effect, const TIEProgressEvent& progress) {
     // Kinds without a case are accepted and leave the pixels as they are.
     switch (effect.Operation) {
+        case peBrightnessContrastExposure: RenderLight(bitmap, effect, progress); break;
+        case peTempTintSat: RenderTempTintSat(bitmap, effect, progress); break;
+        case peHSL_:
+            HSLvar(bitmap, effect.HSL_H_, effect.HSL_S_, effect.HSL_L_, effect.HSL_MinHue, effect.HSL_MaxHue,
+                   IEWholeRect(bitmap), progress);
+            break;
+        case peRGB: RenderColorBalance(bitmap, effect, progress); break;
+        case peHSLCol:
+            // Colourising is off unless its switch is set; the record still counts as handled.
+            if (effect.HSL_Col_Enabled)
+                Colorize(bitmap, effect.HSL_HCol, effect.HSL_SCol, effect.HSL_LCol_ / 100.0, progress);
+            break;
+        case peRotate: RenderRotate(bitmap, effect, progress); break;
+        case peAutoEnhance: RenderAutoEnhance(bitmap, effect, progress); break;
         case peCrop: RenderCrop(bitmap, effect, progress); break;
         case peColorCurve: RenderColorCurve(bitmap, effect, progress); break;
         case peLevels:
@@ -103,8 +147,6 @@ void IEDispatchEffect(TIEBitmap& bitmap, const TIEImageEffect& effect, const TIE
             // Lens distortion is the only other effect the program stores.
             if (effect.OtherEffect_Method == 23) RenderLensCorrection(bitmap, effect, progress);
             break;
-        case peRotate: ApplyRotate(bitmap, effect, progress); break;
-        case peAutoEnhance: ApplyAutoEnhance(bitmap, effect, progress); break;
         default: break;
     }
 }

@@ -1,0 +1,85 @@
+#pragma once
+// Small bitmaps shared by the tone and colour tests.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
+#include "processing/bitmap.h"
+#include "processing/parallel.h"
+
+// Every 24-bit colour once (4096 x 4096, red in the high bits of the index), or under
+// the sanitizers, which make a full sweep slow, every 13th colour.
+inline TIEBitmap AllColours() {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr uint32_t stride = 13;
+#else
+    constexpr uint32_t stride = 1;
+#endif
+    const uint32_t count = (1u << 24) / stride;
+    const int width = 4096, height = int((count + width - 1) / width);
+    TIEBitmap b(width, height, ie24RGB);
+    TRGB* p = reinterpret_cast<TRGB*>(b.Bits());
+    for (uint32_t i = 0; i < uint32_t(width) * height; ++i) {
+        const uint32_t c = (i * stride) & 0xFFFFFF;
+        p[i] = TRGB{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)};
+    }
+    return b;
+}
+
+// Deterministic noise with runs of repeated pixels and some grays, so the shortcuts for
+// equal neighbours and gray pixels are exercised too.
+inline TIEBitmap RandomPixels(int width, int height, uint32_t seed, TIEPixelFormat format = ie24RGB) {
+    TIEBitmap b(width, height, format);
+    const int step = format == ie32RGB ? 4 : 3;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int y = 0; y < height; ++y) {
+        uint8_t* p = b.Scanline(y);
+        for (int x = 0; x < width; ++x, p += step) {
+            const uint32_t r = next();
+            if (x > 0 && (r >> 29) == 0) {
+                for (int c = 0; c < step; ++c) p[c] = p[c - step];  // repeat the left neighbour
+                continue;
+            }
+            const uint32_t v = next();
+            p[0] = uint8_t(v >> 8);
+            const bool gray = (r & 15) == 0;
+            p[1] = gray ? p[0] : uint8_t(v >> 16);
+            p[2] = gray ? p[0] : uint8_t(v >> 24);
+            if (step == 4) p[3] = uint8_t(r);
+        }
+    }
+    return b;
+}
+
+// Applies op to a copy of source with 1 thread and with 2 threads; the bytes must agree.
+inline bool SameBytesForThreadCounts(const TIEBitmap& source, const std::function<void(TIEBitmap&)>& op) {
+    TIEBitmap one = source, two = source;
+    {
+        IEThreadScope scope(1);
+        op(one);
+    }
+    {
+        IEThreadScope scope(2);
+        op(two);
+    }
+    return one.SameImage(two) && !one.SameImage(source);
+}
+
+// Index of the first pixel of `out` that differs from reference(pixel of `in`), or -1.
+// Pixels are checked on all threads: a sweep of every colour is long otherwise.
+template <typename Reference>
+int64_t FirstMismatch(const TIEBitmap& in, const TIEBitmap& out, Reference&& reference) {
+    const TRGB* a = reinterpret_cast<const TRGB*>(in.Bits());
+    const TRGB* b = reinterpret_cast<const TRGB*>(out.Bits());
+    const int64_t count = int64_t(in.Width()) * in.Height();
+    int64_t first = count;
+#pragma omp parallel for schedule(static) reduction(min : first)
+    for (int64_t row = 0; row < in.Height(); ++row) {
+        for (int64_t i = row * in.Width(); i < (row + 1) * in.Width() && i < count; ++i)
+            if (!(b[i] == reference(a[i]))) {
+                first = std::min(first, i);
+                break;
+            }
+    }
+    return first == count ? -1 : first;
+}
