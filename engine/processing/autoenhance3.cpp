@@ -2,6 +2,7 @@
 // (Naka-Rushton form (X + 1) L / (L + X)), mapped back to colour through a gamma curve,
 // then a saturation change.
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "base/ieexception.h"
 #include "base/rounding.h"
 #include "processing/autoenhance.h"
+#include "processing/color.h"
 #include "processing/parallel.h"
 #include "processing/pixelconvert.h"
 #include "processing/recursive_gaussian.h"
@@ -140,8 +142,6 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double gamma, int saturation, const TI
         Q[i] = ie::Clamp255(ie::Round(std::pow(i / 255.0, 1 / gamma) * 255));
     }
     P[0] = 1;
-    const double d = saturation / 100.0;
-
     IEParallelRows(
         H,
         [&](int y) {
@@ -151,15 +151,14 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double gamma, int saturation, const TI
             for (int x = 0; x < W; ++x) {
                 const int Y = int(ie::Trunc(double(l[x]) * 255));
                 const double f = double(a[x]) * 255 / P[Y];
-                const int r = Q[ClampTrunc(P[px[x].r] * f)];
-                const int g = Q[ClampTrunc(P[px[x].g] * f)];
-                const int b = Q[ClampTrunc(P[px[x].b] * f)];
-                // Saturation: scale each channel's distance from the luma Y by d.
-                const double luma = 0.3 * r + 0.59 * g + 0.11 * b;
-                px[x].r = ie::Clamp255(ie::Round((0.7 * r - 0.59 * g - 0.11 * b) * d + luma));
-                px[x].g = ie::Clamp255(ie::Round((-0.3 * r + 0.41 * g - 0.11 * b) * d + luma));
-                px[x].b = ie::Clamp255(ie::Round((-0.3 * r - 0.59 * g + 0.89 * b) * d + luma));
+                px[x].r = Q[ClampTrunc(P[px[x].r] * f)];
+                px[x].g = Q[ClampTrunc(P[px[x].g] * f)];
+                px[x].b = Q[ClampTrunc(P[px[x].b] * f)];
             }
         },
         stage(6, H));
+    // Saturation: each channel's distance from the luma scaled by saturation / 100, which
+    // is the saturation operation with amount saturation - 100.
+    const int64_t amount = std::clamp<int64_t>(int64_t(saturation) - 100, INT32_MIN, INT32_MAX);
+    AdjustSaturation(bitmap, int32_t(amount));
 }
