@@ -1,0 +1,30 @@
+// The whole adjustment of a photo: the twelve program slots with typical values,
+// rendered by the chain on the preview-sized photo (what every slider step costs), one
+// thread and all threads; the peer is the nearest sequence of Magick++ operations
+// (gamma, level, modulate, colorize, barrel distortion, rotate, crop).
+#include "../tests/engine/typical_chain.h"
+#include "photo_fixture.h"
+
+static void BM_RenderTwelveSlots(benchmark::State& s) {
+    TimeOnPhoto(s, [](TIEBitmap& b) {
+        b.SetEffectsChain_Enabled(true);
+        FillTypicalChain(b.EffectsChain(), false);
+        b.EffectsChain().Apply();
+    });
+}
+
+static void BM_Magick_NearestSequence(benchmark::State& s) {
+    TimeOnMagickPhoto(s, [](Magick::Image& m) {
+        m.gamma(1.1);
+        m.level(8.0 / 255 * kQuantumRange, 245.0 / 255 * kQuantumRange, 1.07);
+        m.modulate(105, 110, 103);
+        m.colorize(35, 35, 35, Magick::ColorRGB(0.6, 0.45, 0.3));
+        const double barrel[] = {0.0, 0.0, -0.015, 1.015};
+        m.distort(Magick::BarrelDistortion, 4, barrel);
+        m.rotate(2.0);
+        m.crop(Magick::Geometry(1480, 990, 60, 40));
+    });
+}
+
+BRISCA_PHOTO_BENCH(BM_RenderTwelveSlots);
+BRISCA_PHOTO_BENCH(BM_Magick_NearestSequence);

@@ -1,0 +1,27 @@
+#pragma once
+// The twelve adjustment slots of the main view's chain: one record per panel control
+// group, at a fixed index that is also its rendering order.
+#include "effects/effectslist.h"
+
+enum TAdjustmentSlot : int {
+    slotAutoEnhance = 0,      // peAutoEnhance: the three enhancement buttons
+    slotQuarterTurn = 1,      // peRotate: turn left / right
+    slotLight = 2,            // peBrightnessContrastExposure
+    slotLevels = 3,           // peLevels
+    slotTint = 4,             // peTempTintSat
+    slotColorBalance = 5,     // peRGB
+    slotReplaceColor = 6,     // peHSL_
+    slotColorCurve = 7,       // peColorCurve
+    slotSepia = 8,            // peHSLCol
+    slotLensCorrection = 9,   // peOtherEffects, method 23
+    slotRotate = 10,          // peRotate: the straightening angle
+    slotCrop = 11,            // peCrop
+    kAdjustmentSlotCount = 12,
+};
+
+// The kind of each slot, in slot order.
+TPreviewEffect AdjustmentSlotKind(int slot);
+
+// Appends the slots that are missing at the end of the chain (a chain of 0 records
+// gets all twelve, with default parameters).
+void PrepareEffectsChain(TIEImageEffectsList& chain);
