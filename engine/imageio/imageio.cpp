@@ -1,0 +1,171 @@
+#include "imageio/imageio.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "base/ieexception.h"
+#include "imageio/codecs.h"
+#include "processing/resample.h"
+
+using namespace ieio;
+
+namespace {
+
+const char kRAWExtensions[] =
+    "*.crw;*.cr2;*.cr3;*.dng;*.nef;*.raw;*.raf;*.x3f;*.orf;*.srf;*.mrw;*.dcr;*.bay;*.pef;*.sr2;*.arw;*.kdc;"
+    "*.mef;*.3fr;*.k25;*.erf;*.cam;*.cs1;*.dc2;*.dcs;*.fff;*.mdc;*.mos;*.nrw;*.ptx;*.pxn;*.rdc;*.rw2;*.rwl;"
+    "*.iiq;*.srw;";
+
+// Magick format names for the types it reads, and for content it cannot recognise.
+std::string MagickHint(TIOFileType type, const std::string& ext) {
+    switch (type) {
+        case ioBMP: return "BMP";
+        case ioGIF: return "GIF";
+        case ioWEBP: return "WEBP";
+        case ioPSD: return "PSD";
+        case ioPNM: return "PNM";
+        case ioJP2: return "JP2";
+        case ioJ2K: return "J2K";
+        case ioICO: return "ICO";
+        case ioPCX: return "PCX";
+        case ioDICOM: return "DCM";
+        default: break;
+    }
+    if (ext == ".tga" || ext == ".vda" || ext == ".icb" || ext == ".vst") return "TGA";
+    return "";
+}
+
+void Finish(TIEBitmap& bitmap, TIOParams& params) {
+    if (params.EnableAdjustOrientation && params.FileType != ioRAW && params.EXIF.Orientation > 1)
+        ApplyOrientation(bitmap, params.EXIF.Orientation);
+    params.Width = bitmap.Width();
+    params.Height = bitmap.Height();
+}
+
+void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+    const Bytes data = ReadWholeFile(path);
+    TIOFileType type = DetectByContent(data);
+    // TIFF-shaped files and unknown content may be camera RAW files.
+    if ((type == ioTIFF || type == ioUnknown) && IsRAWContent(path)) type = ioRAW;
+    params.FileType = type;
+    if (type == ioRAW) {
+        ReadMetadata(data, params);
+        LoadRAW(path, bitmap, params);
+        return;
+    }
+    switch (type) {
+        case ioJPEG:
+            LoadJPEG(data, bitmap, params);
+            params.JPEG_EstimatedQuality = EstimateJPEGQuality(data);
+            break;
+        case ioPNG: LoadPNG(data, bitmap, params); break;
+        case ioTIFF: LoadTIFF(path, bitmap, params); break;
+        case ioPDF:
+        case ioHDP: throw EIEException(kImageNotLoaded);
+        default: LoadMagick(data, MagickHint(type, LowerExtension(path)), bitmap, params); break;
+    }
+    ReadMetadata(data, params);
+    Finish(bitmap, params);
+}
+
+}  // namespace
+
+const char* IERAWExtensions() { return kRAWExtensions; }
+
+bool IEIsRAWFileName(const std::string& path) {
+    const std::string ext = LowerExtension(path);
+    if (ext.size() < 2) return false;
+    return std::strstr(kRAWExtensions, ("*" + ext + ";").c_str()) != nullptr;
+}
+
+void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+    const TIEImagingEngine engine = IEActiveCameraRawEngine();
+    params.ResetLoadInfo();
+    params.FileName = path;
+    TIEBitmap loaded;
+    try {
+        LoadByContent(path, loaded, params);
+    } catch (const std::bad_alloc&) {
+        throw EIEException(engine == ieenWIC && params.FileType == ioRAW ? kImageNotLoadedWIC : kImageNotLoaded);
+    } catch (const std::exception&) {
+        throw EIEException(engine == ieenWIC && params.FileType == ioRAW ? kImageNotLoadedWIC : kImageNotLoaded);
+    }
+    bitmap.Assign(loaded);
+}
+
+void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOParams& params, std::string* note) {
+    if (note) note->clear();
+    if (source.IsEmpty()) throw EIEException("Cannot save an empty image to \"" + path + "\"");
+    const TIEBitmap* image = &source;
+    TIEBitmap converted;
+    if (source.PixelFormat() != ie24RGB) {
+        converted = source;
+        converted.ConvertTo(ie24RGB);
+        image = &converted;
+    }
+    const std::string ext = LowerExtension(path);
+    std::string said;
+    try {
+        if (ext == ".jpg" || ext == ".jpeg" || ext == ".jpe") SaveJPEG(path, *image, params);
+        else if (ext == ".png") SavePNG(path, *image, params);
+        else if (ext == ".tif" || ext == ".tiff") SaveTIFF(path, *image, params);
+        else if (ext == ".pdf") SavePDF(path, *image, params);
+        else if (ext == ".hdp" || ext == ".wdp" || ext == ".jxr") SaveHDP(path, *image, params);
+        else if (ext == ".dicom" || ext == ".dcm") SaveDICOM(path, *image, params);
+        else if (ext == ".bmp") said = SaveMagick(path, "BMP", *image, params);
+        else if (ext == ".gif") said = SaveMagick(path, "GIF", *image, params);
+        else if (ext == ".tga") said = SaveMagick(path, "TGA", *image, params);
+        else if (ext == ".psd") said = SaveMagick(path, "PSD", *image, params);
+        else if (ext == ".ico") said = SaveMagick(path, "ICO", *image, params);
+        else if (ext == ".jp2") said = SaveMagick(path, "JP2", *image, params);
+        else if (ext == ".j2k") said = SaveMagick(path, "J2K", *image, params);
+        else if (ext == ".pcx") said = SaveMagick(path, "PCX", *image, params);
+        else if (ext == ".ppm") said = SaveMagick(path, "PPM", *image, params);
+        else if (ext == ".pgm") said = SaveMagick(path, "PGM", *image, params);
+        else throw EIEException("Unknown output format \"" + ext + "\" for \"" + path + "\"");
+    } catch (const EIEException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EIEException("Cannot write \"" + path + "\": " + e.what());
+    }
+    WriteMetadata(path, *image, params);
+    if (note) *note = said;
+}
+
+bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out) {
+    if (maxW <= 0 || maxH <= 0) return false;
+    try {
+        TIOParams params;
+        params.EnableAdjustOrientation = true;
+        params.FileName = path;
+        TIEBitmap image;
+        bool done = false;
+        Bytes head = ReadWholeFile(path);
+        const TIOFileType type = DetectByContent(head);
+        if (type == ioJPEG) {
+            // Decode at the smallest scale that still covers the box, then fit exactly.
+            ReadMetadata(head, params);
+            LoadJPEG(head, image, params, ChooseJPEGScale(head, maxW, maxH));
+            done = true;
+        } else if ((type == ioTIFF || type == ioUnknown) && IsRAWContent(path)) {
+            done = LoadRAWPreview(path, image, params, maxW, maxH);
+        }
+        if (!done) {
+            IELoadFromFile(path, image, params);
+        } else if (params.EXIF.Orientation > 1) {
+            ApplyOrientation(image, params.EXIF.Orientation);
+        }
+        if (image.IsEmpty()) return false;
+        const double s = std::min({1.0, double(maxW) / image.Width(), double(maxH) / image.Height()});
+        if (s < 1.0) {
+            const int w = std::max(1, int(image.Width() * s + 0.5)), h = std::max(1, int(image.Height() * s + 0.5));
+            IEResampleFastLinear(image, out, w, h);
+        } else {
+            out.Assign(image);
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
