@@ -47,8 +47,8 @@ std::vector<std::string> DcrawArguments(const std::string& path, const TIOParams
         if ((p.RAW_RedScale > 0 && p.RAW_RedScale != 1.0) || (p.RAW_BlueScale > 0 && p.RAW_BlueScale != 1.0))
             a.insert(a.end(), {"-C", Num(p.RAW_RedScale), Num(p.RAW_BlueScale)});
     }
-    a.push_back("--");
-    a.push_back(path);
+    // dcraw has no "--": a name that starts like an option is given as ./name.
+    a.push_back(path.size() && path[0] == '-' ? "./" + path : path);
     return a;
 }
 
