@@ -19,6 +19,7 @@ inline constexpr double kMaxPixels = 250e6;
 void CheckDimensions(int64_t width, int64_t height);
 
 Bytes ReadWholeFile(const std::string& path);
+Bytes ReadFileHead(const std::string& path, size_t bytes);  // fewer when the file is shorter
 std::string LowerExtension(const std::string& path);  // with the dot, "" when none
 
 TIOFileType DetectByContent(const Bytes& data);

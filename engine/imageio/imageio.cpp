@@ -36,6 +36,9 @@ std::string MagickHint(TIOFileType type, const std::string& ext) {
     return "";
 }
 
+// Enough of a file to recognise its format (DICOM's mark sits at 128).
+constexpr size_t kHeadBytes = 256;
+
 void Finish(TIEBitmap& bitmap, TIOParams& params) {
     if (params.EnableAdjustOrientation && params.FileType != ioRAW && params.EXIF.Orientation > 1)
         ApplyOrientation(bitmap, params.EXIF.Orientation);
@@ -44,23 +47,28 @@ void Finish(TIEBitmap& bitmap, TIOParams& params) {
 }
 
 void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
-    const Bytes data = ReadWholeFile(path);
-    TIOFileType type = DetectByContent(data);
+    TIOFileType type = DetectByContent(ReadFileHead(path, kHeadBytes));
     // TIFF-shaped files and unknown content may be camera RAW files.
     if ((type == ioTIFF || type == ioUnknown) && IsRAWContent(path)) type = ioRAW;
     params.FileType = type;
-    if (type == ioRAW) {
-        ReadMetadata(data, params);
-        LoadRAW(path, bitmap, params);
+    if (type == ioRAW || type == ioTIFF) {
+        // Read by their libraries straight from the file.
+        ReadMetadataFromFile(path, params);
+        if (type == ioRAW) {
+            LoadRAW(path, bitmap, params);
+        } else {
+            LoadTIFF(path, bitmap, params);
+            Finish(bitmap, params);
+        }
         return;
     }
+    const Bytes data = ReadWholeFile(path);
     switch (type) {
         case ioJPEG:
             LoadJPEG(data, bitmap, params);
             params.JPEG_EstimatedQuality = EstimateJPEGQuality(data);
             break;
         case ioPNG: LoadPNG(data, bitmap, params); break;
-        case ioTIFF: LoadTIFF(path, bitmap, params); break;
         case ioPDF:
         case ioHDP: throw EIEException(kImageNotLoaded);
         default: LoadMagick(data, MagickHint(type, LowerExtension(path)), bitmap, params); break;
@@ -91,7 +99,7 @@ void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& param
     } catch (const std::exception&) {
         throw EIEException(engine == ieenWIC && params.FileType == ioRAW ? kImageNotLoadedWIC : kImageNotLoaded);
     }
-    bitmap.Assign(loaded);
+    bitmap.SwapImage(loaded);
 }
 
 void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOParams& params, std::string* note) {
@@ -141,12 +149,12 @@ bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out
         params.FileName = path;
         TIEBitmap image;
         bool done = false;
-        Bytes head = ReadWholeFile(path);
-        const TIOFileType type = DetectByContent(head);
+        const TIOFileType type = DetectByContent(ReadFileHead(path, kHeadBytes));
         if (type == ioJPEG) {
-            // Decode at the smallest scale that still covers the box, then fit exactly.
-            ReadMetadata(head, params);
-            LoadJPEG(head, image, params, ChooseJPEGScale(head, maxW, maxH));
+            // Decode at the largest reduction that still covers the box, then fit exactly.
+            const Bytes data = ReadWholeFile(path);
+            ReadMetadata(data, params);
+            LoadJPEG(data, image, params, ChooseJPEGScale(data, maxW, maxH));
             done = true;
         } else if ((type == ioTIFF || type == ioUnknown) && IsRAWContent(path)) {
             done = LoadRAWPreview(path, image, params, maxW, maxH);

@@ -28,6 +28,14 @@ Bytes ReadWholeFile(const std::string& path) {
     return data;
 }
 
+Bytes ReadFileHead(const std::string& path, size_t bytes) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) throw EIEException("Cannot open \"" + path + "\"");
+    Bytes data(bytes);
+    data.resize(std::fread(data.data(), 1, bytes, f.get()));
+    return data;
+}
+
 std::string LowerExtension(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const size_t dot = path.find_last_of('.');
@@ -91,7 +99,7 @@ void ApplyOrientation(TIEBitmap& bitmap, int orientation) {
         TIEBitmap a = turnPlane(*alpha, 1);
         turned.AlphaChannel().Assign(a);
     }
-    bitmap.Assign(turned);
+    bitmap.SwapImage(turned);
 }
 
 }  // namespace ieio

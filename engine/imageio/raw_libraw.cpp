@@ -170,7 +170,7 @@ void LoadRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
     }
     params.Width = image.Width();
     params.Height = image.Height();
-    bitmap.Assign(image);
+    bitmap.SwapImage(image);
 }
 
 }  // namespace ieio

@@ -202,12 +202,12 @@ void IEResampleTo(const TIEBitmap& source, TIEBitmap& dest, int width, int heigh
     TIEBitmap out(width, height, ie24RGB);
     ResamplePlane(*src, out, 3, px, py);
     if (const TIEBitmap* a = src->AlphaChannelIfAny()) ResamplePlane(*a, out.AlphaChannel(), 1, px, py);
-    dest.Assign(out);
+    dest.SwapImage(out);
 }
 
 void IEResizeTo(TIEBitmap& bitmap, int width, int height, TResampleFilter filter) {
     if (bitmap.Width() == width && bitmap.Height() == height) return;
     TIEBitmap out;
     IEResampleTo(bitmap, out, width, height, filter);
-    bitmap.Assign(out);
+    bitmap.SwapImage(out);
 }
