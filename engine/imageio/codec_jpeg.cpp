@@ -7,6 +7,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <jpeglib.h>
@@ -39,6 +40,17 @@ Header ReadHeader(tjhandle h, const Bytes& data) {
     return hd;
 }
 
+// The JFIF header's density, when it gives one in dots per inch or centimetre.
+void ReadJFIFDensity(const Bytes& d, TIOParams& params) {
+    if (d.size() < 18 || d[2] != 0xFF || d[3] != 0xE0 || std::memcmp(d.data() + 6, "JFIF", 5) != 0) return;
+    const int units = d[13];
+    const int x = d[14] << 8 | d[15], y = d[16] << 8 | d[17];
+    if (x <= 0 || y <= 0 || (units != 1 && units != 2)) return;
+    const double k = units == 2 ? 2.54 : 1.0;
+    params.DpiX = int(x * k + 0.5);
+    params.DpiY = int(y * k + 0.5);
+}
+
 }  // namespace
 
 int ChooseJPEGScale(const Bytes& data, int maxW, int maxH) {
@@ -66,6 +78,7 @@ void LoadJPEG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params, int scale
                       static_cast<int>(bitmap.RowLen()), h, TJPF_BGR, 0) != 0 &&
         tjGetErrorCode(tj.h) == TJERR_FATAL)
         throw EIEException(std::string("JPEG: ") + tjGetErrorStr2(tj.h));
+    ReadJFIFDensity(data, params);
     params.OriginalWidth = hd.width;
     params.OriginalHeight = hd.height;
     params.BitsPerSample = 8;

@@ -134,7 +134,8 @@ bool IECarriesIPTC(const std::string& path) {
 
 std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIEBitmap& image, const TIOParams& params) {
     namespace fs = std::filesystem;
-    const fs::path p(path);
+    std::error_code ec;
+    const fs::path p = fs::absolute(path, ec);
     std::string folder = p.parent_path().string();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::string size, created, modified;
@@ -160,7 +161,7 @@ std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIEBitmap& im
     return {
         {"File Name:", p.filename().string()},
         {"Directory:", folder},
-        {"Full Path:", path},
+        {"Full Path:", p.string()},
         {"File Size:", size},
         {"Creation Time:", created},
         {"Last Modification Time:", modified},
