@@ -11,7 +11,8 @@
 
 namespace ieio {
 
-using Bytes = std::vector<uint8_t>;
+// File contents; large ones on huge pages like bitmaps.
+using Bytes = std::vector<uint8_t, TIEPixelAllocator<uint8_t>>;
 
 // Largest image a loader allocates; a header claiming more is refused.
 inline constexpr double kMaxPixels = 250e6;
