@@ -34,7 +34,9 @@ std::string IEFileSizeText(uint64_t size) {
 
 std::string IEExposureFraction(double t) {
     int64_t d = 1000000;
-    int64_t n = static_cast<int64_t>(std::trunc(t * double(d)));
+    // Values no camera writes (NaN, beyond 64 bits) would make the conversion undefined.
+    const double scaled = std::trunc(t * double(d));
+    int64_t n = std::fabs(scaled) < 9e18 ? static_cast<int64_t>(scaled) : 0;
     for (bool changed = true; changed;) {
         changed = false;
         for (int k = 10; k >= 2; --k) {

@@ -1,6 +1,9 @@
 #include "imageio/imageio.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 
@@ -34,6 +37,21 @@ std::string MagickHint(TIOFileType type, const std::string& ext) {
     }
     if (ext == ".tga" || ext == ".vda" || ext == ".icb" || ext == ".vst") return "TGA";
     return "";
+}
+
+// A name beside path, with the same extension (the writers choose formats by it).
+std::string TemporaryName(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path p(path);
+    const std::string name = "." + p.stem().string() + ".brisca-" + std::to_string(getpid()) + "-" +
+                             std::to_string(counter++) + p.extension().string();
+    return (p.parent_path() / name).string();
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 // Enough of a file to recognise its format (DICOM's mark sits at 128).
@@ -113,31 +131,42 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
         image = &converted;
     }
     const std::string ext = LowerExtension(path);
+    // Written beside the target under a temporary name and renamed at the end, so a
+    // failed write never destroys a file that was there before.
+    const std::string target = path;
+    const std::string temp = TemporaryName(path);
     std::string said;
     try {
-        if (ext == ".jpg" || ext == ".jpeg" || ext == ".jpe") SaveJPEG(path, *image, params);
-        else if (ext == ".png") SavePNG(path, *image, params);
-        else if (ext == ".tif" || ext == ".tiff") SaveTIFF(path, *image, params);
-        else if (ext == ".pdf") SavePDF(path, *image, params);
-        else if (ext == ".hdp" || ext == ".wdp" || ext == ".jxr") SaveHDP(path, *image, params);
-        else if (ext == ".dicom" || ext == ".dcm") SaveDICOM(path, *image, params);
-        else if (ext == ".bmp") said = SaveMagick(path, "BMP", *image, params);
-        else if (ext == ".gif") said = SaveMagick(path, "GIF", *image, params);
-        else if (ext == ".tga") said = SaveMagick(path, "TGA", *image, params);
-        else if (ext == ".psd") said = SaveMagick(path, "PSD", *image, params);
-        else if (ext == ".ico") said = SaveMagick(path, "ICO", *image, params);
-        else if (ext == ".jp2") said = SaveMagick(path, "JP2", *image, params);
-        else if (ext == ".j2k") said = SaveMagick(path, "J2K", *image, params);
-        else if (ext == ".pcx") said = SaveMagick(path, "PCX", *image, params);
-        else if (ext == ".ppm") said = SaveMagick(path, "PPM", *image, params);
-        else if (ext == ".pgm") said = SaveMagick(path, "PGM", *image, params);
+        if (ext == ".jpg" || ext == ".jpeg" || ext == ".jpe") SaveJPEG(temp, *image, params);
+        else if (ext == ".png") SavePNG(temp, *image, params);
+        else if (ext == ".tif" || ext == ".tiff") SaveTIFF(temp, *image, params);
+        else if (ext == ".pdf") SavePDF(temp, *image, params);
+        else if (ext == ".hdp" || ext == ".wdp" || ext == ".jxr") SaveHDP(temp, *image, params);
+        else if (ext == ".dicom" || ext == ".dcm") SaveDICOM(temp, *image, params);
+        else if (ext == ".bmp") said = SaveMagick(temp, "BMP", *image, params);
+        else if (ext == ".gif") said = SaveMagick(temp, "GIF", *image, params);
+        else if (ext == ".tga") said = SaveMagick(temp, "TGA", *image, params);
+        else if (ext == ".psd") said = SaveMagick(temp, "PSD", *image, params);
+        else if (ext == ".ico") said = SaveMagick(temp, "ICO", *image, params);
+        else if (ext == ".jp2") said = SaveMagick(temp, "JP2", *image, params);
+        else if (ext == ".j2k") said = SaveMagick(temp, "J2K", *image, params);
+        else if (ext == ".pcx") said = SaveMagick(temp, "PCX", *image, params);
+        else if (ext == ".ppm") said = SaveMagick(temp, "PPM", *image, params);
+        else if (ext == ".pgm") said = SaveMagick(temp, "PGM", *image, params);
         else throw EIEException("Unknown output format \"" + ext + "\" for \"" + path + "\"");
-    } catch (const EIEException&) {
-        throw;
+        WriteMetadata(temp, *image, params);
+        std::error_code ec;
+        std::filesystem::rename(temp, target, ec);
+        if (ec) throw EIEException("Cannot write \"" + target + "\": " + ec.message());
+    } catch (const EIEException& e) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw EIEException(ReplaceAll(e.what(), temp, target));
     } catch (const std::exception& e) {
-        throw EIEException("Cannot write \"" + path + "\": " + e.what());
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw EIEException("Cannot write \"" + target + "\": " + ReplaceAll(e.what(), temp, target));
     }
-    WriteMetadata(path, *image, params);
     if (note) *note = said;
 }
 

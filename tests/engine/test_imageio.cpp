@@ -136,6 +136,9 @@ TEST(ImageIO, LimitedFormatsAdaptInsteadOfFailing) {
     IELoadFromFile(Temp("many.gif"), b, p);
     EXPECT_EQ(b.Width(), 600);
     EXPECT_THROW(IESaveToFile(Temp("x.unknown"), big, TIOParams{}), EIEException);
+    // Files are written under a temporary name and renamed: none is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(testing::TempDir()))
+        EXPECT_EQ(entry.path().filename().string().find(".io_"), std::string::npos) << entry.path();
 }
 
 TEST(ImageIO, DamagedFilesRaiseTheLoadMessage) {
