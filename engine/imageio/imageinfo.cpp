@@ -224,7 +224,12 @@ std::vector<TInfoRow> IEIPTCRows(const std::string& path, const TIOParams& param
         for (const TIOIPTCItem& item : params.IPTC) {
             std::string data = item.Data;
             while (!data.empty() && data.back() == '\0') data.pop_back();
-            rows.push_back({"(" + std::to_string(item.Record) + ", " + std::to_string(item.Dataset) + ")", data});
+            std::string label = "(";  // appended piece by piece: GCC 12 misreports "(" + ...
+            label += std::to_string(item.Record);
+            label += ", ";
+            label += std::to_string(item.Dataset);
+            label += ")";
+            rows.push_back({label, data});
         }
         return rows;
     }

@@ -43,8 +43,10 @@ std::string MagickHint(TIOFileType type, const std::string& ext) {
 std::string TemporaryName(const std::string& path) {
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path p(path);
-    const std::string name = "." + p.stem().string() + ".brisca-" + std::to_string(getpid()) + "-" +
-                             std::to_string(counter++) + p.extension().string();
+    std::string name = ".";  // appended piece by piece: GCC 12 misreports "." + ...
+    name += p.stem().string();
+    name += ".brisca-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    name += p.extension().string();
     return (p.parent_path() / name).string();
 }
 
