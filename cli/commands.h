@@ -27,3 +27,4 @@ int RunChainRoundtrip(const Args& args);
 int RunRender(const Args& args);
 int RunPreview(const Args& args);
 int RunInfo(const Args& args);
+int RunParams(const Args& args);

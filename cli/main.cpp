@@ -38,6 +38,16 @@ const std::vector<CliCommand>& CliCommands() {
          "Prints the General, EXIF and IPTC rows as \"section<TAB>label<TAB>value\" lines;\n"
          "--raw-iptc lists every IPTC item as \"(record, dataset)\" instead of the named fields.\n",
          RunInfo},
+        {"params", "write a RAW sidecar or format parameters file",
+         "usage: brisca-cli params OUT [NAME=VALUE...]\n"
+         "Writes a parameter record (RAW sidecar .nder, or formatparams.dt) holding the\n"
+         "defaults with the fields given changed. Booleans are 0/1, enumerations their\n"
+         "numbers. Fields: JPEG_Quality, JPEG_Progressive, PNG_Compression, PNG_Interlaced,\n"
+         "TIFF_Compression (0 none, 1 LZW, 2 ZIP, 3 PackBits, 4 JPEG), TIFF_JPEGQuality,\n"
+         "GIF_Interlaced, GIF_Dither, BMP_Compression, PCX_Compression, TGA_Compressed,\n"
+         "J2000_Rate, PDF_Compression, PDF_PaperWidth, PDF_PaperHeight, PDF_Title, PDF_Author,\n"
+         "PDF_Subject, PDF_Keywords, PDF_Creator, GetThumbnail and the RAW_ fields.\n",
+         RunParams},
     };
     return commands;
 }
