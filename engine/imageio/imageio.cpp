@@ -109,16 +109,17 @@ bool IEIsRAWFileName(const std::string& path) {
 
 void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
     const TIEImagingEngine engine = IEActiveCameraRawEngine();
-    params.ResetLoadInfo();
-    params.FileName = path;
+    // A failed load leaves bitmap and record as they were.
+    TIOParams found = params;
+    found.ResetLoadInfo();
+    found.FileName = path;
     TIEBitmap loaded;
     try {
-        LoadByContent(path, loaded, params);
-    } catch (const std::bad_alloc&) {
-        throw EIEException(engine == ieenWIC && params.FileType == ioRAW ? kImageNotLoadedWIC : kImageNotLoaded);
-    } catch (const std::exception&) {
-        throw EIEException(engine == ieenWIC && params.FileType == ioRAW ? kImageNotLoadedWIC : kImageNotLoaded);
+        LoadByContent(path, loaded, found);
+    } catch (const std::exception&) {  // the decoders' errors, and images too large to hold
+        throw EIEException(engine == ieenWIC && found.FileType == ioRAW ? kImageNotLoadedWIC : kImageNotLoaded);
     }
+    params = std::move(found);
     bitmap.SwapImage(loaded);
 }
 

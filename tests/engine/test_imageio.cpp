@@ -117,7 +117,9 @@ TEST(ImageIO, ReadsExifAndIptcAndExportKeepsThemWithOrientationOne) {
         EXPECT_EQ(q.EXIF.ExposureTime, 0.004) << name;
         EXPECT_EQ(q.EXIF.ExifImageWidth, 48) << name;
         EXPECT_NE(q.XMPPacket.find("Tower title"), std::string::npos) << name;
-        if (std::string(name) != "keep.png") EXPECT_EQ(q.IPTC, p.IPTC) << name;
+        if (std::string(name) != "keep.png") {
+            EXPECT_EQ(q.IPTC, p.IPTC) << name;
+        }
     }
 }
 
@@ -165,7 +167,12 @@ TEST(ImageIO, DamagedFilesRaiseTheLoadMessage) {
     std::ofstream(Temp("garbage.bin")) << "not an image at all";
     TIEBitmap b;
     TIOParams p;
+    IELoadFromFile(kData + "/exif_iptc.jpg", b, p);
+    const TIEBitmap before = b;
     EXPECT_THROW(IELoadFromFile(Temp("garbage.bin"), b, p), EIEException);
+    EXPECT_TRUE(b.SameImage(before));  // a failed load changes nothing
+    EXPECT_EQ(p.FileName, kData + "/exif_iptc.jpg");
+    EXPECT_EQ(p.EXIF.Make, "Brisca");
     EXPECT_THROW(IELoadFromFile(Temp("missing.png"), b, p), EIEException);
     EXPECT_FALSE(IELoadThumbnail(Temp("garbage.bin"), 100, 100, b));
 }
