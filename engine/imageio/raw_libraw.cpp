@@ -17,8 +17,17 @@ void LoadPNMBytes(const Bytes& data, TIEBitmap& bitmap);
 
 namespace {
 
-std::unique_ptr<LibRaw> OpenRAW(const std::string& path) {
+// LibRaw reports damaged data on stderr by default; the failure reaches the caller anyway.
+void Silent(void*, const char*, int) {}
+
+std::unique_ptr<LibRaw> NewLibRaw() {
     auto raw = std::make_unique<LibRaw>(0);  // large: on the heap
+    raw->set_dataerror_handler(Silent, nullptr);
+    return raw;
+}
+
+std::unique_ptr<LibRaw> OpenRAW(const std::string& path) {
+    auto raw = NewLibRaw();
     const int rc = raw->open_file(path.c_str());
     if (rc != LIBRAW_SUCCESS) throw EIEException(std::string("RAW: ") + libraw_strerror(rc));
     return raw;
@@ -136,7 +145,7 @@ void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
 
 bool IsRAWContent(const std::string& path) {
     try {
-        auto raw = std::make_unique<LibRaw>(0);
+        auto raw = NewLibRaw();
         return raw->open_file(path.c_str()) == LIBRAW_SUCCESS;
     } catch (const std::exception&) {
         return false;
