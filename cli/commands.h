@@ -18,8 +18,13 @@ const std::vector<CliCommand>& CliCommands();
 
 // Helpers shared by the commands.
 int UsageError(const CliCommand& cmd, const std::string& problem);
+const CliCommand& FindCommand(const char* name);
 bool WantsHelp(const Args& args);
 
 int RunKey(const Args& args);
 int RunChainInfo(const Args& args);
 int RunChainRoundtrip(const Args& args);
+int RunRender(const Args& args);
+int RunPreview(const Args& args);
+int RunInfo(const Args& args);
+int RunParams(const Args& args);

@@ -19,8 +19,43 @@ const std::vector<CliCommand>& CliCommands() {
          "usage: brisca-cli chain-roundtrip IN.zadi OUT.zadi\n"
          "Loads the chain (replacing, not appending) and saves it to OUT.\n",
          RunChainRoundtrip},
+        {"render", "develop an image with its adjustments at full size",
+         "usage: brisca-cli render INPUT OUTPUT [--chain FILE.zadi] [--raw-params FILE.nder]\n"
+         "                         [--size WxH | --percent WxH] [--format-params FILE]\n"
+         "Decodes INPUT (any readable image or camera RAW file, with the RAW sidecar's\n"
+         "parameters or the defaults), applies the adjustment sidecar at full resolution,\n"
+         "resizes exactly to WxH pixels or WxH percent with the high-quality bicubic filter,\n"
+         "and writes OUTPUT in the format of its extension with the options of the format\n"
+         "parameters file. EXIF, IPTC and XMP are copied with orientation 1.\n",
+         RunRender},
+        {"preview", "render an image as the main view shows it",
+         "usage: brisca-cli preview INPUT OUTPUT [--chain FILE.zadi] [--raw-params FILE.nder]\n"
+         "Renders the adjustment sidecar the way the main view does (on the reduced preview\n"
+         "copy for large images) and writes the displayed image to OUTPUT.\n",
+         RunPreview},
+        {"info", "print the image information rows of a file",
+         "usage: brisca-cli info FILE [--raw-iptc]\n"
+         "Prints the General, EXIF and IPTC rows as \"section<TAB>label<TAB>value\" lines;\n"
+         "--raw-iptc lists every IPTC item as \"(record, dataset)\" instead of the named fields.\n",
+         RunInfo},
+        {"params", "write a RAW sidecar or format parameters file",
+         "usage: brisca-cli params OUT [NAME=VALUE...]\n"
+         "Writes a parameter record (RAW sidecar .nder, or formatparams.dt) holding the\n"
+         "defaults with the fields given changed. Booleans are 0/1, enumerations their\n"
+         "numbers. Fields: JPEG_Quality, JPEG_Progressive, PNG_Compression, PNG_Interlaced,\n"
+         "TIFF_Compression (0 none, 1 LZW, 2 ZIP, 3 PackBits, 4 JPEG), TIFF_JPEGQuality,\n"
+         "GIF_Interlaced, GIF_Dither, BMP_Compression, PCX_Compression, TGA_Compressed,\n"
+         "J2000_Rate, PDF_Compression, PDF_PaperWidth, PDF_PaperHeight, PDF_Title, PDF_Author,\n"
+         "PDF_Subject, PDF_Keywords, PDF_Creator, GetThumbnail and the RAW_ fields.\n",
+         RunParams},
     };
     return commands;
+}
+
+const CliCommand& FindCommand(const char* name) {
+    for (const auto& c : CliCommands())
+        if (std::string(c.name) == name) return c;
+    return CliCommands()[0];
 }
 
 bool WantsHelp(const Args& args) {

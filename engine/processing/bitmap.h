@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "processing/pixelallocator.h"
 #include "processing/pixels.h"
 
 class TIEImageEffectsList;
@@ -87,7 +88,7 @@ private:
     int fHeight = 0;
     TIEPixelFormat fFormat = ieNull;
     size_t fRowLen = 0;
-    std::vector<uint8_t> fPixels;
+    std::vector<uint8_t, TIEPixelAllocator<uint8_t>> fPixels;
     std::array<TRGB, 256> fPalette{};
     std::unique_ptr<TIEBitmap> fAlpha;
     std::unique_ptr<TIEImageEffectsList> fChain;

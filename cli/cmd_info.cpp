@@ -1,0 +1,29 @@
+#include <iostream>
+
+#include "commands.h"
+#include "imageio/imageinfo.h"
+#include "imageio/imageio.h"
+
+// The rows of the image information window as "section<TAB>label<TAB>value" lines.
+int RunInfo(const Args& args) {
+    const CliCommand& cmd = FindCommand("info");
+    bool rawIPTC = false;
+    std::vector<std::string> files;
+    for (const auto& a : args) {
+        if (a == "--raw-iptc") rawIPTC = true;
+        else if (a.rfind("--", 0) == 0) return UsageError(cmd, "unknown option " + a);
+        else files.push_back(a);
+    }
+    if (files.size() != 1) return UsageError(cmd, "expected one FILE");
+    TIEBitmap bitmap;
+    TIOParams params;
+    params.SetDefaultRAWParameters();
+    params.EnableAdjustOrientation = true;
+    IELoadFromFile(files[0], bitmap, params);
+    for (const TInfoRow& r : IEGeneralRows(files[0], bitmap, params))
+        std::cout << "General\t" << r.Label << "\t" << r.Value << "\n";
+    for (const TInfoRow& r : IEEXIFRows(files[0], params)) std::cout << "EXIF\t" << r.Label << "\t" << r.Value << "\n";
+    for (const TInfoRow& r : IEIPTCRows(files[0], params, rawIPTC))
+        std::cout << "IPTC\t" << r.Label << "\t" << r.Value << "\n";
+    return 0;
+}

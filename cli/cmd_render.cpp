@@ -1,0 +1,22 @@
+#include "commands.h"
+#include "effects/effectslist.h"
+#include "render_options.h"
+
+// Decodes, applies the adjustment sidecar at full resolution, resizes, writes: what
+// the export does for one photo.
+int RunRender(const Args& args) {
+    const CliCommand& cmd = FindCommand("render");
+    RenderOptions o;
+    const std::string problem = ParseRenderOptions(args, true, o);
+    if (!problem.empty()) return UsageError(cmd, problem);
+    TIEBitmap bitmap;
+    TIOParams params;
+    LoadInput(o, bitmap, params);
+    if (!o.chain.empty()) {
+        bitmap.SetEffectsChain_Enabled(true);
+        bitmap.EffectsChain().LoadFromFile(o.chain, false);
+        bitmap.EffectsChain().Apply();
+    }
+    ResizeAndSave(o, bitmap, params);
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include "render_options.h"
+
+#include <iostream>
+
+#include "base/rounding.h"
+#include "imageio/imageio.h"
+#include "processing/resample_filters.h"
+
+namespace {
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    try {
+        size_t used = 0;
+        w = std::stoi(text.substr(0, x), &used);
+        if (used != x) return false;
+        const std::string hs = text.substr(x + 1);
+        h = std::stoi(hs, &used);
+        if (used != hs.size()) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return w > 0 && h > 0;
+}
+
+}  // namespace
+
+std::string ParseRenderOptions(const Args& args, bool allowSize, RenderOptions& o) {
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) -> bool {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        if (a == "--chain") {
+            if (!value(o.chain)) return "--chain needs a file";
+        } else if (a == "--raw-params") {
+            if (!value(o.rawParams)) return "--raw-params needs a file";
+        } else if (a == "--format-params" && allowSize) {
+            if (!value(o.formatParams)) return "--format-params needs a file";
+        } else if ((a == "--size" || a == "--percent") && allowSize) {
+            std::string text;
+            int w = 0, h = 0;
+            if (!value(text) || !ParseSize(text, w, h)) return a + " needs WxH with two positive integers";
+            if (o.size) return "give --size or --percent once";
+            o.size = std::make_pair(w, h);
+            o.percent = a == "--percent";
+        } else if (a.rfind("--", 0) == 0) {
+            return "unknown option " + a;
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 2) return "expected INPUT and OUTPUT";
+    o.input = positional[0];
+    o.output = positional[1];
+    return "";
+}
+
+void LoadInput(const RenderOptions& o, TIEBitmap& bitmap, TIOParams& params) {
+    params.SetDefaultRAWParameters();
+    if (!o.rawParams.empty()) params.LoadFromFile(o.rawParams);
+    params.EnableAdjustOrientation = true;
+    IELoadFromFile(o.input, bitmap, params);
+}
+
+void ResizeAndSave(const RenderOptions& o, TIEBitmap& bitmap, const TIOParams& params) {
+    if (o.size) {
+        int w = o.size->first, h = o.size->second;
+        if (o.percent) {
+            w = int(ie::Round(bitmap.Width() * (w / 100.0)));
+            h = int(ie::Round(bitmap.Height() * (h / 100.0)));
+        }
+        if (w <= 0 || h <= 0) throw std::runtime_error("the target size is empty");
+        IEResizeTo(bitmap, w, h, kHighQualityBicubic);
+    }
+    TIOParams out = params;
+    if (!o.formatParams.empty()) {
+        TIOParams format;
+        format.LoadFromFile(o.formatParams);
+        out.AssignFormatOptions(format);
+    }
+    out.EXIF.Orientation = 1;
+    std::string note;
+    IESaveToFile(o.output, bitmap, out, &note);
+    if (!note.empty()) std::cerr << note << "\n";
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Options shared by `render` and `preview`: the input and output, the adjustment
+// sidecar, the RAW sidecar, the size change and the output options.
+#include <optional>
+#include <string>
+
+#include "commands.h"
+#include "imageio/ioparams.h"
+#include "processing/bitmap.h"
+
+struct RenderOptions {
+    std::string input, output;
+    std::string chain, rawParams, formatParams;
+    bool percent = false;
+    std::optional<std::pair<int, int>> size;  // pixels, or percent when `percent`
+};
+
+// Parses the arguments; returns an error text, empty on success.
+std::string ParseRenderOptions(const Args& args, bool allowSize, RenderOptions& out);
+
+// Reads the input with the RAW sidecar (or the default RAW parameters), orientation on.
+void LoadInput(const RenderOptions& o, TIEBitmap& bitmap, TIOParams& params);
+// Resizes (exactly to the target) and writes the output with the format options and
+// the photo's metadata, orientation 1.
+void ResizeAndSave(const RenderOptions& o, TIEBitmap& bitmap, const TIOParams& params);

@@ -1,0 +1,145 @@
+// The other raster formats through ImageMagick's Magick++.
+#include <Magick++.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "base/ieexception.h"
+#include "imageio/codecs.h"
+
+namespace ieio {
+
+namespace {
+
+void InitMagick() {
+    static std::once_flag once;
+    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+}
+
+// The largest side an icon holds.
+constexpr int kMaxIconSide = 256;
+
+}  // namespace
+
+void LoadMagick(const Bytes& data, const std::string& hint, TIEBitmap& bitmap, TIOParams& params) {
+    InitMagick();
+    Magick::Image image;
+    try {
+        Magick::Blob blob(data.data(), data.size());
+        if (!hint.empty()) image.magick(hint);
+        image.quiet(true);
+        image.ping(blob);
+        CheckDimensions(image.columns(), image.rows());
+        image.read(blob);
+    } catch (const Magick::Warning&) {
+        // A warning still leaves a usable image.
+    } catch (const Magick::Exception& e) {
+        throw EIEException(std::string("cannot decode: ") + e.what());
+    }
+    const int w = int(image.columns()), h = int(image.rows());
+    CheckDimensions(w, h);
+    params.OriginalWidth = w;
+    params.OriginalHeight = h;
+    params.BitsPerSample = std::min<int>(16, int(image.depth()));
+    const bool alpha = image.matte();
+    const bool gray = image.type() == Magick::GrayscaleType || image.type() == Magick::BilevelType;
+    params.SamplesPerPixel = (gray ? 1 : 3) + (alpha ? 1 : 0);
+    const Magick::Geometry density = image.density();
+    if (density.width() > 0 && density.height() > 0) {
+        const double k = image.resolutionUnits() == Magick::PixelsPerCentimeterResolution ? 2.54 : 1.0;
+        params.DpiX = int(density.width() * k + 0.5);
+        params.DpiY = int(density.height() * k + 0.5);
+    }
+    bitmap.Allocate(w, h, ie24RGB);
+    image.write(0, 0, w, h, "BGR", Magick::CharPixel, bitmap.Bits());
+    if (alpha) {
+        TIEBitmap& a = bitmap.AlphaChannel();
+        image.write(0, 0, w, h, "A", Magick::CharPixel, a.Bits());
+    }
+}
+
+std::string SaveMagick(const std::string& path, const std::string& format, const TIEBitmap& bitmap,
+                       const TIOParams& params) {
+    InitMagick();
+    std::string note;
+    const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
+    const int w = bitmap.Width(), h = bitmap.Height();
+    try {
+        Magick::Image image;
+        if (alpha) {
+            std::vector<uint8_t> bgra(size_t(w) * h * 4);
+            for (int y = 0; y < h; ++y) {
+                const uint8_t* s = bitmap.Scanline(y);
+                const uint8_t* a = alpha->Scanline(y);
+                uint8_t* d = bgra.data() + size_t(y) * w * 4;
+                for (int x = 0; x < w; ++x) {
+                    d[x * 4] = s[x * 3], d[x * 4 + 1] = s[x * 3 + 1], d[x * 4 + 2] = s[x * 3 + 2];
+                    d[x * 4 + 3] = a[x];
+                }
+            }
+            image.read(w, h, "BGRA", Magick::CharPixel, bgra.data());
+        } else {
+            image.read(w, h, "BGR", Magick::CharPixel, bitmap.Bits());
+        }
+        image.magick(format);
+        image.depth(8);
+        if (params.DpiX > 0 && params.DpiY > 0) {
+            image.resolutionUnits(Magick::PixelsPerInchResolution);
+            image.density(Magick::Geometry(params.DpiX, params.DpiY));
+        }
+        if (format == "GIF") {
+            // 256 colours at most: quantise, dithered when asked.
+            image.quantizeDither(params.GIF_Dither);
+            image.quantizeColors(alpha ? 255 : 256);
+            image.quantize();
+            image.interlaceType(params.GIF_Interlaced ? Magick::LineInterlace : Magick::NoInterlace);
+        } else if (format == "ICO") {
+            if (w > kMaxIconSide || h > kMaxIconSide) {
+                const double s = std::min(double(kMaxIconSide) / w, double(kMaxIconSide) / h);
+                const size_t nw = std::max<size_t>(1, size_t(std::lround(w * s)));
+                const size_t nh = std::max<size_t>(1, size_t(std::lround(h * s)));
+                Magick::Geometry g(nw, nh);
+                g.aspect(true);
+                image.resize(g);
+                note = "The image was reduced from " + std::to_string(w) + " x " + std::to_string(h) + " to " +
+                       std::to_string(nw) + " x " + std::to_string(nh) + " pixels: an icon holds at most " +
+                       std::to_string(kMaxIconSide) + " x " + std::to_string(kMaxIconSide) + ".";
+            }
+        } else if (format == "BMP") {
+            if (params.BMP_Compression == ioBMP_RLE) {
+                // Run-length BMP holds 8-bit palette images only.
+                image.quantizeColors(256);
+                image.quantize();
+                image.type(Magick::PaletteType);
+                image.compressType(Magick::RLECompression);
+            } else {
+                image.compressType(Magick::NoCompression);
+                image.type(alpha ? Magick::TrueColorMatteType : Magick::TrueColorType);
+            }
+        } else if (format == "TGA") {
+            image.compressType(params.TGA_Compressed ? Magick::RLECompression : Magick::NoCompression);
+        } else if (format == "PCX") {
+            image.compressType(params.PCX_Compression ? Magick::RLECompression : Magick::NoCompression);
+        } else if (format == "PGM") {
+            image.type(Magick::GrayscaleType);
+        } else if (format == "JP2" || format == "J2K") {
+            const double rate = params.J2000_Rate;
+            if (rate > 0 && rate < 1) {
+                image.defineValue("jp2", "rate", std::to_string(rate));
+                image.quality(size_t(std::clamp(rate * 100.0, 1.0, 99.0)));
+            } else {
+                image.quality(100);  // reversible wavelet: lossless
+            }
+        } else if (format == "PPM" || format == "PSD") {
+            image.compressType(Magick::NoCompression);
+        }
+        image.write(path);
+    } catch (const Magick::Warning&) {
+    } catch (const Magick::Exception& e) {
+        throw EIEException("Cannot write \"" + path + "\": " + e.what());
+    }
+    return note;
+}
+
+}  // namespace ieio

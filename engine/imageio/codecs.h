@@ -1,0 +1,73 @@
+#pragma once
+// The codecs behind imageio.h, one file per library. Every loader fills a 24-bit
+// bitmap (plus the alpha plane when the file has one) and the record's sizes; every
+// writer takes a 24-bit bitmap and throws EIEException with a clear message.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "imageio/ioparams.h"
+#include "processing/bitmap.h"
+
+namespace ieio {
+
+// File contents; large ones on huge pages like bitmaps.
+using Bytes = std::vector<uint8_t, TIEPixelAllocator<uint8_t>>;
+
+// Largest image a loader allocates; a header claiming more is refused.
+inline constexpr double kMaxPixels = 250e6;
+// Throws when a claimed size is empty or beyond kMaxPixels.
+void CheckDimensions(int64_t width, int64_t height);
+
+Bytes ReadWholeFile(const std::string& path);
+Bytes ReadFileHead(const std::string& path, size_t bytes);  // fewer when the file is shorter
+std::string LowerExtension(const std::string& path);  // with the dot, "" when none
+
+TIOFileType DetectByContent(const Bytes& data);
+
+// libjpeg-turbo. scaleDenom is 1, 2, 4 or 8.
+void LoadJPEG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params, int scaleDenom = 1);
+void SaveJPEG(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+// The largest reduction (1, 2, 4 or 8) whose result still covers maxW x maxH.
+int ChooseJPEGScale(const Bytes& data, int maxW, int maxH);
+// The quality (1..100) a JPEG's luminance table suggests, 0 when unknown.
+int EstimateJPEGQuality(const Bytes& data);
+
+void LoadPNG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params);
+void SavePNG(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+
+void LoadTIFF(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
+void SaveTIFF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+
+// ImageMagick for the other raster formats; `hint` names the format when the content
+// cannot ("TGA"), or is empty.
+void LoadMagick(const Bytes& data, const std::string& hint, TIEBitmap& bitmap, TIOParams& params);
+// Returns a note when the image had to be changed to fit the format (ICO).
+std::string SaveMagick(const std::string& path, const std::string& format, const TIEBitmap& bitmap,
+                       const TIOParams& params);
+
+void SavePDF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+void SaveHDP(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+void SaveDICOM(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+
+// Whether LibRaw recognises the file as a camera RAW file.
+bool IsRAWContent(const std::string& path);
+// Develops a RAW file with the record's RAW group and the active engine.
+void LoadRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
+// The embedded preview of a RAW file, decoded; a JPEG preview is reduced as far as
+// it still covers maxW x maxH (0 x 0 = full size). False when the file has none.
+bool LoadRAWPreview(const std::string& path, TIEBitmap& bitmap, TIOParams& params, int maxW = 0, int maxH = 0);
+
+// Metadata (Exiv2).
+void ReadMetadata(const Bytes& data, TIOParams& params);
+void ReadMetadataFromFile(const std::string& path, TIOParams& params);
+// The file's small EXIF thumbnail, if it has one.
+bool ReadEXIFThumbnail(const std::string& path, Bytes& jpeg);
+// Copies the record's EXIF, IPTC and XMP into a written file, orientation 1 and the
+// written size. Formats without metadata are left alone.
+void WriteMetadata(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+
+// Turns the pixels (and alpha) by an EXIF orientation 2..8.
+void ApplyOrientation(TIEBitmap& bitmap, int orientation);
+
+}  // namespace ieio

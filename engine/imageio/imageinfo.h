@@ -1,0 +1,41 @@
+#pragma once
+// The values of the image information window: the General rows (file and image
+// facts), the EXIF rows and the IPTC rows, each a label and a text value.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "imageio/ioparams.h"
+#include "processing/bitmap.h"
+
+struct TInfoRow {
+    std::string Label;
+    std::string Value;
+};
+
+// "0.49 KB", "1024 KB", "1 MB": the smallest unit is KB, at most two decimals.
+std::string IEFileSizeText(uint64_t bytes);
+// The exposure time as a reduced fraction of a millionth: 0.004 -> "1/250".
+std::string IEExposureFraction(double seconds);
+// "%f° %f' %f'' %s" with two decimals: "48.00° 51.00' 29.88'' N".
+std::string IEGPSText(double degrees, double minutes, double seconds, const std::string& ref);
+// A real in its shortest decimal form ("2.8", "0.004", "72").
+std::string IERealText(double value);
+// The number of distinct colours of a 24-bit image.
+int64_t IEUniqueColors(const TIEBitmap& bitmap);
+// A description of a colour depth, e.g. "24 bit (True Color)".
+std::string IEColorDepthText(int bitsPerSample, int samplesPerPixel);
+
+// Whether Brisca reads files with this name's extension (the EXIF rows are filled only
+// for those), and whether the format carries IPTC data.
+bool IEIsReadableFileName(const std::string& path);
+bool IECarriesIPTC(const std::string& path);
+
+// Rows 1..12 of the General tab for the file, the loaded image and its record.
+std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIEBitmap& image, const TIOParams& params);
+// Rows 1..61 of the EXIF tab; empty when the file type is not readable; labels with
+// empty values when the record has no EXIF data.
+std::vector<TInfoRow> IEEXIFRows(const std::string& path, const TIOParams& params);
+// The IPTC rows: the 31 Photoshop fields in their order, or every item as
+// "(record, dataset)"; empty when the file type carries no IPTC.
+std::vector<TInfoRow> IEIPTCRows(const std::string& path, const TIOParams& params, bool rawFields);

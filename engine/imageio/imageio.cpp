@@ -1,0 +1,211 @@
+#include "imageio/imageio.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+
+#include "base/ieexception.h"
+#include "imageio/codecs.h"
+#include "processing/resample.h"
+
+using namespace ieio;
+
+namespace {
+
+const char kRAWExtensions[] =
+    "*.crw;*.cr2;*.cr3;*.dng;*.nef;*.raw;*.raf;*.x3f;*.orf;*.srf;*.mrw;*.dcr;*.bay;*.pef;*.sr2;*.arw;*.kdc;"
+    "*.mef;*.3fr;*.k25;*.erf;*.cam;*.cs1;*.dc2;*.dcs;*.fff;*.mdc;*.mos;*.nrw;*.ptx;*.pxn;*.rdc;*.rw2;*.rwl;"
+    "*.iiq;*.srw;";
+
+// Magick format names for the types it reads, and for content it cannot recognise.
+std::string MagickHint(TIOFileType type, const std::string& ext) {
+    switch (type) {
+        case ioBMP: return "BMP";
+        case ioGIF: return "GIF";
+        case ioWEBP: return "WEBP";
+        case ioPSD: return "PSD";
+        case ioPNM: return "PNM";
+        case ioJP2: return "JP2";
+        case ioJ2K: return "J2K";
+        case ioICO: return "ICO";
+        case ioPCX: return "PCX";
+        case ioDICOM: return "DCM";
+        default: break;
+    }
+    if (ext == ".tga" || ext == ".vda" || ext == ".icb" || ext == ".vst") return "TGA";
+    return "";
+}
+
+// A name beside path, with the same extension (the writers choose formats by it).
+std::string TemporaryName(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path p(path);
+    std::string name = ".";  // appended piece by piece: GCC 12 misreports "." + ...
+    name += p.stem().string();
+    name += ".brisca-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    name += p.extension().string();
+    return (p.parent_path() / name).string();
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Enough of a file to recognise its format (DICOM's mark sits at 128).
+constexpr size_t kHeadBytes = 256;
+
+void Finish(TIEBitmap& bitmap, TIOParams& params) {
+    if (params.EnableAdjustOrientation && params.FileType != ioRAW && params.EXIF.Orientation > 1)
+        ApplyOrientation(bitmap, params.EXIF.Orientation);
+    params.Width = bitmap.Width();
+    params.Height = bitmap.Height();
+}
+
+void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+    TIOFileType type = DetectByContent(ReadFileHead(path, kHeadBytes));
+    // TIFF-shaped files and unknown content may be camera RAW files.
+    if ((type == ioTIFF || type == ioUnknown) && IsRAWContent(path)) type = ioRAW;
+    params.FileType = type;
+    if (type == ioRAW || type == ioTIFF) {
+        // Read by their libraries straight from the file.
+        ReadMetadataFromFile(path, params);
+        if (type == ioRAW) {
+            LoadRAW(path, bitmap, params);
+        } else {
+            LoadTIFF(path, bitmap, params);
+            Finish(bitmap, params);
+        }
+        return;
+    }
+    const Bytes data = ReadWholeFile(path);
+    switch (type) {
+        case ioJPEG:
+            LoadJPEG(data, bitmap, params);
+            params.JPEG_EstimatedQuality = EstimateJPEGQuality(data);
+            break;
+        case ioPNG: LoadPNG(data, bitmap, params); break;
+        case ioPDF:
+        case ioHDP: throw EIEException(kImageNotLoaded);
+        default: LoadMagick(data, MagickHint(type, LowerExtension(path)), bitmap, params); break;
+    }
+    ReadMetadata(data, params);
+    Finish(bitmap, params);
+}
+
+}  // namespace
+
+const char* IERAWExtensions() { return kRAWExtensions; }
+
+bool IEIsRAWFileName(const std::string& path) {
+    const std::string ext = LowerExtension(path);
+    if (ext.size() < 2) return false;
+    return std::strstr(kRAWExtensions, ("*" + ext + ";").c_str()) != nullptr;
+}
+
+void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+    const TIEImagingEngine engine = IEActiveCameraRawEngine();
+    // A failed load leaves bitmap and record as they were.
+    TIOParams found = params;
+    found.ResetLoadInfo();
+    found.FileName = path;
+    TIEBitmap loaded;
+    try {
+        LoadByContent(path, loaded, found);
+    } catch (const std::exception&) {  // the decoders' errors, and images too large to hold
+        throw EIEException(engine == ieenWIC && found.FileType == ioRAW ? kImageNotLoadedWIC : kImageNotLoaded);
+    }
+    params = std::move(found);
+    bitmap.SwapImage(loaded);
+}
+
+void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOParams& params, std::string* note) {
+    if (note) note->clear();
+    if (source.IsEmpty()) throw EIEException("Cannot save an empty image to \"" + path + "\"");
+    const TIEBitmap* image = &source;
+    TIEBitmap converted;
+    if (source.PixelFormat() != ie24RGB) {
+        converted = source;
+        converted.ConvertTo(ie24RGB);
+        image = &converted;
+    }
+    const std::string ext = LowerExtension(path);
+    // Written beside the target under a temporary name and renamed at the end, so a
+    // failed write never destroys a file that was there before.
+    const std::string target = path;
+    const std::string temp = TemporaryName(path);
+    std::string said;
+    try {
+        if (ext == ".jpg" || ext == ".jpeg" || ext == ".jpe") SaveJPEG(temp, *image, params);
+        else if (ext == ".png") SavePNG(temp, *image, params);
+        else if (ext == ".tif" || ext == ".tiff") SaveTIFF(temp, *image, params);
+        else if (ext == ".pdf") SavePDF(temp, *image, params);
+        else if (ext == ".hdp" || ext == ".wdp" || ext == ".jxr") SaveHDP(temp, *image, params);
+        else if (ext == ".dicom" || ext == ".dcm") SaveDICOM(temp, *image, params);
+        else if (ext == ".bmp") said = SaveMagick(temp, "BMP", *image, params);
+        else if (ext == ".gif") said = SaveMagick(temp, "GIF", *image, params);
+        else if (ext == ".tga") said = SaveMagick(temp, "TGA", *image, params);
+        else if (ext == ".psd") said = SaveMagick(temp, "PSD", *image, params);
+        else if (ext == ".ico") said = SaveMagick(temp, "ICO", *image, params);
+        else if (ext == ".jp2") said = SaveMagick(temp, "JP2", *image, params);
+        else if (ext == ".j2k") said = SaveMagick(temp, "J2K", *image, params);
+        else if (ext == ".pcx") said = SaveMagick(temp, "PCX", *image, params);
+        else if (ext == ".ppm") said = SaveMagick(temp, "PPM", *image, params);
+        else if (ext == ".pgm") said = SaveMagick(temp, "PGM", *image, params);
+        else throw EIEException("Unknown output format \"" + ext + "\" for \"" + path + "\"");
+        WriteMetadata(temp, *image, params);
+        std::error_code ec;
+        std::filesystem::rename(temp, target, ec);
+        if (ec) throw EIEException("Cannot write \"" + target + "\": " + ec.message());
+    } catch (const EIEException& e) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw EIEException(ReplaceAll(e.what(), temp, target));
+    } catch (const std::exception& e) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw EIEException("Cannot write \"" + target + "\": " + ReplaceAll(e.what(), temp, target));
+    }
+    if (note) *note = said;
+}
+
+bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out) {
+    if (maxW <= 0 || maxH <= 0) return false;
+    try {
+        TIOParams params;
+        params.EnableAdjustOrientation = true;
+        params.FileName = path;
+        TIEBitmap image;
+        bool done = false;
+        const TIOFileType type = DetectByContent(ReadFileHead(path, kHeadBytes));
+        if (type == ioJPEG) {
+            // Decode at the largest reduction that still covers the box, then fit exactly.
+            const Bytes data = ReadWholeFile(path);
+            ReadMetadata(data, params);
+            LoadJPEG(data, image, params, ChooseJPEGScale(data, maxW, maxH));
+            done = true;
+        } else if ((type == ioTIFF || type == ioUnknown) && IsRAWContent(path)) {
+            done = LoadRAWPreview(path, image, params, maxW, maxH);
+        }
+        if (!done) {
+            IELoadFromFile(path, image, params);
+        } else if (params.EXIF.Orientation > 1) {
+            ApplyOrientation(image, params.EXIF.Orientation);
+        }
+        if (image.IsEmpty()) return false;
+        const double s = std::min({1.0, double(maxW) / image.Width(), double(maxH) / image.Height()});
+        if (s < 1.0) {
+            const int w = std::max(1, int(image.Width() * s + 0.5)), h = std::max(1, int(image.Height() * s + 0.5));
+            IEResampleFastLinear(image, out, w, h);
+        } else {
+            out.Assign(image);
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Loading and saving images. Loading recognises the format by the file's content, not
+// its name; saving picks the format by the path's extension. Images arrive as the
+// 24-bit bitmap the effect chain works in, with the alpha plane when the file has one.
+// Errors raise EIEException with fixed messages; hostile or truncated files raise,
+// never crash.
+//
+// Threading: every function may run on any thread (the export decodes photos in
+// parallel); the process-wide RAW engine is read once per load.
+#include <string>
+
+#include "imageio/ioparams.h"
+#include "processing/bitmap.h"
+
+inline constexpr const char* kImageNotLoaded = "This image could not be loaded.";
+inline constexpr const char* kImageNotLoadedWIC =
+    "This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.";
+
+// Loads by content into bitmap (its chain and view link stay) and fills params: file
+// name, type, sizes, resolution, EXIF and IPTC. RAW files develop with params' RAW
+// group and the active engine. With params.EnableAdjustOrientation the pixels are
+// turned upright by the EXIF orientation (RAW: the decoder's flip). A file that cannot
+// be loaded raises kImageNotLoaded (kImageNotLoadedWIC for a RAW file with the WIC
+// engine) and leaves bitmap and params unchanged.
+void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
+
+// Saves by the path's extension (.jpg .jpeg .png .bmp .tif .tiff .gif .tga .psd .ico .pdf
+// .jp2 .j2k .hdp .pcx .ppm .pgm .dicom .dcm) with params' options for that format, and
+// copies params' EXIF, IPTC and XMP into formats that carry them, orientation 1.
+// An image a format cannot hold as it is (ICO above 256 x 256) is adapted, and `note`,
+// when given, says how; otherwise it is emptied.
+void IESaveToFile(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params,
+                  std::string* note = nullptr);
+
+// A small image, no larger than maxW x maxH, aspect kept: JPEG files decode reduced,
+// RAW files give their embedded preview. False when the file cannot be read.
+bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out);
+
+// Whether a file name's extension is one of the camera RAW extensions (any case).
+bool IEIsRAWFileName(const std::string& path);
+// The RAW extensions as one text: "*.crw;*.cr2;...;".
+const char* IERAWExtensions();

@@ -1,0 +1,105 @@
+// Helpers shared by the codecs: reading a file, recognising content, turning pixels.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "base/ieexception.h"
+#include "imageio/codecs.h"
+
+namespace ieio {
+
+void CheckDimensions(int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0 || double(width) * double(height) > kMaxPixels)
+        throw EIEException("Image size " + std::to_string(width) + " x " + std::to_string(height) +
+                           " is not supported");
+}
+
+Bytes ReadWholeFile(const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) throw EIEException("Cannot open \"" + path + "\"");
+    if (std::fseek(f.get(), 0, SEEK_END) != 0) throw EIEException("Cannot read \"" + path + "\"");
+    const long size = std::ftell(f.get());
+    if (size < 0) throw EIEException("Cannot read \"" + path + "\"");
+    std::fseek(f.get(), 0, SEEK_SET);
+    Bytes data(static_cast<size_t>(size));
+    if (size && std::fread(data.data(), 1, data.size(), f.get()) != data.size())
+        throw EIEException("Cannot read \"" + path + "\"");
+    return data;
+}
+
+Bytes ReadFileHead(const std::string& path, size_t bytes) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) throw EIEException("Cannot open \"" + path + "\"");
+    Bytes data(bytes);
+    data.resize(std::fread(data.data(), 1, bytes, f.get()));
+    return data;
+}
+
+std::string LowerExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+TIOFileType DetectByContent(const Bytes& d) {
+    auto starts = [&](const char* magic, size_t n, size_t at = 0) {
+        return d.size() >= at + n && std::memcmp(d.data() + at, magic, n) == 0;
+    };
+    if (starts("\xFF\xD8\xFF", 3)) return ioJPEG;
+    if (starts("\x89PNG\r\n\x1A\n", 8)) return ioPNG;
+    if (starts("II\xBC", 3)) return ioHDP;
+    if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4)) return ioTIFF;
+    if (starts("GIF87a", 6) || starts("GIF89a", 6)) return ioGIF;
+    if (starts("BM", 2) && d.size() >= 26) return ioBMP;
+    if (starts("RIFF", 4) && starts("WEBP", 4, 8)) return ioWEBP;
+    if (starts("8BPS", 4)) return ioPSD;
+    if (starts("\0\0\0\x0CjP  \r\n\x87\n", 12)) return ioJP2;
+    if (starts("\xFF\x4F\xFF\x51", 4)) return ioJ2K;
+    if (starts("DICM", 4, 128)) return ioDICOM;
+    if (starts("%PDF", 4)) return ioPDF;
+    if (d.size() >= 3 && d[0] == 'P' && d[1] >= '1' && d[1] <= '6' && std::isspace(d[2])) return ioPNM;
+    if (starts("\0\0\1\0", 4) && d.size() >= 6 && (d[4] | d[5]) != 0) return ioICO;
+    if (d.size() >= 128 && d[0] == 0x0A && d[1] <= 5 && d[2] <= 1) return ioPCX;
+    return ioUnknown;
+}
+
+void ApplyOrientation(TIEBitmap& bitmap, int orientation) {
+    if (orientation < 2 || orientation > 8 || bitmap.IsEmpty()) return;
+    auto turnPlane = [orientation](const TIEBitmap& src, int bpp) {
+        const int W = src.Width(), H = src.Height();
+        const bool swap = orientation >= 5;
+        const int dW = swap ? H : W, dH = swap ? W : H;
+        TIEBitmap dst(dW, dH, src.PixelFormat());
+        // For each destination pixel, the source pixel it shows.
+        for (int y = 0; y < dH; ++y) {
+            uint8_t* out = dst.Scanline(y);
+            for (int x = 0; x < dW; ++x) {
+                int sx, sy;
+                switch (orientation) {
+                    case 2: sx = W - 1 - x, sy = y; break;
+                    case 3: sx = W - 1 - x, sy = H - 1 - y; break;
+                    case 4: sx = x, sy = H - 1 - y; break;
+                    case 5: sx = y, sy = x; break;
+                    case 6: sx = y, sy = H - 1 - x; break;
+                    case 7: sx = W - 1 - y, sy = H - 1 - x; break;
+                    default: sx = W - 1 - y, sy = x; break;  // 8
+                }
+                std::memcpy(out + size_t(x) * bpp, src.Scanline(sy) + size_t(sx) * bpp, bpp);
+            }
+        }
+        return dst;
+    };
+    const int bpp = std::max(1, bitmap.BitCount() / 8);
+    TIEBitmap turned = turnPlane(bitmap, bpp);
+    if (const TIEBitmap* alpha = bitmap.AlphaChannelIfAny()) {
+        TIEBitmap a = turnPlane(*alpha, 1);
+        turned.AlphaChannel().Assign(a);
+    }
+    bitmap.SwapImage(turned);
+}
+
+}  // namespace ieio

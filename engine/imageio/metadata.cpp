@@ -1,0 +1,230 @@
+// EXIF, IPTC and XMP through Exiv2: read into the parameter record on load, written
+// into saved files (orientation 1, the written size) on save.
+#include <exiv2/exiv2.hpp>
+
+#include <algorithm>
+#include <mutex>
+
+#include "imageio/codecs.h"
+#include "imageio/exiffields.h"
+
+namespace ieio {
+
+namespace {
+
+void InitExiv2() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
+}
+
+bool IsRational(const Exiv2::Exifdatum& d) {
+    return d.typeId() == Exiv2::unsignedRational || d.typeId() == Exiv2::signedRational;
+}
+
+double RealAt(const Exiv2::Exifdatum& d, long n = 0) {
+    if (n >= d.count()) return 0;
+    if (IsRational(d)) {
+        const Exiv2::Rational r = d.toRational(n);
+        return r.second == 0 ? 0.0 : double(r.first) / double(r.second);
+    }
+    return d.toFloat(n);
+}
+
+std::string TextOf(const Exiv2::Exifdatum& d, const Exiv2::ExifData& all) {
+    std::string s;
+    if (d.typeId() == Exiv2::undefined && d.key() != "Exif.Photo.UserComment") {
+        // Version fields and the like: the bytes are characters ("0221").
+        for (long i = 0; i < d.count(); ++i) s += char(d.toLong(i));
+    } else if (d.typeId() == Exiv2::asciiString) {
+        s = d.toString();
+    } else {
+        s = d.print(&all);
+    }
+    while (!s.empty() && s.back() == '\0') s.pop_back();
+    return s;
+}
+
+void ReadEXIF(const Exiv2::ExifData& exif, TIOEXIF& out) {
+    out = TIOEXIF{};
+    out.HasEXIFData = !exif.empty();
+    if (exif.empty()) return;
+    auto find = [&](const char* key) -> const Exiv2::Exifdatum* {
+        auto it = exif.findKey(Exiv2::ExifKey(key));
+        return it == exif.end() || it->count() == 0 ? nullptr : &*it;
+    };
+    for (const TEXIFField& f : EXIFFields()) {
+        if (!*f.Key) continue;
+        const Exiv2::Exifdatum* d = find(f.Key);
+        if (!d) continue;
+        switch (f.Kind) {
+            case TEXIFKind::Text: out.*f.Text = TextOf(*d, exif); break;
+            case TEXIFKind::Integer: out.*f.Integer = int32_t(d->toLong(0)); break;
+            case TEXIFKind::Real:
+            case TEXIFKind::ExposureTime: out.*f.Real = RealAt(*d); break;
+            case TEXIFKind::SubjectArea:
+                for (long i = 0; i < 4 && i < d->count(); ++i) out.SubjectArea[i] = int32_t(d->toLong(i));
+                break;
+            case TEXIFKind::Latitude:
+                out.GPSLatitudeDegrees = RealAt(*d, 0), out.GPSLatitudeMinutes = RealAt(*d, 1);
+                out.GPSLatitudeSeconds = RealAt(*d, 2);
+                if (auto* r = find("Exif.GPSInfo.GPSLatitudeRef")) out.GPSLatitudeRef = TextOf(*r, exif);
+                break;
+            case TEXIFKind::Longitude:
+                out.GPSLongitudeDegrees = RealAt(*d, 0), out.GPSLongitudeMinutes = RealAt(*d, 1);
+                out.GPSLongitudeSeconds = RealAt(*d, 2);
+                if (auto* r = find("Exif.GPSInfo.GPSLongitudeRef")) out.GPSLongitudeRef = TextOf(*r, exif);
+                break;
+        }
+    }
+    if (auto* d = find("Exif.Photo.SubjectLocation")) {
+        out.SubjectLocationX = int32_t(d->toLong(0));
+        if (d->count() > 1) out.SubjectLocationY = int32_t(d->toLong(1));
+    }
+}
+
+void ReadAll(Exiv2::Image& image, TIOParams& params) {
+    image.readMetadata();
+    Exiv2::ExifData& exif = image.exifData();
+    ReadEXIF(exif, params.EXIF);
+    params.EXIFBlock.clear();
+    if (!exif.empty()) {
+        try {
+            Exiv2::Blob blob;
+            Exiv2::ExifParser::encode(blob, nullptr, 0, Exiv2::littleEndian, exif);
+            params.EXIFBlock.assign(blob.begin(), blob.end());
+        } catch (const std::exception&) {
+        }
+    }
+    params.IPTC.clear();
+    for (const Exiv2::Iptcdatum& d : image.iptcData()) {
+        std::string text = d.toString();
+        while (!text.empty() && text.back() == '\0') text.pop_back();
+        params.IPTC.push_back({int32_t(d.record()), int32_t(d.tag()), text});
+    }
+    params.XMPPacket = image.xmpPacket();
+}
+
+bool CarriesMetadata(const std::string& ext) {
+    static const char* kinds[] = {".jpg", ".jpeg", ".jpe", ".png", ".tif", ".tiff", ".psd", ".jp2"};
+    return std::find(std::begin(kinds), std::end(kinds), ext) != std::end(kinds);
+}
+
+// EXIF for a written file: the photo's tags, orientation 1, the written size, and
+// nothing that describes the source file's own layout or thumbnail.
+Exiv2::ExifData ExportEXIF(const TIOParams& params, int width, int height) {
+    Exiv2::ExifData exif;
+    Exiv2::ExifParser::decode(exif, params.EXIFBlock.data(), uint32_t(params.EXIFBlock.size()));
+    Exiv2::ExifThumb(exif).erase();
+    for (auto it = exif.begin(); it != exif.end();) {
+        const std::string group = it->groupName();
+        if (group.rfind("SubImage", 0) == 0 || group.rfind("Thumbnail", 0) == 0 || group == "Image2" ||
+            group == "Image3")
+            it = exif.erase(it);
+        else
+            ++it;
+    }
+    exif["Exif.Image.Orientation"] = uint16_t(1);
+    if (exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension")) != exif.end() ||
+        exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension")) != exif.end()) {
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(width);
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(height);
+    }
+    return exif;
+}
+
+Exiv2::IptcData ExportIPTC(const TIOParams& params) {
+    Exiv2::IptcData iptc;
+    for (const TIOIPTCItem& item : params.IPTC) {
+        if (item.Record < 0 || item.Record > 255 || item.Dataset < 0 || item.Dataset > 255) continue;
+        try {
+            const uint16_t ds = uint16_t(item.Dataset), rec = uint16_t(item.Record);
+            Exiv2::Value::AutoPtr v = Exiv2::Value::create(Exiv2::IptcDataSets::dataSetType(ds, rec));
+            if (v->read(item.Data) != 0) continue;
+            iptc.add(Exiv2::IptcKey(ds, rec), v.get());
+        } catch (const std::exception&) {
+        }
+    }
+    return iptc;
+}
+
+}  // namespace
+
+void ReadMetadata(const Bytes& data, TIOParams& params) {
+    InitExiv2();
+    try {
+        auto image = Exiv2::ImageFactory::open(data.data(), long(data.size()));
+        if (image.get()) ReadAll(*image, params);
+    } catch (const std::exception&) {
+        // A file without readable metadata is still an image.
+    }
+}
+
+void ReadMetadataFromFile(const std::string& path, TIOParams& params) {
+    InitExiv2();
+    try {
+        auto image = Exiv2::ImageFactory::open(path);
+        if (image.get()) ReadAll(*image, params);
+    } catch (const std::exception&) {
+    }
+}
+
+bool ReadEXIFThumbnail(const std::string& path, Bytes& jpeg) {
+    InitExiv2();
+    try {
+        auto image = Exiv2::ImageFactory::open(path);
+        if (!image.get()) return false;
+        image->readMetadata();
+        Exiv2::ExifThumbC thumb(image->exifData());
+        if (std::string(thumb.mimeType()) != "image/jpeg") return false;
+        const Exiv2::DataBuf buf = thumb.copy();
+        if (buf.size_ <= 0) return false;
+        jpeg.assign(buf.pData_, buf.pData_ + buf.size_);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void WriteMetadata(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {
+    if (!CarriesMetadata(LowerExtension(path))) return;
+    if (params.EXIFBlock.empty() && params.IPTC.empty() && params.XMPPacket.empty()) return;
+    InitExiv2();
+    auto attempt = [&](bool withMakerNote) {
+        auto image = Exiv2::ImageFactory::open(path);
+        image->readMetadata();
+        if (!params.EXIFBlock.empty()) {
+            Exiv2::ExifData exif = ExportEXIF(params, bitmap.Width(), bitmap.Height());
+            if (!withMakerNote) {
+                for (auto it = exif.begin(); it != exif.end();)
+                    it = (it->key() == "Exif.Photo.MakerNote" || Exiv2::ExifTags::isMakerGroup(it->groupName()))
+                             ? exif.erase(it)
+                             : std::next(it);
+            }
+            image->setExifData(exif);
+        }
+        if (!params.IPTC.empty()) image->setIptcData(ExportIPTC(params));
+        if (!params.XMPPacket.empty()) {
+            Exiv2::XmpData xmp;
+            if (Exiv2::XmpParser::decode(xmp, params.XMPPacket) == 0) {
+                if (xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end()) xmp["Xmp.tiff.Orientation"] = "1";
+                image->setXmpData(xmp);
+            }
+        }
+        image->writeMetadata();
+    };
+    try {
+        attempt(true);
+    } catch (const std::exception&) {
+        // A maker note that does not fit the new file is left out rather than losing
+        // the rest of the metadata.
+        try {
+            attempt(false);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+}  // namespace ieio

@@ -1,0 +1,185 @@
+// Camera RAW development: "DLL (LibRaw)" through LibRaw, "WIC (Windows)" as the
+// file's embedded preview (what a system codec shows), "Legacy (DCRaw)" through the
+// dcraw program (raw_dcraw.cpp).
+#include <libraw/libraw.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "base/ieexception.h"
+#include "imageio/codecs.h"
+
+namespace ieio {
+
+void LoadRAWWithDcraw(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
+void LoadPNMBytes(const Bytes& data, TIEBitmap& bitmap);
+
+namespace {
+
+// LibRaw reports damaged data on stderr by default; the failure reaches the caller anyway.
+void Silent(void*, const char*, int) {}
+
+std::unique_ptr<LibRaw> NewLibRaw() {
+    auto raw = std::make_unique<LibRaw>(0);  // large: on the heap
+    raw->set_dataerror_handler(Silent, nullptr);
+    return raw;
+}
+
+std::unique_ptr<LibRaw> OpenRAW(const std::string& path) {
+    auto raw = NewLibRaw();
+    const int rc = raw->open_file(path.c_str());
+    if (rc != LIBRAW_SUCCESS) throw EIEException(std::string("RAW: ") + libraw_strerror(rc));
+    return raw;
+}
+
+// LibRaw's flip code as an EXIF orientation.
+int FlipToOrientation(int flip) {
+    switch (flip) {
+        case 3: return 3;
+        case 5: return 8;
+        case 6: return 6;
+        default: return 1;
+    }
+}
+
+void CopyProcessed(const libraw_processed_image_t& img, TIEBitmap& bitmap) {
+    CheckDimensions(img.width, img.height);
+    bitmap.Allocate(img.width, img.height, ie24RGB);
+    const size_t stride = size_t(img.width) * img.colors * (img.bits / 8);
+    for (int y = 0; y < img.height; ++y) {
+        const uint8_t* s = img.data + size_t(y) * stride;
+        uint8_t* d = bitmap.Scanline(y);
+        if (img.colors == 3 && img.bits == 8) {
+            for (int x = 0; x < img.width; ++x) d[x * 3] = s[x * 3 + 2], d[x * 3 + 1] = s[x * 3 + 1], d[x * 3 + 2] = s[x * 3];
+        } else if (img.colors == 1 && img.bits == 8) {
+            for (int x = 0; x < img.width; ++x) d[x * 3] = d[x * 3 + 1] = d[x * 3 + 2] = s[x];
+        } else {
+            throw EIEException("RAW: unexpected image layout");
+        }
+    }
+}
+
+void SetOptions(LibRaw& raw, const TIOParams& p) {
+    libraw_output_params_t& o = raw.imgdata.params;
+    o.output_bps = 8;
+    o.output_color = std::min<int>(p.RAW_OutputColorSpace, iercsXYZ);
+    o.highlight = std::min<int>(p.RAW_Highlight, ieRAWHighlightRebuild7);
+    o.user_qual = p.RAW_QuickInterpolate ? 0 : std::min<int>(p.RAW_Interpolation, ieRAWInterpolationDCB);
+    o.four_color_rgb = p.RAW_FourColorRGB;
+    o.half_size = p.RAW_HalfSize;
+    o.use_camera_wb = p.RAW_UseCameraWB;
+    o.use_auto_wb = p.RAW_UseAutoWB;
+    o.no_auto_bright = !p.RAW_AutoBright;
+    if (p.RAW_Gamma > 0) o.gamm[0] = 1.0 / p.RAW_Gamma;
+    o.gamm[1] = p.RAW_GammaToeSlope;
+    o.bright = float(p.RAW_Bright);
+    o.user_flip = p.EnableAdjustOrientation ? -1 : 0;
+    // Red and blue layer scales correct lateral chromatic aberration.
+    if (p.RAW_RedScale > 0 && p.RAW_RedScale != 1.0) o.aber[0] = 1.0 / p.RAW_RedScale;
+    if (p.RAW_BlueScale > 0 && p.RAW_BlueScale != 1.0) o.aber[2] = 1.0 / p.RAW_BlueScale;
+    if (std::any_of(p.RAW_UserWhiteBalance.begin(), p.RAW_UserWhiteBalance.end(), [](double v) { return v > 0; }))
+        for (int i = 0; i < 4; ++i) o.user_mul[i] = float(p.RAW_UserWhiteBalance[i]);
+}
+
+// The embedded preview of an opened file. False when it has none.
+bool DecodePreview(LibRaw& raw, TIEBitmap& bitmap, TIOParams& params, bool turn, int maxW, int maxH) {
+    if (raw.unpack_thumb() != LIBRAW_SUCCESS) return false;
+    const libraw_thumbnail_t& t = raw.imgdata.thumbnail;
+    if (!t.thumb || t.tlength == 0) return false;
+    if (t.tformat == LIBRAW_THUMBNAIL_JPEG) {
+        const Bytes jpeg(t.thumb, t.thumb + t.tlength);
+        TIOParams scratch;
+        LoadJPEG(jpeg, bitmap, scratch, maxW > 0 ? ChooseJPEGScale(jpeg, maxW, maxH) : 1);
+    } else if (t.tformat == LIBRAW_THUMBNAIL_BITMAP && t.tcolors == 3) {
+        CheckDimensions(t.twidth, t.theight);
+        if (size_t(t.twidth) * t.theight * 3 > t.tlength) return false;
+        bitmap.Allocate(t.twidth, t.theight, ie24RGB);
+        for (int y = 0; y < t.theight; ++y) {
+            const uint8_t* s = reinterpret_cast<const uint8_t*>(t.thumb) + size_t(y) * t.twidth * 3;
+            uint8_t* d = bitmap.Scanline(y);
+            for (int x = 0; x < t.twidth; ++x) d[x * 3] = s[x * 3 + 2], d[x * 3 + 1] = s[x * 3 + 1], d[x * 3 + 2] = s[x * 3];
+        }
+    } else {
+        return false;
+    }
+    if (turn) ApplyOrientation(bitmap, FlipToOrientation(raw.imgdata.sizes.flip));
+    params.OriginalWidth = raw.imgdata.sizes.width;
+    params.OriginalHeight = raw.imgdata.sizes.height;
+    return true;
+}
+
+void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+    auto raw = OpenRAW(path);
+    params.OriginalWidth = raw->imgdata.sizes.width;
+    params.OriginalHeight = raw->imgdata.sizes.height;
+    params.BitsPerSample = 16;
+    params.SamplesPerPixel = 3;
+    // The embedded JPEG when asked for and large enough; the full decode otherwise.
+    if (params.RAW_GetEmbeddedJpeg) {
+        TIEBitmap preview;
+        if (DecodePreview(*raw, preview, params, params.EnableAdjustOrientation, 0, 0) &&
+            preview.Width() >= params.RAW_EmbeddedJpegMinWidth && preview.Height() >= params.RAW_EmbeddedJpegMinHeight) {
+            bitmap.Assign(preview);
+            params.BitsPerSample = 8;
+            return;
+        }
+    }
+    SetOptions(*raw, params);
+    int rc = raw->unpack();
+    if (rc == LIBRAW_SUCCESS) rc = raw->dcraw_process();
+    if (rc != LIBRAW_SUCCESS) {
+        if (params.RAW_FallbackToEmbeddedJpeg && DecodePreview(*raw, bitmap, params, params.EnableAdjustOrientation, 0, 0))
+            return;
+        throw EIEException(std::string("RAW: ") + libraw_strerror(rc));
+    }
+    int err = 0;
+    libraw_processed_image_t* img = raw->dcraw_make_mem_image(&err);
+    if (!img) throw EIEException(std::string("RAW: ") + libraw_strerror(err));
+    std::unique_ptr<libraw_processed_image_t, void (*)(libraw_processed_image_t*)> guard(
+        img, [](libraw_processed_image_t* p) { LibRaw::dcraw_clear_mem(p); });
+    CopyProcessed(*img, bitmap);
+}
+
+}  // namespace
+
+bool IsRAWContent(const std::string& path) {
+    try {
+        auto raw = NewLibRaw();
+        return raw->open_file(path.c_str()) == LIBRAW_SUCCESS;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool LoadRAWPreview(const std::string& path, TIEBitmap& bitmap, TIOParams& params, int maxW, int maxH) {
+    auto raw = OpenRAW(path);
+    return DecodePreview(*raw, bitmap, params, params.EnableAdjustOrientation, maxW, maxH);
+}
+
+void LoadRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+    const TIEImagingEngine engine = IEActiveCameraRawEngine();
+    TIEBitmap image;
+    if (params.GetThumbnail) {
+        // The file's small EXIF thumbnail, else its preview.
+        Bytes jpeg;
+        if (ReadEXIFThumbnail(path, jpeg) && !jpeg.empty()) {
+            TIOParams scratch;
+            LoadJPEG(jpeg, image, scratch);
+            if (params.EnableAdjustOrientation) ApplyOrientation(image, params.EXIF.Orientation);
+        } else if (!LoadRAWPreview(path, image, params)) {
+            throw EIEException("RAW: the file has no thumbnail");
+        }
+    } else if (engine == ieenWIC) {
+        if (!LoadRAWPreview(path, image, params)) throw EIEException("RAW: no embedded preview");
+    } else if (engine == ieenLegacy) {
+        LoadRAWWithDcraw(path, image, params);
+    } else {
+        Develop(path, image, params);
+    }
+    params.Width = image.Width();
+    params.Height = image.Height();
+    bitmap.SwapImage(image);
+}
+
+}  // namespace ieio

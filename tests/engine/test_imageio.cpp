@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/ieexception.h"
+#include "imageio/imageio.h"
+
+namespace {
+
+const std::string kData = BRISCA_TEST_DATA;
+const std::string kCR2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
+
+std::string Temp(const std::string& name) { return testing::TempDir() + "io_" + name; }
+
+// A small image with distinct, non-uniform pixels and, when asked, a varied alpha plane.
+TIEBitmap Pattern(int w, int h, bool alpha) {
+    TIEBitmap b(w, h, ie24RGB);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.Pixel24(x, y) = TRGB{uint8_t(x * 37 + y), uint8_t(y * 53 + 7), uint8_t(x * y * 11)};
+    if (alpha)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) b.AlphaChannel().Scanline(y)[x] = uint8_t(x * 20 + y * 3);
+    return b;
+}
+
+void CopyPrefix(const std::string& from, const std::string& to, size_t bytes) {
+    std::ifstream in(from, std::ios::binary);
+    std::vector<char> data(bytes);
+    in.read(data.data(), std::streamsize(bytes));
+    std::ofstream(to, std::ios::binary).write(data.data(), in.gcount());
+}
+
+}  // namespace
+
+TEST(ImageIO, LosslessFormatsRoundTripExactly) {
+    struct Case {
+        const char* name;
+        bool alpha;
+        TIOTIFFCompression tiff = ioTIFF_LZW;
+    };
+    for (const Case& c : {Case{"a.png", true}, Case{"b.png", false}, Case{"a.tif", true}, Case{"b.tif", false},
+                          Case{"c.tif", false, ioTIFF_UNCOMPRESSED}, Case{"d.tif", true, ioTIFF_ZIP},
+                          Case{"e.tif", false, ioTIFF_PACKBITS}, Case{"f.bmp", false}, Case{"g.ppm", false},
+                          Case{"h.tga", false}, Case{"i.psd", false}}) {
+        const TIEBitmap image = Pattern(13, 7, c.alpha);
+        TIOParams out;
+        out.TIFF_Compression = c.tiff;
+        out.PNG_Interlaced = c.name[0] == 'b';
+        IESaveToFile(Temp(c.name), image, out);
+        TIEBitmap back;
+        TIOParams in;
+        IELoadFromFile(Temp(c.name), back, in);
+        EXPECT_TRUE(back.SameImage(image)) << c.name;
+        EXPECT_EQ(in.Width, 13) << c.name;
+    }
+}
+
+TEST(ImageIO, LoadsByContentNotByName) {
+    IESaveToFile(Temp("real.png"), Pattern(5, 4, false), TIOParams{});
+    std::filesystem::copy_file(Temp("real.png"), Temp("named.jpg"), std::filesystem::copy_options::overwrite_existing);
+    TIEBitmap b;
+    TIOParams p;
+    IELoadFromFile(Temp("named.jpg"), b, p);
+    EXPECT_EQ(p.FileType, ioPNG);
+    EXPECT_TRUE(b.SameImage(Pattern(5, 4, false)));
+}
+
+TEST(ImageIO, SixteenBitTiffKeepsTheHighByte) {
+    TIEBitmap b;
+    TIOParams p;
+    IELoadFromFile(kData + "/rgb16.tif", b, p);
+    ASSERT_EQ(b.Width(), 6);
+    EXPECT_EQ(p.BitsPerSample, 16);
+    // Red = (x * 10000 + y * 300) >> 8, green = (y * 15000 + 77) >> 8, blue = 0xAB.
+    const TRGB px = b.Pixel24(3, 2);
+    EXPECT_EQ(px.r, (3 * 10000 + 2 * 300) >> 8);
+    EXPECT_EQ(px.g, (2 * 15000 + 77) >> 8);
+    EXPECT_EQ(px.b, 0xAB);
+}
+
+TEST(ImageIO, OrientationTurnsPixelsOnlyWhenEnabled) {
+    TIEBitmap b;
+    TIOParams p;
+    IELoadFromFile(kData + "/exif_iptc.jpg", b, p);
+    EXPECT_EQ(b.Width(), 64);
+    EXPECT_EQ(p.EXIF.Orientation, 6);
+    const TIEBitmap stored = b;
+    p.EnableAdjustOrientation = true;
+    IELoadFromFile(kData + "/exif_iptc.jpg", b, p);
+    ASSERT_EQ(b.Width(), 48);
+    EXPECT_EQ(p.Width, 48);
+    EXPECT_EQ(b.Pixel24(47, 0), stored.Pixel24(0, 0));  // the stored top-left is now top-right
+    EXPECT_EQ(b.Pixel24(0, 63), stored.Pixel24(63, 47));
+}
+
+TEST(ImageIO, ReadsExifAndIptcAndExportKeepsThemWithOrientationOne) {
+    TIEBitmap b;
+    TIOParams p;
+    p.EnableAdjustOrientation = true;
+    IELoadFromFile(kData + "/exif_iptc.jpg", b, p);
+    EXPECT_TRUE(p.EXIF.HasEXIFData);
+    EXPECT_EQ(p.EXIF.Make, "Brisca");
+    EXPECT_EQ(p.EXIF.ExposureTime, 0.004);
+    EXPECT_EQ(p.EXIF.FNumber, 2.8);
+    EXPECT_EQ(p.EXIF.GPSLatitudeRef, "N");
+    EXPECT_EQ(p.EXIF.XPTitle, "Tour");
+    ASSERT_FALSE(p.IPTC.empty());
+    EXPECT_EQ(p.IPTC.front().Data, "Tower");
+    for (const char* name : {"keep.jpg", "keep.tif", "keep.png"}) {
+        IESaveToFile(Temp(name), b, p);
+        TIEBitmap again;
+        TIOParams q;
+        IELoadFromFile(Temp(name), again, q);
+        EXPECT_EQ(q.EXIF.Orientation, 1) << name;
+        EXPECT_EQ(q.EXIF.Model, "Test Cam") << name;
+        EXPECT_EQ(q.EXIF.ExposureTime, 0.004) << name;
+        EXPECT_EQ(q.EXIF.ExifImageWidth, 48) << name;
+        EXPECT_NE(q.XMPPacket.find("Tower title"), std::string::npos) << name;
+        if (std::string(name) != "keep.png") {
+            EXPECT_EQ(q.IPTC, p.IPTC) << name;
+        }
+    }
+}
+
+TEST(ImageIO, LimitedFormatsAdaptInsteadOfFailing) {
+    const TIEBitmap big = Pattern(600, 300, false);
+    std::string note;
+    IESaveToFile(Temp("big.ico"), big, TIOParams{}, &note);
+    EXPECT_NE(note.find("256 x 128"), std::string::npos) << note;
+    TIEBitmap b;
+    TIOParams p;
+    IELoadFromFile(Temp("big.ico"), b, p);
+    EXPECT_EQ(b.Width(), 256);
+    EXPECT_EQ(b.Height(), 128);
+    // A GIF of far more than 256 colours is quantised.
+    IESaveToFile(Temp("many.gif"), big, TIOParams{}, &note);
+    IELoadFromFile(Temp("many.gif"), b, p);
+    EXPECT_EQ(b.Width(), 600);
+    EXPECT_THROW(IESaveToFile(Temp("x.unknown"), big, TIOParams{}), EIEException);
+    // Files are written under a temporary name and renamed: none is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(testing::TempDir()))
+        EXPECT_EQ(entry.path().filename().string().find(".io_"), std::string::npos) << entry.path();
+}
+
+TEST(ImageIO, DamagedFilesRaiseTheLoadMessage) {
+    IESaveToFile(Temp("whole.png"), Pattern(40, 30, true), TIOParams{});
+    IESaveToFile(Temp("whole.tif"), Pattern(40, 30, false), TIOParams{});
+    IESaveToFile(Temp("whole.gif"), Pattern(40, 30, false), TIOParams{});
+    std::vector<std::pair<std::string, size_t>> cases = {
+        {kData + "/exif_iptc.jpg", 20}, {kData + "/exif_iptc.jpg", 700}, {Temp("whole.png"), 60},
+        {Temp("whole.png"), 300},       {Temp("whole.tif"), 8},          {Temp("whole.tif"), 2000},
+        {Temp("whole.gif"), 30},        {kData + "/rgb16.tif", 100},
+    };
+    if (std::filesystem::exists(kCR2)) cases.push_back({kCR2, 200000});
+    for (const auto& [file, bytes] : cases) {
+        const std::string cut = Temp("cut") + std::filesystem::path(file).extension().string();
+        CopyPrefix(file, cut, bytes);
+        TIEBitmap b;
+        TIOParams p;
+        try {
+            IELoadFromFile(cut, b, p);  // a decoder may recover part of the image
+        } catch (const EIEException& e) {
+            EXPECT_STREQ(e.what(), kImageNotLoaded) << file << " " << bytes;
+        }
+    }
+    std::ofstream(Temp("garbage.bin")) << "not an image at all";
+    TIEBitmap b;
+    TIOParams p;
+    IELoadFromFile(kData + "/exif_iptc.jpg", b, p);
+    const TIEBitmap before = b;
+    EXPECT_THROW(IELoadFromFile(Temp("garbage.bin"), b, p), EIEException);
+    EXPECT_TRUE(b.SameImage(before));  // a failed load changes nothing
+    EXPECT_EQ(p.FileName, kData + "/exif_iptc.jpg");
+    EXPECT_EQ(p.EXIF.Make, "Brisca");
+    EXPECT_THROW(IELoadFromFile(Temp("missing.png"), b, p), EIEException);
+    EXPECT_FALSE(IELoadThumbnail(Temp("garbage.bin"), 100, 100, b));
+}
+
+TEST(ImageIO, RawFileNamesByExtension) {
+    EXPECT_TRUE(IEIsRAWFileName("/a/PHOTO.CR2"));
+    EXPECT_TRUE(IEIsRAWFileName("x.nef"));
+    EXPECT_FALSE(IEIsRAWFileName("photo.cr2.jpg"));
+    EXPECT_FALSE(IEIsRAWFileName("/a.cr2/photo"));
+    EXPECT_FALSE(IEIsRAWFileName("cr2"));
+}
+
+TEST(ImageIO, ThumbnailsFitTheBox) {
+    TIEBitmap t;
+    ASSERT_TRUE(IELoadThumbnail(kData + "/exif_iptc.jpg", 20, 20, t));
+    EXPECT_LE(t.Width(), 20);
+    EXPECT_LE(t.Height(), 20);
+    EXPECT_EQ(t.Height(), 20);  // turned upright: portrait
+    if (!std::filesystem::exists(kCR2)) GTEST_SKIP() << "no CR2";
+    ASSERT_TRUE(IELoadThumbnail(kCR2, 160, 120, t));
+    EXPECT_EQ(t.Width(), 160);
+    EXPECT_LE(t.Height(), 120);
+}
+
+// The real camera file decodes with each engine and each option that changes pixels
+// giving a different image.
+TEST(ImageIO, RawOptionsChangeTheDevelopedImage) {
+    if (!std::filesystem::exists(kCR2)) GTEST_SKIP() << "no CR2";
+    auto decode = [](const std::function<void(TIOParams&)>& set, TIEImagingEngine engine = ieenAuto) {
+        TIOParams p;
+        p.SetDefaultRAWParameters();
+        p.RAW_HalfSize = true;
+        set(p);
+        IESetCameraRawEngine(engine);
+        TIEBitmap b;
+        IELoadFromFile(kCR2, b, p);
+        IESetCameraRawEngine(ieenAuto);
+        EXPECT_EQ(p.FileType, ioRAW);
+        return b;
+    };
+    const TIEBitmap base = decode([](TIOParams&) {});
+    EXPECT_EQ(base.Width(), 3522 / 2 - 0);
+    struct Option {
+        const char* name;
+        std::function<void(TIOParams&)> set;
+        TIEImagingEngine engine = ieenAuto;
+    };
+    const std::vector<Option> options = {
+        {"colour space", [](TIOParams& p) { p.RAW_OutputColorSpace = iercsADOBE; }},
+        {"highlight", [](TIOParams& p) { p.RAW_Highlight = ieRAWHighlightUnclip; }},
+        {"camera WB", [](TIOParams& p) { p.RAW_UseCameraWB = false, p.RAW_UseAutoWB = false; }},
+        {"auto WB", [](TIOParams& p) { p.RAW_UseCameraWB = false; }},
+        {"auto bright", [](TIOParams& p) { p.RAW_AutoBright = true; }},
+        {"gamma", [](TIOParams& p) { p.RAW_Gamma = 1.0; }},
+        {"slope", [](TIOParams& p) { p.RAW_GammaToeSlope = 1.0; }},
+        {"bright", [](TIOParams& p) { p.RAW_Bright = 2.0; }},
+        {"full size", [](TIOParams& p) { p.RAW_HalfSize = false; }},
+        {"embedded JPEG", [](TIOParams& p) { p.RAW_GetEmbeddedJpeg = true; }},
+        {"thumbnail", [](TIOParams& p) { p.GetThumbnail = true; }},
+        {"WIC engine", [](TIOParams&) {}, ieenWIC},
+        {"dcraw engine", [](TIOParams&) {}, ieenLegacy},
+    };
+    for (const Option& o : options) {
+        SCOPED_TRACE(o.name);
+        const TIEBitmap b = decode(o.set, o.engine);
+        EXPECT_FALSE(b.IsEmpty()) << o.name;
+        EXPECT_FALSE(b.SameImage(base)) << o.name;
+    }
+    // Demosaicing only shows at full size.
+    auto full = [&](auto set) {
+        return decode([&](TIOParams& p) {
+            p.RAW_HalfSize = false;
+            set(p);
+        });
+    };
+    const TIEBitmap linear = full([](TIOParams&) {});
+    EXPECT_FALSE(full([](TIOParams& p) { p.RAW_Interpolation = ieRAWInterpolationAHD; }).SameImage(linear));
+    EXPECT_FALSE(full([](TIOParams& p) { p.RAW_FourColorRGB = true; }).SameImage(linear));
+}
