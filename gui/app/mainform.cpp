@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -140,7 +141,17 @@ void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (fShown) return;
     fShown = true;
+    ApplyPanelSizes();
     FormShow();
+}
+
+void TMainForm::ApplyPanelSizes() {
+    if (QLayout* layout = centralWidget()->layout()) layout->activate();
+    const int across = std::max(SplitterMain->width(), width());
+    const int handles = 2 * SplitterMain->handleWidth();
+    SplitterMain->setSizes({fLeftWidth, std::max(100, across - fLeftWidth - kRightWidth - handles), kRightWidth});
+    const int down = std::max(SplitterBottom->height(), height() - TitleBarPanel1->height());
+    SplitterBottom->setSizes({std::max(100, down - fGridHeight - SplitterBottom->handleWidth()), fGridHeight});
 }
 
 void TMainForm::FormShow() {
@@ -184,7 +195,7 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 
 void TMainForm::FormResize() {
     if (!lblNoFiles2 || !FolderThumbView1) return;
-    edPath_->setFixedWidth(IEFolderTree1->width());
+    // The path line shares the tree's column in the layout, so it is always as wide.
     // The empty-folder label sits centred in the window's width and in the strip.
     lblNoFiles2->adjustSize();
     const QPoint stripTop = FolderThumbView1->mapTo(this, QPoint(0, 0));
@@ -247,14 +258,17 @@ void TMainForm::RealignAdjustmentPanels() { CategoryPanelGroup1->Realign(); }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     const bool down = event->type() == QEvent::KeyPress;
-    if ((down || event->type() == QEvent::KeyRelease) && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // A key travels up the parents; the window sees it once, first.
-        if (event == fLastKeyEvent && key->timestamp() == fLastKeyTimestamp) return false;
-        fLastKeyEvent = event;
-        fLastKeyTimestamp = key->timestamp();
-        HandleKey(key, down);
+    if ((down || event->type() == QEvent::KeyRelease) && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        // A key travels from its first receiver up the parents; the window looks at
+        // it once, at its first stop, and lets it go on.
+        const bool propagated = event == fKeyEvent && fKeyReceiver && widget != fKeyReceiver &&
+                                widget->isAncestorOf(fKeyReceiver);
+        if (!propagated && widget->window() == this) {
+            fKeyEvent = event;
+            fKeyReceiver = widget;
+            HandleKey(static_cast<QKeyEvent*>(event), down);
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

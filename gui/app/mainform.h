@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -278,6 +279,9 @@ private:
     void FormResize();
     void FormCloseQuery();
     void PostRealignPanels();
+    // Lays the splitters out: the stored left width and grid height, the right panel
+    // at its design width, the image view taking the rest.
+    void ApplyPanelSizes();
     void catPanCropCollapse(TCategoryPanel* sender);
     bool HandleKey(QKeyEvent* key, bool down);
     void OpenWebPage(const QString& path, bool maximised);
@@ -294,6 +298,9 @@ private:
     bool fShown = false;
     bool fRealignPosted = false;
     bool fCropHintShown = false;
-    const QEvent* fLastKeyEvent = nullptr;
-    ulong fLastKeyTimestamp = 0;
+    const QEvent* fKeyEvent = nullptr;  // the key event last looked at, and where
+    QPointer<QWidget> fKeyReceiver;
+    int fLeftWidth = 329;
+    int fGridHeight = 120;
+    static constexpr int kRightWidth = 269;
 };

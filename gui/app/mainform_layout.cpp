@@ -267,6 +267,8 @@ void TMainForm::CreateToolbar() {
     panelToolbar = new QWidget(panelCenter);
     panelToolbar->setObjectName("panelToolbar");
     panelToolbar->setFixedHeight(40);
+    // A narrow window clips the tool strip rather than squeezing the side panels.
+    panelToolbar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(panelToolbar);
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(2);

@@ -9,6 +9,7 @@
 #include "i18n/translation.h"
 #include "widgets/foldertree.h"
 #include "widgets/imageview.h"
+#include "widgets/thumbnailstrip.h"
 
 namespace {
 
@@ -65,25 +66,19 @@ bool TMainForm::LoadSettingsFromRegistry() {
     IfString(s, "OpenFile_RecentFolder", [this](const QString& v) { fOpenFile_RecentFolder = v; });
     IfInt(s, "StayOnTop", [this](int v) { fStayOnTop = v == 1; });
     IfInt(s, "OpenDialog_LeftWidth", [this](int v) {
-        QList<int> sizes = SplitterMain->sizes();
-        const int total = sizes[0] + sizes[1];
-        sizes[0] = std::max(120, v);
-        sizes[1] = std::max(100, total - sizes[0]);
-        SplitterMain->setSizes(sizes);
+        fLeftWidth = std::max(120, v);
+        ApplyPanelSizes();
         IEFolderTree1->update();
-        edPath_->setFixedWidth(sizes[0] - 12);
     });
     // "OpenDialog_RightWidth" is kept but not applied: the panel returns at its design width.
     IfInt(s, "OpenDialog_GridHeight", [this](int v) {
-        QList<int> sizes = SplitterBottom->sizes();
-        const int total = sizes[0] + sizes[1];
-        sizes[1] = std::max(60, v);
-        sizes[0] = std::max(100, total - sizes[1]);
-        SplitterBottom->setSizes(sizes);
+        fGridHeight = std::max(60, v);
+        ApplyPanelSizes();
         UpdateThumbnailSize();
     });
     IfInt(s, "OpenDialog_Sorting", [this](int v) {
         fSortingIndex = v;
+        if (v >= iesbNone && v <= iesbEditDate) FolderThumbView1->SetSortBy(TThumbSortBy(v));
         ApplySortIndex();
     });
     return true;
@@ -111,7 +106,7 @@ void TMainForm::SaveSettingsInRegistry() {
         s.setValue("OpenDialog_LeftWidth", panelLeft->width());
         s.setValue("OpenDialog_RightWidth", panelRight->width());
         s.setValue("OpenDialog_GridHeight", panelBottom->height());
-        s.setValue("OpenDialog_Sorting", cmbSort->currentIndex() >= 0 ? cmbSort->currentIndex() : fSortingIndex);
+        s.setValue("OpenDialog_Sorting", cmbSort->currentIndex() >= 0 ? cmbSort->currentIndex() : std::max(0, fSortingIndex));
         s.sync();
     } catch (...) {
         // Saving settings never disturbs the user.

@@ -151,11 +151,12 @@ void TMainForm::UpdateThumbnailSize() {
 }
 
 void TMainForm::ApplySortIndex() {
+    // The stored index is shown once the list has its entries, then forgotten.
     if (fSortingIndex >= 0 && fSortingIndex < cmbSort->count()) {
         const QSignalBlocker block(cmbSort);
         cmbSort->setCurrentIndex(fSortingIndex);
+        fSortingIndex = -1;
     }
-    if (fSortingIndex >= iesbNone && fSortingIndex <= iesbEditDate) FolderThumbView1->SetSortBy(TThumbSortBy(fSortingIndex));
 }
 
 void TMainForm::btCropClick() {
