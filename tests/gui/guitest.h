@@ -2,6 +2,7 @@
 // Shared set-up of the GUI tests: every test program runs offscreen in a fresh
 // temporary HOME with its own XDG and temporary folders, so that nothing touches
 // the user's files, and with the program's translation file beside it.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QStringList>
