@@ -89,6 +89,7 @@ void TMainForm::ActionZoomToFitExecute(int tag) {
         NewImageView->Fit();
     else
         NewImageView->SetZoom(tag);
+    ZoomFeedback();  // the box never shows a zoom that is no longer in force
     UpdateControlsState();
 }
 
@@ -141,6 +142,7 @@ void TMainForm::SetFullScreen(bool enable) {
         FormResize();
     }
     NewImageView->Fit();
+    ZoomFeedback();
 }
 
 void TMainForm::ActionAlwaysOnTopExecute() {
