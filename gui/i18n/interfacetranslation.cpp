@@ -117,6 +117,10 @@ void TMainForm::TranslateInterface() {
 
     for (QPushButton* b : Buttons) b->setText(Tr("Set Defaults"));
 
+    // Hints stay up for seven seconds.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->toolTip().isEmpty()) w->setToolTipDuration(7000);
+
     SkipChangeEvent = false;
     UpdateTitle();
     UpdateControlsState();

@@ -196,6 +196,35 @@ private slots:
         QCOMPARE(form.lblMarkedCount->text(), QString("Marked: 0 from 0"));
     }
 
+    void EnterTurnsTheSelectionIntoCropMarginsAndEscCancels() {
+        TMainForm form;
+        Show(form);
+        form.IEFolderTree1->SetFolder(photos);
+        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 3);
+        form.FolderThumbView1->SetSelectedIndex(0);
+        form.ActionCrop->trigger();
+        QCOMPARE(log.boxes.size(), 1);  // the crop hint, once
+        QCOMPARE(form.NewImageView->MouseInteract(), TImageView::miSelect);
+        QCOMPARE(form.NewImageView->Selection(), QRect(0, 0, 400, 300));
+        form.NewImageView->SetSelection(QRect(10, 20, 100, 50));
+        QTest::keyClick(form.NewImageView, Qt::Key_Return);
+        QCOMPARE(form.edtCropLeft->text(), QString("10"));
+        QCOMPARE(form.edtCropTop->text(), QString("20"));
+        QCOMPARE(form.edtCropRight->text(), QString("290"));
+        QCOMPARE(form.edtCropBottom->text(), QString("230"));
+        QVERIFY(!form.NewImageView->HasSelection());
+        QVERIFY(form.SpeedButton4_->isChecked());
+        QCOMPARE(form.NewImageView->MouseInteract(), TImageView::miScroll);
+
+        form.ActionCrop->trigger();
+        QCOMPARE(log.boxes.size(), 1);
+        QVERIFY(form.NewImageView->HintShown());
+        QTest::keyClick(form.NewImageView, Qt::Key_Escape);
+        QVERIFY(!form.NewImageView->HasSelection());
+        QVERIFY(!form.NewImageView->HintShown());
+        QCOMPARE(form.edtCropLeft->text(), QString("0"));
+    }
+
     void PanelsFoldAndRealignThroughThePostedMessage() {
         TMainForm form;
         Show(form);
