@@ -111,42 +111,66 @@ std::vector<TContrib> Contributions(int srcLen, int dstLen, const TKernel& k) {
     return out;
 }
 
-// One axis pass over rows of 3-byte pixels: out[y][x] from in[y][...].
+// Horizontal pass: each output pixel of a row from its source pixels in the same row.
 void ResampleRows(const std::vector<uint8_t>& in, int inW, std::vector<uint8_t>& out, int outW, int rows,
                   const std::vector<TContrib>& contribs, TKernelKind kind) {
     IEParallelRows(rows, [&](int y) {
+        const uint8_t* row = in.data() + size_t(y) * size_t(inW) * 3;
+        uint8_t* dst = out.data() + size_t(y) * size_t(outW) * 3;
         for (int x = 0; x < outW; ++x) {
             const TContrib& c = contribs[size_t(x)];
-            for (int ch = 0; ch < 3; ++ch) {
-                const size_t base = size_t(y) * size_t(inW) * 3 + size_t(ch);
-                uint8_t result;
-                if (kind == TKernelKind::Min || kind == TKernelKind::Max) {
-                    int best = kind == TKernelKind::Min ? 255 : 0;
-                    for (size_t j = 0; j < c.weights.size(); ++j) {
-                        if (c.weights[j] == 0.0) continue;
-                        const int v = in[base + size_t(c.first + int(j)) * 3];
-                        best = kind == TKernelKind::Min ? std::min(best, v) : std::max(best, v);
-                    }
-                    result = uint8_t(best);
-                } else {
-                    double acc = 0.0;
-                    for (size_t j = 0; j < c.weights.size(); ++j)
-                        acc += c.weights[j] * in[base + size_t(c.first + int(j)) * 3];
-                    result = ie::Clamp255(ie::Round(acc));
+            const uint8_t* p = row + size_t(c.first) * 3;
+            if (kind == TKernelKind::Min || kind == TKernelKind::Max) {
+                int b = kind == TKernelKind::Min ? 255 : 0, g = b, r = b;
+                for (size_t j = 0; j < c.weights.size(); ++j, p += 3) {
+                    if (c.weights[j] == 0.0) continue;
+                    if (kind == TKernelKind::Min)
+                        b = std::min<int>(b, p[0]), g = std::min<int>(g, p[1]), r = std::min<int>(r, p[2]);
+                    else
+                        b = std::max<int>(b, p[0]), g = std::max<int>(g, p[1]), r = std::max<int>(r, p[2]);
                 }
-                out[(size_t(y) * size_t(outW) + size_t(x)) * 3 + size_t(ch)] = result;
+                dst[x * 3] = uint8_t(b), dst[x * 3 + 1] = uint8_t(g), dst[x * 3 + 2] = uint8_t(r);
+            } else {
+                double b = 0, g = 0, r = 0;
+                for (size_t j = 0; j < c.weights.size(); ++j, p += 3) {
+                    const double w = c.weights[j];
+                    b += w * p[0];
+                    g += w * p[1];
+                    r += w * p[2];
+                }
+                dst[x * 3] = ie::Clamp255(ie::Round(b));
+                dst[x * 3 + 1] = ie::Clamp255(ie::Round(g));
+                dst[x * 3 + 2] = ie::Clamp255(ie::Round(r));
             }
         }
     });
 }
 
-std::vector<uint8_t> Transposed(const std::vector<uint8_t>& in, int w, int h) {
-    std::vector<uint8_t> out(in.size());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int ch = 0; ch < 3; ++ch)
-                out[(size_t(x) * size_t(h) + size_t(y)) * 3 + size_t(ch)] = in[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(ch)];
-    return out;
+// Vertical pass: each output row from whole source rows, a row at a time.
+void ResampleColumns(const std::vector<uint8_t>& in, int width, std::vector<uint8_t>& out, int outH,
+                     const std::vector<TContrib>& contribs, TKernelKind kind) {
+    const size_t rowBytes = size_t(width) * 3;
+    IEParallelRows(outH, [&](int y) {
+        const TContrib& c = contribs[size_t(y)];
+        uint8_t* dst = out.data() + size_t(y) * rowBytes;
+        if (kind == TKernelKind::Min || kind == TKernelKind::Max) {
+            std::fill_n(dst, rowBytes, uint8_t(kind == TKernelKind::Min ? 255 : 0));
+            for (size_t j = 0; j < c.weights.size(); ++j) {
+                if (c.weights[j] == 0.0) continue;
+                const uint8_t* src = in.data() + size_t(c.first + int(j)) * rowBytes;
+                for (size_t k = 0; k < rowBytes; ++k)
+                    dst[k] = kind == TKernelKind::Min ? std::min(dst[k], src[k]) : std::max(dst[k], src[k]);
+            }
+            return;
+        }
+        std::vector<double> acc(rowBytes, 0.0);
+        for (size_t j = 0; j < c.weights.size(); ++j) {
+            const double w = c.weights[j];
+            const uint8_t* src = in.data() + size_t(c.first + int(j)) * rowBytes;
+            for (size_t k = 0; k < rowBytes; ++k) acc[k] += w * src[k];
+        }
+        for (size_t k = 0; k < rowBytes; ++k) dst[k] = ie::Clamp255(ie::Round(acc[k]));
+    });
 }
 
 }  // namespace
@@ -171,11 +195,8 @@ void IEResampleFiltered(const TIEBitmap& source, TIEBitmap& dest, int dW, int dH
 
     std::vector<uint8_t> horiz(size_t(dW) * size_t(sH) * 3);
     ResampleRows(src, sW, horiz, dW, sH, Contributions(sW, dW, kernel), kernel.kind);
-    // The vertical pass runs as a horizontal pass over the transposed image.
-    const std::vector<uint8_t> t = Transposed(horiz, dW, sH);
-    std::vector<uint8_t> vert(size_t(dH) * size_t(dW) * 3);
-    ResampleRows(t, sH, vert, dH, dW, Contributions(sH, dH, kernel), kernel.kind);
-    const std::vector<uint8_t> result = Transposed(vert, dH, dW);
+    std::vector<uint8_t> result(size_t(dW) * size_t(dH) * 3);
+    ResampleColumns(horiz, dW, result, dH, Contributions(sH, dH, kernel), kernel.kind);
 
     dest.Allocate(dW, dH, ie24RGB);
     for (int y = 0; y < dH; ++y)

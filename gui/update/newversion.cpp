@@ -166,8 +166,11 @@ void TfrmNewVersion::btCancelClick() {
 }
 
 bool TfrmNewVersion::Download(const QString& path, QString& failure) {
+    // The name in the shared temporary folder is fixed: drop an old copy and create the
+    // file anew, so that nothing another user placed there (a link) is written through.
+    QFile::remove(path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         failure = file.errorString();
         return false;
     }
