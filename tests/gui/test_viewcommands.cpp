@@ -225,6 +225,24 @@ private slots:
         QCOMPARE(form.edtCropLeft->text(), QString("0"));
     }
 
+    void UnreadablePhotoLeavesTheViewEmpty() {
+        const QString dir = QDir::tempPath() + "/broken";
+        QDir().mkpath(dir);
+        QFile bad(dir + "/bad.jpg");
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("\xFF\xD8 this is not a photo");
+        bad.close();
+        TMainForm form;
+        Show(form);
+        form.IEFolderTree1->SetFolder(dir);
+        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 1);
+        form.FolderThumbView1->SetSelectedIndex(0);
+        QVERIFY(form.NewImageView->IEBitmap().IsEmpty());
+        QCOMPARE(form.TitleBarPanel1->Title(), QString("Brisca 2.4"));
+        QVERIFY(!form.panelRight->isEnabled());
+        QTest::qWait(200);  // the thumbnail loader meets the same file
+    }
+
     void PanelsFoldAndRealignThroughThePostedMessage() {
         TMainForm form;
         Show(form);
