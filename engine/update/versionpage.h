@@ -1,0 +1,40 @@
+#pragma once
+// The maker's version page and changes page, and the message offered to the user.
+// No network code here: the caller fetches the pages and passes their text.
+//
+// Version page: first line "L/M" (latest version, lowest version still allowed),
+// both decimal integers; an optional second line "sha256 <64 hex digits>" gives the
+// checksum of the installer, without which a download is never run.
+#include <optional>
+#include <string>
+#include <vector>
+
+// The running program's version number (shown as 2.4).
+inline constexpr int kProgramVersion = 24;
+inline constexpr const char* kProgramVersionText = "2.4";
+
+struct TVersionPage {
+    int Latest = 0;
+    int Minimum = 0;
+    std::string Sha256;  // lower-case hex, empty when the page gives none
+};
+
+// Parses the page; std::nullopt when its first line is not "L/M".
+std::optional<TVersionPage> ParseVersionPage(const std::string& page);
+
+// A version number as shown to users: a dot before its last digit (25 -> "2.5").
+std::string DisplayVersion(int version);
+
+// The non-empty lines of the changes page, in order.
+std::vector<std::string> ParseChangesPage(const std::string& page);
+
+struct TUpdateOffer {
+    bool Required = false;  // the running version is too old to go on
+    std::string Message;    // translated, with the list of changes
+    std::string Sha256;     // checksum the installer must match
+};
+
+// The offer for the running version, or std::nullopt when there is nothing newer
+// (or the version page does not parse).
+std::optional<TUpdateOffer> ComposeUpdateOffer(const std::string& versionPage, const std::string& changesPage,
+                                               int runningVersion = kProgramVersion);

@@ -1,0 +1,320 @@
+#include "app/mainform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QScreen>
+#include <QStandardPaths>
+
+#include "app/folders.h"
+#include "app/resources.h"
+#include "app/titlestrip.h"
+#include "effects/effectslist.h"
+#include "i18n/messages.h"
+#include "i18n/textformat.h"
+#include "i18n/translation.h"
+#include "processing/bitmapview.h"
+#include "widgets/bitmapimage.h"
+#include "widgets/categorypanel.h"
+#include "widgets/foldertree.h"
+#include "widgets/histogrambox.h"
+#include "widgets/imageview.h"
+#include "widgets/thumbnailstrip.h"
+
+namespace {
+
+QString Tr(const char* text) { return QString::fromStdString(Translate(text)); }
+
+// Runs the debounce on a window timer.
+class TQtDebounceTimer : public TDebounceTimer {
+public:
+    explicit TQtDebounceTimer(QTimer& timer) : fTimer(timer) {}
+    void Start(int intervalMs) override { fTimer.start(intervalMs); }
+    void Stop() override { fTimer.stop(); }
+    bool Active() const override { return fTimer.isActive(); }
+
+private:
+    QTimer& fTimer;
+};
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+    InitBriscaResources();
+    setObjectName("MainForm");
+    setWindowTitle(kApplicationTitle);
+    fClock.start();
+    CreateActions();
+    CreateLayout();
+    CreateMenu();
+    ConnectCommands();
+
+    // Design size and place: client 1295 x 800, centred on the screen.
+    resize(1295, 800);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        move(avail.center() - QPoint(width() / 2, height() / 2));
+    }
+
+    // The engine's process-wide settings.
+    IEGlobalSettings().DefaultResampleFilter = rfWICCubicHQ;
+    IEGlobalSettings().DefaultRotateAntialias = ierBicubic;
+
+    // Settings (defaults are the fields' initial values); no stored settings = first run.
+    fFirstRun = !LoadSettingsFromRegistry();
+
+    ActionAlwaysOnTop->setChecked(fStayOnTop);
+    if (fZoomFilter >= 0 && fZoomFilter < 19) ActionZoomFilters[fZoomFilter]->setChecked(true);
+
+    UpdateLanguageMenu();
+    TranslateInterface();
+    if (fStayOnTop) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    EnsureDocumentFolders();
+
+    // The main view carries the mark that lets its chain render on the preview proxy.
+    NewImageView->SetTag(kPreviewProxyViewTag);
+
+    // Debounce: both timers at 1 ms and stopped.
+    TimerUpdate.setSingleShot(false);
+    TimerRAWReload.setSingleShot(false);
+    TimerUpdate.setInterval(1);
+    TimerRAWReload.setInterval(1);
+    fUpdateTimerAdapter = std::make_unique<TQtDebounceTimer>(TimerUpdate);
+    fRAWTimerAdapter = std::make_unique<TQtDebounceTimer>(TimerRAWReload);
+    auto clock = [this] { return int64_t(fClock.elapsed()); };
+    fPreviewUpdate = std::make_unique<TAdaptiveDebounce>(15, 250, *fUpdateTimerAdapter, clock, [this] { NewImageView->Update(); });
+    fRAWReload = std::make_unique<TAdaptiveDebounce>(120, 2000, *fRAWTimerAdapter, clock, [this] { ReloadRAWImage(); });
+    fPreviewUpdate->OnCompleted = [this] { ImageIsLoadedAndUpdated = true; };
+    fRAWReload->OnCompleted = [this] { ImageIsLoadedAndUpdated = true; };
+    connect(&TimerUpdate, &QTimer::timeout, this, &TMainForm::TimerUpdateTimer);
+    connect(&TimerRAWReload, &QTimer::timeout, this, &TMainForm::TimerRAWReloadTimer);
+
+    // Image view.
+    NewImageView->SetBackgroundOuter(ColorFromTColor(fBackgroundColor_Normal));
+    NewImageView->SetZoomFilter(TResampleFilter(fZoomFilter));
+    NewImageView->SetDelayZoomFilter(true);
+    NewImageView->SetMouseInteract(TImageView::miScroll);
+    NewImageView->SetAutoFit(true);
+
+    // Thumbnail strip: video files are never listed.
+    FolderThumbView1->SetExclusionMask("mp4,m4v,m2v,avi,mpg,mpeg,mov");
+
+    CategoryPanelGroup1->CollapseAll();
+    RealignAdjustmentPanels();
+    UpdateThumbnailSize();
+    if (fFirstRun) setWindowState(windowState() | Qt::WindowMaximized);
+
+    qApp->installEventFilter(this);
+}
+
+TMainForm::~TMainForm() {
+    qApp->removeEventFilter(this);
+    TimerUpdate.stop();
+    TimerRAWReload.stop();
+}
+
+void TMainForm::EnsureDocumentFolders() {
+    const QString documents = DocumentsFolder();
+    if (!ForceFolder(documents, true))
+        ShowTranslatedMessage(Tr("Unable to create directory for Samples:") + "\r\n" + documents, TMsgDlgType::mtError,
+                              QMessageBox::Ok);
+    if (!QFileInfo(documents).isDir()) return;
+    const QString palette = PaletteFolder();
+    if (!QFileInfo(palette).isDir() && ForceFolder(palette, false)) {
+        // A new palette folder gets an empty custom palette.
+        QFile custom(palette + "/Custom.pal");
+        if (!custom.open(QIODevice::WriteOnly))
+            ShowTranslatedMessage(QString::fromStdString(FormatText("Failed to create file: %s", {custom.fileName().toStdString()})),
+                                  TMsgDlgType::mtError, QMessageBox::Ok);
+    }
+    const QString sidecars = SidecarFolder();
+    if (!ForceFolder(sidecars, false))
+        ShowTranslatedMessage(Tr("Unable to create directory:") + "\r\n" + sidecars, TMsgDlgType::mtError, QMessageBox::Ok);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (fShown) return;
+    fShown = true;
+    ApplyPanelSizes();
+    FormShow();
+}
+
+void TMainForm::ApplyPanelSizes() {
+    if (QLayout* layout = centralWidget()->layout()) layout->activate();
+    const int across = std::max(SplitterMain->width(), width());
+    const int handles = 2 * SplitterMain->handleWidth();
+    SplitterMain->setSizes({fLeftWidth, std::max(100, across - fLeftWidth - kRightWidth - handles), kRightWidth});
+    const int down = std::max(SplitterBottom->height(), height() - TitleBarPanel1->height());
+    SplitterBottom->setSizes({std::max(100, down - fGridHeight - SplitterBottom->handleWidth()), fGridHeight});
+}
+
+void TMainForm::FormShow() {
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 1 && !CommandLineIsProcessed) {
+        // The first argument is only looked at: its frames are counted, nothing opens.
+        CommandLineIsProcessed = true;
+        QImageReader(args[1]).imageCount();
+        QCoreApplication::processEvents();
+    } else {
+        UpdateControlsState();
+    }
+    FormResize();
+    FolderThumbView1->Refresh();
+
+    // "Filter:" list from the readable image formats.
+    {
+        const QSignalBlocker block(FilterComboBox1);
+        FilterComboBox1->clear();
+        QStringList all;
+        const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+        for (const QByteArray& f : formats) all << "*." + QString::fromLatin1(f);
+        FilterComboBox1->addItem(Tr("All images") + " (" + all.join(';') + ")", all.join(';'));
+        for (const QByteArray& f : formats)
+            FilterComboBox1->addItem(QString::fromLatin1(f).toUpper() + " (*." + QString::fromLatin1(f) + ")",
+                                     "*." + QString::fromLatin1(f));
+        FilterComboBox1->setCurrentIndex(0);
+    }
+
+    const QString folder = fOpenFile_RecentFolder.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                               : fOpenFile_RecentFolder;
+    IEFolderTree1->SetFolder(folder);
+    if (FolderThumbView1->Folder().isEmpty()) FolderThumbView1->SetFolder(folder);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TMainForm::FormResize() {
+    if (!lblNoFiles2 || !FolderThumbView1) return;
+    // The path line shares the tree's column in the layout, so it is always as wide.
+    // The empty-folder label sits centred in the window's width and in the strip.
+    lblNoFiles2->adjustSize();
+    const QPoint stripTop = FolderThumbView1->mapTo(this, QPoint(0, 0));
+    const int x = (width() - lblNoFiles2->width()) / 2;
+    const int y = stripTop.y() + (FolderThumbView1->height() - lblNoFiles2->height()) / 2;
+    lblNoFiles2->move(lblNoFiles2->parentWidget()->mapFrom(this, QPoint(x, y)));
+    lblNoFiles2->raise();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    FormCloseQuery();
+    event->accept();
+}
+
+void TMainForm::FormCloseQuery() {
+    SaveSettingsInRegistry();
+    DeleteTempMagickFiles();
+}
+
+void TMainForm::RequestPreviewUpdate(bool immediate) { fPreviewUpdate->Request(immediate); }
+void TMainForm::RequestRAWReload(bool immediate) { fRAWReload->Request(immediate); }
+
+void TMainForm::TimerUpdateTimer() {
+    try {
+        fPreviewUpdate->TimerFired();
+    } catch (const std::exception& e) {
+        ShowPlainMessage(QMessageBox::Critical, QString::fromStdString(e.what()));
+    }
+}
+
+void TMainForm::TimerRAWReloadTimer() {
+    try {
+        fRAWReload->TimerFired();
+    } catch (const std::exception& e) {
+        ShowPlainMessage(QMessageBox::Critical, QString::fromStdString(e.what()));
+    }
+}
+
+void TMainForm::ReloadRAWImage() {
+    // The RAW decoding options arrive with the photo workflow; until then a reload
+    // decodes the file again as it is.
+}
+
+void TMainForm::PostRealignPanels() {
+    if (fRealignPosted) return;
+    fRealignPosted = true;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_REALIGN_PANELS)));
+}
+
+void TMainForm::customEvent(QEvent* event) {
+    if (int(event->type()) == WM_REALIGN_PANELS) {
+        fRealignPosted = false;
+        RealignAdjustmentPanels();
+        return;
+    }
+    QMainWindow::customEvent(event);
+}
+
+void TMainForm::RealignAdjustmentPanels() { CategoryPanelGroup1->Realign(); }
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    const bool down = event->type() == QEvent::KeyPress;
+    if ((down || event->type() == QEvent::KeyRelease) && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        // A key travels from its first receiver up the parents; the window looks at
+        // it once, at its first stop, and lets it go on.
+        const bool propagated = event == fKeyEvent && fKeyReceiver && widget != fKeyReceiver &&
+                                widget->isAncestorOf(fKeyReceiver);
+        if (!propagated && widget->window() == this) {
+            fKeyEvent = event;
+            fKeyReceiver = widget;
+            HandleKey(static_cast<QKeyEvent*>(event), down);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::HandleKey(QKeyEvent* key, bool down) {
+    if (key->isAutoRepeat() && !down) return false;
+    if (down && key->key() == Qt::Key_Space && !key->isAutoRepeat()) {
+        SpeedButton5_->setChecked(!SpeedButton5_->isChecked());
+        emit SpeedButton5_->clicked(SpeedButton5_->isChecked());
+        return true;
+    }
+    if (down && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && NewImageView->HasSelection()) {
+        // The selection becomes the crop margins, in full-size pixels.
+        const QRect s = NewImageView->Selection();
+        const double f = GetPreviewToFullFactor();
+        const int W = NewImageView->IEBitmap().Width(), H = NewImageView->IEBitmap().Height();
+        edtCropLeft->setText(QString::number(std::lrint(s.x() * f)));
+        edtCropTop->setText(QString::number(std::lrint(s.y() * f)));
+        edtCropRight->setText(QString::number(std::lrint((W - s.x() - s.width()) * f)));
+        edtCropBottom->setText(QString::number(std::lrint((H - s.y() - s.height()) * f)));
+        NewImageView->Deselect();
+        NewImageView->ShowHint(false);
+        NewImageView->SetMouseInteract(TImageView::miNone);
+        SpeedButton4_->setChecked(true);
+        SpeedButton4_Click();
+        return true;
+    }
+    if (down && key->key() == Qt::Key_Escape && NewImageView->HasSelection()) {
+        NewImageView->Deselect();
+        NewImageView->ShowHint(false);
+        NewImageView->SetMouseInteract(TImageView::miNone);
+        SpeedButton4_->setChecked(true);
+        SpeedButton4_Click();
+        return true;
+    }
+    if (!down && key->key() == Qt::Key_Escape && fFullScreen) {
+        SetFullScreen(false);
+        return true;
+    }
+    return false;
+}
+
+double TMainForm::GetPreviewToFullFactor() const {
+    const TIEBitmap& shown = NewImageView->IEBitmap();
+    if (shown.IsEmpty() || !shown.HasEffectsChain() || !shown.EffectsChain_Enabled()) return 1.0;
+    auto& chain = const_cast<TIEBitmap&>(shown).EffectsChain();
+    if (!chain.HasOriginalBitmap()) return 1.0;
+    return double(chain.OriginalBitmap().Width()) / shown.Width();
+}

@@ -1,0 +1,306 @@
+#pragma once
+// TMainForm: the main window. It owns every control of the window under its
+// defined name and the window's state; the routines of each subsystem live in that
+// subsystem's folder (app: layout, settings, debounce, view commands; i18n: interface
+// translation and language menu; browse: folder and thumbnail handling; panel: the
+// adjustment panel's controls; update: the menu's update check).
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+#include "app/debounce.h"
+#include "processing/ietypes.h"
+
+class TImageView;
+class TIEFolderTree;
+class TFolderThumbView;
+class TCategoryPanel;
+class TCategoryPanelGroup;
+class TRulerBox;
+class TColorCurveEditor;
+class THistogramBox;
+class TIEGradientBar;
+class TTitleStrip;
+
+// The window message that re-lays out the adjustment panels (posted, not sent).
+inline constexpr int WM_USER = 0x0400;
+inline constexpr int WM_REALIGN_PANELS = WM_USER + 20;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // FormCreate.
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Settings store.
+    bool LoadSettingsFromRegistry();
+    void SaveSettingsInRegistry();
+    bool FirstRun() const { return fFirstRun; }
+
+    // Debounce.
+    void RequestPreviewUpdate(bool immediate);
+    void RequestRAWReload(bool immediate);
+    TAdaptiveDebounce& PreviewUpdate() { return *fPreviewUpdate; }
+    TAdaptiveDebounce& RAWReload() { return *fRAWReload; }
+
+    void RealignAdjustmentPanels();
+    void UpdateControlsState();
+    void UpdateThumbnailSize();
+    void UpdateTitle();
+
+    // Interface translation and language menu.
+    void TranslateInterface();
+    void UpdateLanguageMenu();
+    void LanguageMenuItemClick(QAction* sender);
+    void AddLanguageClick();
+
+    // View and window commands.
+    void SetFullScreen(bool enable);
+    bool IsFullScreen() const { return fFullScreen; }
+    void EdZoomPrepareEnter();
+    void ZoomFeedback();
+    void ActionZoomToFitExecute(int tag = 0);
+    void SpeedButton3_Click();  // zoom mode
+    void SpeedButton4_Click();  // scroll mode
+    void ActionZoomFilterExecute(QAction* sender);
+    void ActionAlwaysOnTopExecute();
+    void ActionFullScreenExecute();
+    void ActionAboutExecute();
+    void ActionCheckForUpdatesExecute();
+    void ToggleMaximized();
+
+    // Browsing.
+    void OpenPhoto(const QString& path);
+    double GetPreviewToFullFactor() const;
+
+    // --- state (initial values as at creation) ---
+    bool SkipChanges = false;
+    bool SkipLoadingEvent = false;
+    bool SkipChangeEvent = false;
+    QString CurrentFileMD5Hash;
+    bool CurrentFileIsRAW = false;
+    bool RAWSettingsChanged = false;
+    bool ImageIsLoadedAndUpdated = false;
+    bool ExportCancelled = false;
+    QString strCaptionAdd_CardPrepare;
+    bool CommandLineIsProcessed = false;
+    Qt::WindowStates prevws;
+    QRect prevrect;
+    bool fStayOnTop = false;
+    int fBackgroundColor_Normal = 0x242220;
+    int fBackgroundColor_FullScreen = 0x000000;
+    int fZoomFilter = rfFastLinear;
+    QString fSaveFile_RecentExtension = ".jpg";
+    QString fSaveFile_RecentFolder;
+    QString fOpenFile_RecentFolder;
+    int fSortingIndex = 0;  // the stored Sort index, applied once the list is filled
+
+    // --- controls ---
+    TTitleStrip* TitleBarPanel1 = nullptr;
+    QMenuBar* ActionMainMenuBar1 = nullptr;
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuImage = nullptr;
+    QMenu* mnuView = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QMenu* mnuRotate = nullptr;
+    QMenu* mnuZoomFilter = nullptr;
+    QMenu* mnuLanguage = nullptr;
+
+    QSplitter* SplitterMain = nullptr;    // left panel | centre | right panel
+    QSplitter* SplitterBottom = nullptr;  // top part | bottom panel
+    QWidget* panelLeft = nullptr;
+    QLineEdit* edPath_ = nullptr;
+    TIEFolderTree* IEFolderTree1 = nullptr;
+    QLabel* Label73 = nullptr;
+    QComboBox* cmbSort = nullptr;
+    QLabel* Label89 = nullptr;
+    QComboBox* FilterComboBox1 = nullptr;
+
+    QWidget* panelCenter = nullptr;
+    QWidget* panelToolbar = nullptr;
+    QToolButton* btPrevious_ = nullptr;
+    QToolButton* btNext_ = nullptr;
+    QToolButton* SpeedButton5_ = nullptr;
+    QToolButton* SpeedButton6_ = nullptr;
+    QToolButton* SpeedButton3_ = nullptr;
+    QToolButton* SpeedButton4_ = nullptr;
+    QLineEdit* EdZoomPrepare = nullptr;
+    QToolButton* btTurnLeft = nullptr;
+    QToolButton* btTurnRight = nullptr;
+    QToolButton* btCrop = nullptr;
+    QToolButton* btAutoEnhance1 = nullptr;
+    QToolButton* btAutoEnhance2 = nullptr;
+    QToolButton* btAutoEnhance3 = nullptr;
+    QToolButton* btResetAllAdjustments = nullptr;
+    TImageView* NewImageView = nullptr;
+
+    QWidget* panelRight = nullptr;
+    TCategoryPanelGroup* CategoryPanelGroup1 = nullptr;
+    TCategoryPanel* catpanRAW = nullptr;
+    TCategoryPanel* catpanBrightnessContrastExposure = nullptr;
+    TCategoryPanel* catpanLevels = nullptr;
+    TCategoryPanel* catpanTempTintSat = nullptr;
+    TCategoryPanel* catpanColorBalance = nullptr;
+    TCategoryPanel* catpanReplaceColor = nullptr;
+    TCategoryPanel* catpanCurve = nullptr;
+    TCategoryPanel* catpanSepia = nullptr;
+    TCategoryPanel* catpanLensCorrectionsDistortion = nullptr;
+    TCategoryPanel* catpanRotate = nullptr;
+    TCategoryPanel* catPanCrop = nullptr;
+
+    // RAW
+    QLabel *lblEngine = nullptr, *lblSize = nullptr, *lblColorSpace = nullptr, *Label6_ = nullptr, *Label7_ = nullptr;
+    QComboBox *cmbEngine = nullptr, *cmbSize = nullptr, *cmbColorSpace = nullptr, *cmbHighlight_ = nullptr,
+              *cmbInterpolation = nullptr;
+    QCheckBox *chkAutoAdjustColors = nullptr, *chkUseAutoWB = nullptr, *chkUseCameraWB = nullptr,
+              *chkQuickInterpolate = nullptr, *chkFourColorRGB = nullptr, *chkAutoBright = nullptr;
+    QLabel *lblGamma_ = nullptr, *Label101 = nullptr, *Label102 = nullptr;
+    QSlider *trkGamma = nullptr, *trkGammaSlope = nullptr, *trkBright = nullptr;
+    QLineEdit *EdtGamma = nullptr, *EdtGammaSlope = nullptr, *EdtBright = nullptr;
+    // Light
+    QLabel *LabelExposure = nullptr, *Label103 = nullptr, *LabelHighlights = nullptr, *LabelShadows = nullptr,
+           *LabelMidtones = nullptr, *lblGammaHeading = nullptr;
+    QSlider *trkExposure = nullptr, *trkContrast = nullptr, *trkHighlights = nullptr, *trkShadows = nullptr,
+            *trkMidtones = nullptr, *trkGamma2 = nullptr;
+    QLineEdit *edtExposure = nullptr, *edtContrast = nullptr, *edtHighlights = nullptr, *edtShadows = nullptr,
+              *edtMidtones = nullptr, *edtGamma2 = nullptr;
+    // Levels
+    QLabel *lblInputLevels = nullptr, *lblOutputLevels = nullptr;
+    THistogramBox* hstLevels = nullptr;
+    TRulerBox *rulLevelsIn = nullptr, *rulLevelsOut = nullptr;
+    TIEGradientBar* IEGradientBar1 = nullptr;
+    QLineEdit *edtInputLow = nullptr, *edtInputMid = nullptr, *edtInputHigh = nullptr, *edtOutputLow = nullptr,
+              *edtOutputHigh = nullptr;
+    // Tint
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr;
+    QSlider *trkTemp = nullptr, *trkTint = nullptr, *trkSat = nullptr;
+    QLineEdit *edtTemp = nullptr, *edtTint = nullptr, *edtSat = nullptr;
+    // Color Balance
+    QLabel *lblRange = nullptr, *lblRed = nullptr, *lblGreen = nullptr, *lblBlue = nullptr;
+    QComboBox* cmbRGB_Range = nullptr;
+    QSlider *trkRed = nullptr, *trkGreen = nullptr, *trkBlue = nullptr;
+    QLineEdit *edtRed = nullptr, *edtGreen = nullptr, *edtBlue = nullptr;
+    // Replace Color
+    QLabel *Label16 = nullptr, *Label4 = nullptr, *Label5 = nullptr, *Label6 = nullptr;
+    QComboBox* cmbHSL_Range = nullptr;
+    QLabel* Image1 = nullptr;
+    TRulerBox* RulerHueRange = nullptr;
+    QSlider *trkHue = nullptr, *trkSaturation = nullptr, *trkLuminosity = nullptr;
+    QLineEdit *edtHue = nullptr, *edtSaturation = nullptr, *edtLuminosity = nullptr;
+    // Color Curve
+    QLabel* Label10 = nullptr;
+    QComboBox* cmbChannel = nullptr;
+    TColorCurveEditor* IEColorCurve1 = nullptr;
+    // Sepia
+    QCheckBox* chEnableSepia = nullptr;
+    QLabel *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
+    QSlider *trkHueSepia = nullptr, *trkSaturationSepia = nullptr, *trkLuminocitySepia = nullptr;
+    QLineEdit *edtHueSepia = nullptr, *edtSatSepia = nullptr, *edtLuminocitySepia = nullptr;
+    // Lens Corrections
+    QLabel *Label11 = nullptr, *Label12 = nullptr;
+    QSlider *trkIntensityLens = nullptr, *trkScale1 = nullptr;
+    QLineEdit *edtIntensityLens = nullptr, *edtScale1 = nullptr;
+    // Rotate
+    QLabel* Label13 = nullptr;
+    QSlider* trkAngle = nullptr;
+    QLineEdit* edtRotateAngle = nullptr;
+    // Crop
+    QLabel *lbCropLeft = nullptr, *lbCropTop = nullptr, *lbCropRight = nullptr, *lbCropBottom = nullptr;
+    QLineEdit *edtCropLeft = nullptr, *edtCropTop = nullptr, *edtCropRight = nullptr, *edtCropBottom = nullptr;
+    QPushButton* btSelect = nullptr;
+    // "Set Defaults" of each panel, Button1 (RAW) to Button11 (Crop).
+    QPushButton* Buttons[11] = {};
+
+    QWidget* panelBottom = nullptr;
+    TFolderThumbView* FolderThumbView1 = nullptr;
+    QLabel* lblNoFiles2 = nullptr;
+    QWidget* panelStatus = nullptr;
+    QLabel* lblImageInfo = nullptr;
+    QLabel* lblMarkedCount = nullptr;
+    QProgressBar* ProgressBarExport = nullptr;
+    QToolButton* SpeedButton62 = nullptr;
+
+    // --- actions ---
+    QAction *ActionExportAllToFolder = nullptr, *ActionExportAdjustments = nullptr, *ActionPrinterSetup = nullptr,
+            *ActionPrinterPreview = nullptr, *ActionExit = nullptr;
+    QAction *ActionRotate0 = nullptr, *ActionTurnNone = nullptr, *ActionTurnLeft = nullptr, *ActionTurnRight = nullptr,
+            *ActionCrop = nullptr, *ActionShowChannels = nullptr, *ActionHistogram = nullptr,
+            *ActionGeneralEXIFIPTCInfo = nullptr;
+    QAction *ActionZoomToFit = nullptr, *ActionFullScreen = nullptr, *ActionZoomFilter = nullptr,
+            *ActionAlwaysOnTop = nullptr, *ActionLanguage0 = nullptr, *ActionAddLanguage = nullptr;
+    QAction *ActionTutorial = nullptr, *ActionCheckForUpdates = nullptr, *ActionContactUs = nullptr,
+            *ActionVisitWebsite = nullptr, *ActionAbout = nullptr;
+    QAction* ActionZoomFilters[19] = {};  // ActionZoomFilter_None ... _HighQualityBicubicWIC, tag = index
+    QActionGroup* ZoomFilterGroup = nullptr;
+    QActionGroup* TurnGroup = nullptr;
+    QActionGroup* LanguageGroup = nullptr;  // radio group 934
+    QList<QAction*> ActionList4;            // the language actions (category "Languages")
+
+    QTimer TimerUpdate;
+    QTimer TimerRAWReload;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void customEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Construction, by part of the window.
+    void CreateActions();
+    void CreateMenu();
+    void CreateLayout();
+    void CreateToolbar();
+    void CreateLeftPanel();
+    void CreateBottomPanel();
+    void CreateAdjustmentPanels();
+    void ConnectCommands();
+    void ConnectBrowsing();
+    void btCropClick();
+    void EnsureDocumentFolders();
+    void FormShow();
+    void FormResize();
+    void FormCloseQuery();
+    void PostRealignPanels();
+    // Lays the splitters out: the stored left width and grid height, the right panel
+    // at its design width, the image view taking the rest.
+    void ApplyPanelSizes();
+    void catPanCropCollapse(TCategoryPanel* sender);
+    bool HandleKey(QKeyEvent* key, bool down);
+    void OpenWebPage(const QString& path, bool maximised);
+    void ApplySortIndex();
+    void TimerUpdateTimer();
+    void TimerRAWReloadTimer();
+    void ReloadRAWImage();
+
+    std::unique_ptr<TDebounceTimer> fUpdateTimerAdapter, fRAWTimerAdapter;
+    std::unique_ptr<TAdaptiveDebounce> fPreviewUpdate, fRAWReload;
+    QElapsedTimer fClock;
+    bool fFirstRun = false;
+    bool fFullScreen = false;
+    bool fShown = false;
+    bool fRealignPosted = false;
+    bool fCropHintShown = false;
+    const QEvent* fKeyEvent = nullptr;  // the key event last looked at, and where
+    QPointer<QWidget> fKeyReceiver;
+    int fLeftWidth = 329;
+    int fGridHeight = 120;
+    static constexpr int kRightWidth = 269;
+};

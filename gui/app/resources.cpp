@@ -1,0 +1,10 @@
+#include "app/resources.h"
+
+#include <QtGlobal>
+
+static void InitIcons() { Q_INIT_RESOURCE(icons); }
+
+void InitBriscaResources() {
+    static const bool done = (InitIcons(), true);
+    (void)done;
+}

@@ -1,0 +1,174 @@
+// View and window commands: zoom box, zoom to fit, mouse modes, zoom filters, full
+// screen, always on top, printing, the title strip, web pages and About.
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QUrl>
+#include <QWindow>
+
+#include "app/folders.h"
+#include "app/mainform.h"
+#include "app/titlestrip.h"
+#include "i18n/messages.h"
+#include "i18n/translation.h"
+#include "update/updateserver.h"
+#include "update/versionpage.h"
+#include "widgets/bitmapimage.h"
+#include "widgets/imageview.h"
+#include "widgets/thumbnailstrip.h"
+
+namespace {
+QString Tr(const char* text) { return QString::fromStdString(Translate(text)); }
+
+QPrinter& SharedPrinter() {
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+}  // namespace
+
+void TMainForm::ConnectCommands() {
+    connect(EdZoomPrepare, &QLineEdit::returnPressed, this, &TMainForm::EdZoomPrepareEnter);
+    connect(NewImageView, &TImageView::ZoomIn, this, &TMainForm::ZoomFeedback);
+    connect(NewImageView, &TImageView::ZoomOut, this, &TMainForm::ZoomFeedback);
+    connect(ActionZoomToFit, &QAction::triggered, this, [this] { ActionZoomToFitExecute(0); });
+    connect(SpeedButton3_, &QToolButton::clicked, this, &TMainForm::SpeedButton3_Click);
+    connect(SpeedButton4_, &QToolButton::clicked, this, &TMainForm::SpeedButton4_Click);
+    connect(ZoomFilterGroup, &QActionGroup::triggered, this, &TMainForm::ActionZoomFilterExecute);
+    connect(ActionFullScreen, &QAction::triggered, this, &TMainForm::ActionFullScreenExecute);
+    connect(ActionAlwaysOnTop, &QAction::triggered, this, &TMainForm::ActionAlwaysOnTopExecute);
+    connect(ActionExit, &QAction::triggered, this, &QWidget::close);
+    connect(ActionAbout, &QAction::triggered, this, &TMainForm::ActionAboutExecute);
+    connect(ActionCheckForUpdates, &QAction::triggered, this, &TMainForm::ActionCheckForUpdatesExecute);
+    connect(ActionAddLanguage, &QAction::triggered, this, &TMainForm::AddLanguageClick);
+    connect(ActionTutorial, &QAction::triggered, this, [this] { OpenWebPage("/redirect/tutorial-brisca.html", false); });
+    connect(ActionContactUs, &QAction::triggered, this, [this] { OpenWebPage("/support.html", true); });
+    connect(ActionVisitWebsite, &QAction::triggered, this, [this] { OpenWebPage("", true); });
+    connect(TitleBarPanel1, &TTitleStrip::DoubleClicked, this, &TMainForm::ToggleMaximized);
+
+    connect(ActionPrinterSetup, &QAction::triggered, this, [this] {
+        QPrintDialog dialog(&SharedPrinter(), this);
+        dialog.exec();
+    });
+    connect(ActionPrinterPreview, &QAction::triggered, this, [this] {
+        QPrintPreviewDialog preview(&SharedPrinter(), this);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
+            const QImage image = BitmapToQImage(NewImageView->IEBitmap());
+            if (image.isNull()) return;
+            QPainter p(printer);
+            const QRect page = p.viewport();
+            const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+            p.drawImage(QRect(page.x() + (page.width() - size.width()) / 2, page.y() + (page.height() - size.height()) / 2,
+                              size.width(), size.height()),
+                        image);
+        });
+        preview.exec();
+    });
+    ConnectBrowsing();
+}
+
+void TMainForm::EdZoomPrepareEnter() {
+    QString text = EdZoomPrepare->text().trimmed();
+    if (text.isEmpty() || text == "%") return;
+    if (text.endsWith('%')) text.chop(1);
+    bool ok = false;
+    const int percent = text.toInt(&ok);
+    if (!ok || percent <= 0) return;
+    NewImageView->SetZoom(percent);
+    EdZoomPrepare->setText(QString::number(percent) + "%");
+    NewImageView->setFocus();
+}
+
+void TMainForm::ZoomFeedback() { EdZoomPrepare->setText(QString::number(qRound(NewImageView->Zoom())) + "%"); }
+
+void TMainForm::ActionZoomToFitExecute(int tag) {
+    if (tag < 2)
+        NewImageView->Fit();
+    else
+        NewImageView->SetZoom(tag);
+    ZoomFeedback();  // the box never shows a zoom that is no longer in force
+    UpdateControlsState();
+}
+
+void TMainForm::SpeedButton3_Click() {
+    if (FolderThumbView1->ImageCount() < 1) return;
+    NewImageView->SetMouseInteract(TImageView::miZoom);
+    NewImageView->Deselect();
+    NewImageView->ShowHint(false);
+}
+
+void TMainForm::SpeedButton4_Click() {
+    NewImageView->SetMouseInteract(TImageView::miScroll);
+    NewImageView->Deselect();
+    NewImageView->ShowHint(false);
+}
+
+void TMainForm::ActionZoomFilterExecute(QAction* sender) {
+    fZoomFilter = sender->data().toInt();
+    NewImageView->SetZoomFilter(TResampleFilter(fZoomFilter));
+    NewImageView->SetDelayZoomFilter(true);
+}
+
+void TMainForm::ActionFullScreenExecute() { SetFullScreen(!fFullScreen); }
+
+void TMainForm::SetFullScreen(bool enable) {
+    if (enable == fFullScreen) return;
+    if (enable) {
+        for (QWidget* w : {panelLeft, panelToolbar, panelRight, panelBottom}) w->hide();
+        TitleBarPanel1->hide();
+        prevws = windowState();
+        prevrect = geometry();
+        fFullScreen = true;
+        // The monitor that holds most of the window.
+        QScreen* monitor = screen();
+        if (QScreen* at = QGuiApplication::screenAt(frameGeometry().center())) monitor = at;
+        setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowFullScreen);
+        if (monitor) setGeometry(monitor->geometry());
+        NewImageView->SetBackgroundOuter(ColorFromTColor(fBackgroundColor_FullScreen));
+    } else {
+        for (QWidget* w : {panelLeft, panelToolbar, panelRight, panelBottom}) w->show();
+        TitleBarPanel1->show();
+        fFullScreen = false;
+        NewImageView->SetBackgroundOuter(ColorFromTColor(fBackgroundColor_Normal));
+        if (prevws & Qt::WindowMaximized) {
+            setWindowState(Qt::WindowMaximized);
+        } else {
+            setWindowState(Qt::WindowNoState);
+            setGeometry(prevrect);
+        }
+        FormResize();
+    }
+    NewImageView->Fit();
+    ZoomFeedback();
+}
+
+void TMainForm::ActionAlwaysOnTopExecute() {
+    fStayOnTop = !fStayOnTop;
+    ActionAlwaysOnTop->setChecked(fStayOnTop);
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, fStayOnTop);
+    if (visible) show();  // a changed window flag hides the window
+    SaveSettingsInRegistry();
+}
+
+void TMainForm::ToggleMaximized() {
+    if (windowState() & Qt::WindowMinimized) return;
+    if (windowState() & Qt::WindowMaximized)
+        showNormal();
+    else
+        showMaximized();
+}
+
+void TMainForm::OpenWebPage(const QString& path, bool /*maximised*/) {
+    // A browser that fails to open is not reported.
+    QDesktopServices::openUrl(QUrl(WebsiteAddress() + path));
+}
+
+void TMainForm::ActionAboutExecute() {
+    const QString text = kApplicationTitle + "\r\n" + Tr("Version:") + " " + kProgramVersionText + "\r\n\r\n" +
+                         Tr("Visit Website") + ": " + WebsiteAddress();
+    ShowTranslatedMessage(text, TMsgDlgType::mtInformation, QMessageBox::Ok);
+}

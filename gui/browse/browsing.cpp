@@ -1,0 +1,177 @@
+// Folder browsing: the folder tree drives the thumbnail strip, a selected thumbnail
+// opens in the image view, and the status line and commands follow the strip.
+#include <QFileInfo>
+#include <QScrollBar>
+
+#include "app/folders.h"
+#include "app/mainform.h"
+#include "app/titlestrip.h"
+#include "effects/effectslist.h"
+#include "i18n/messages.h"
+#include "i18n/textformat.h"
+#include "i18n/translation.h"
+#include "photo/imageloading.h"
+#include "update/versionpage.h"
+#include "widgets/foldertree.h"
+#include "widgets/histogrambox.h"
+#include "widgets/imageview.h"
+#include "widgets/thumbnailstrip.h"
+
+namespace {
+QString Tr(const char* text) { return QString::fromStdString(Translate(text)); }
+}  // namespace
+
+void TMainForm::ConnectBrowsing() {
+    connect(IEFolderTree1, &TIEFolderTree::FolderChanged, this, [this](const QString& path) {
+        edPath_->setText(path);
+        fOpenFile_RecentFolder = edPath_->text();
+        FolderThumbView1->SetFolder(path);
+    });
+    connect(FolderThumbView1, &TFolderThumbView::ContentsChanged, this, [this] {
+        lblNoFiles2->setVisible(FolderThumbView1->ImageCount() == 0);
+        FormResize();
+    });
+    connect(FolderThumbView1, &TFolderThumbView::FolderChanged, this, [this] {
+        UpdateControlsState();
+        if (FolderThumbView1->ImageCount() == 0) {
+            strCaptionAdd_CardPrepare.clear();
+            UpdateTitle();
+        }
+    });
+    connect(FolderThumbView1, &TFolderThumbView::SelectionChanging, this, [this] {
+        if (NewImageView->HasSelection()) {
+            NewImageView->Deselect();
+            NewImageView->ShowHint(false);
+            NewImageView->SetMouseInteract(TImageView::miNone);
+            SpeedButton4_->setChecked(true);
+            SpeedButton4_Click();
+        }
+    });
+    connect(FolderThumbView1, &TFolderThumbView::Resized, this, [this] {
+        UpdateThumbnailSize();
+        FormResize();
+    });
+    connect(FolderThumbView1, &TFolderThumbView::ImageSelected, this, &TMainForm::OpenPhoto);
+    connect(FolderThumbView1, &TFolderThumbView::CheckChanged, this, &TMainForm::UpdateControlsState);
+    connect(FolderThumbView1, &QListWidget::itemSelectionChanged, this, &TMainForm::UpdateControlsState);
+
+    connect(cmbSort, &QComboBox::activated, this, [this](int index) {
+        if (SkipChangeEvent) return;
+        if (index >= iesbNone && index <= iesbEditDate) FolderThumbView1->SetSortBy(TThumbSortBy(index));
+        FolderThumbView1->SetSelectedIndex(0);
+    });
+    connect(FilterComboBox1, &QComboBox::activated, this, [this](int index) {
+        FolderThumbView1->SetFileTypesMask(FilterComboBox1->itemData(index).toString());
+    });
+
+    connect(btNext_, &QToolButton::clicked, this, [this] {
+        if (FolderThumbView1->ImageCount() == 0) return;
+        const int i = FolderThumbView1->SelectedIndex();
+        if (i < FolderThumbView1->ImageCount() - 1) FolderThumbView1->SetSelectedIndex(i + 1);
+        UpdateControlsState();
+    });
+    connect(btPrevious_, &QToolButton::clicked, this, [this] {
+        if (FolderThumbView1->ImageCount() == 0) return;
+        const int i = FolderThumbView1->SelectedIndex();
+        if (i > 0) FolderThumbView1->SetSelectedIndex(i - 1);
+        UpdateControlsState();
+    });
+    connect(SpeedButton5_, &QToolButton::clicked, this, [this](bool down) {
+        if (FolderThumbView1->ImageCount() == 0 || FolderThumbView1->SelectedIndex() < 0) return;
+        for (QListWidgetItem* item : FolderThumbView1->selectedItems()) item->setCheckState(down ? Qt::Checked : Qt::Unchecked);
+        FolderThumbView1->viewport()->update();
+        UpdateControlsState();
+    });
+    connect(SpeedButton6_, &QToolButton::clicked, this, [this](bool down) {
+        if (FolderThumbView1->ImageCount() == 0 || FolderThumbView1->SelectedIndex() < 0) return;
+        for (int i = 0; i < FolderThumbView1->ImageCount(); ++i) FolderThumbView1->SetChecked(i, down);
+        UpdateControlsState();
+    });
+    connect(btCrop, &QToolButton::clicked, this, &TMainForm::btCropClick);
+    connect(btSelect, &QPushButton::clicked, this, [this] {
+        btCrop->setChecked(true);
+        btCropClick();
+    });
+    connect(ActionCrop, &QAction::triggered, this, [this] {
+        btCrop->setChecked(true);
+        btCropClick();
+    });
+}
+
+void TMainForm::OpenPhoto(const QString& path) {
+    TIEBitmap& bitmap = NewImageView->IEBitmap();
+    if (bitmap.HasEffectsChain()) bitmap.EffectsChain().IE_Reset(true);
+    TIOParams params;
+    IELoadFromFile(path.toStdString(), bitmap, params);
+    NewImageView->BitmapReplaced();
+    ZoomFeedback();
+    strCaptionAdd_CardPrepare = params.Aborting ? QString() : QFileInfo(path).fileName() + " - ";
+    UpdateTitle();
+    if (!params.Aborting) {
+        panelRight->setEnabled(true);
+        hstLevels->SetBitmap(bitmap);
+    }
+    ImageIsLoadedAndUpdated = true;
+    UpdateControlsState();
+}
+
+void TMainForm::UpdateTitle() {
+    TitleBarPanel1->SetTitle(strCaptionAdd_CardPrepare + kApplicationTitle + " " + kProgramVersionText);
+    setWindowTitle(strCaptionAdd_CardPrepare + kApplicationTitle);
+}
+
+void TMainForm::UpdateControlsState() {
+    const int n = FolderThumbView1->ImageCount();
+    const bool any = n > 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{btPrevious_, btNext_, SpeedButton5_, SpeedButton6_, btTurnLeft,
+                                                      btTurnRight, btCrop, SpeedButton3_, SpeedButton4_})
+        w->setEnabled(any);
+    panelRight->setEnabled(any && !NewImageView->IEBitmap().IsEmpty());
+    for (QAction* a : {ActionRotate0, ActionCrop, ActionGeneralEXIFIPTCInfo, ActionExportAllToFolder, ActionShowChannels,
+                       ActionHistogram})
+        a->setEnabled(any);
+    const TIEBitmap& shown = NewImageView->IEBitmap();
+    lblImageInfo->setText(any && !shown.IsEmpty()
+                              ? "  " + Tr("Size:") + " " +
+                                    QString("%1x%2 %3 bit").arg(shown.Width()).arg(shown.Height()).arg(shown.BitCount())
+                              : QString());
+    const int checked = FolderThumbView1->CheckedCount();
+    lblMarkedCount->setText(QString::fromStdString(
+        FormatText(Translate("Marked: %s from %s"), {std::to_string(checked), std::to_string(n)})));
+    SpeedButton6_->setChecked(checked == n);
+    SpeedButton5_->setChecked(FolderThumbView1->Checked(FolderThumbView1->SelectedIndex()));
+    PostRealignPanels();
+}
+
+void TMainForm::UpdateThumbnailSize() {
+    int h = FolderThumbView1->viewport()->height();
+    if (FolderThumbView1->horizontalScrollBar()->isVisible()) h = FolderThumbView1->height() - FolderThumbView1->horizontalScrollBar()->height();
+    h = std::max(32, h - 4);
+    FolderThumbView1->SetThumbSize(std::max(32, h));
+}
+
+void TMainForm::ApplySortIndex() {
+    // The stored index is shown once the list has its entries, then forgotten.
+    if (fSortingIndex >= 0 && fSortingIndex < cmbSort->count()) {
+        const QSignalBlocker block(cmbSort);
+        cmbSort->setCurrentIndex(fSortingIndex);
+        fSortingIndex = -1;
+    }
+}
+
+void TMainForm::btCropClick() {
+    if (NewImageView->IEBitmap().IsEmpty()) return;
+    for (QLineEdit* e : {edtCropLeft, edtCropTop, edtCropRight, edtCropBottom}) e->setText("0");
+    NewImageView->Update();
+    const QString hint = Tr("Select crop area and press ENTER to apply, or ESC to cancel");
+    if (!fCropHintShown) {
+        ShowTranslatedMessage(hint, TMsgDlgType::mtInformation, QMessageBox::Ok);
+        fCropHintShown = true;
+    }
+    const TIEBitmap& shown = NewImageView->IEBitmap();
+    NewImageView->SetSelectionAspectRatio(double(shown.Width()) / shown.Height());
+    NewImageView->SetMouseInteract(TImageView::miSelect);
+    NewImageView->SetSelection(QRect(0, 0, shown.Width(), shown.Height()));
+    NewImageView->SetHint(hint);
+    NewImageView->ShowHint(true);
+}

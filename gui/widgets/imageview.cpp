@@ -1,0 +1,353 @@
+#include "widgets/imageview.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "effects/effectslist.h"
+#include "processing/resample_filters.h"
+#include "widgets/bitmapimage.h"
+
+namespace {
+constexpr double kMinZoom = 0.5;
+constexpr double kMaxZoom = 6400.0;
+constexpr double kZoomStep = 1.25;
+constexpr int kChessSquare = 8;
+constexpr int kSettleMs = 180;  // the zoom filter waits this long after the last move
+}  // namespace
+
+TImageView::TImageView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::OpenHandCursor);
+    fBitmap.SetDisplayView(this);
+    fSettle.setSingleShot(true);
+    fSettle.setInterval(kSettleMs);
+    connect(&fSettle, &QTimer::timeout, this, [this] { BuildFiltered(); });
+}
+
+TImageView::~TImageView() { fBitmap.SetDisplayView(nullptr); }
+
+void TImageView::ImageChanged() {
+    if (fBitmap.HasEffectsChain() && fBitmap.EffectsChain_Enabled()) fBitmap.EffectsChain().Update(false);
+    RefreshImage();
+}
+
+void TImageView::Update() { ImageChanged(); }
+
+void TImageView::BitmapReplaced() {
+    RefreshImage();
+    if (fAutoFit) Fit();
+}
+
+void TImageView::RefreshImage() {
+    fImage = BitmapToQImage(fBitmap);
+    fFilteredValid = false;
+    UpdateScrollBars();
+    InteractionMoved();
+}
+
+QRectF TImageView::ImageRect() const {
+    const double sw = fBitmap.Width() * fZoom / 100.0;
+    const double sh = fBitmap.Height() * fZoom / 100.0;
+    const QSize vp = viewport()->size();
+    const double x = sw <= vp.width() ? (vp.width() - sw) / 2.0 : -double(horizontalScrollBar()->value());
+    const double y = sh <= vp.height() ? (vp.height() - sh) / 2.0 : -double(verticalScrollBar()->value());
+    return QRectF(x, y, sw, sh);
+}
+
+QPointF TImageView::ToBitmap(QPointF p) const {
+    const QRectF r = ImageRect();
+    return (p - r.topLeft()) * (100.0 / fZoom);
+}
+
+QPointF TImageView::ToViewport(QPointF b) const { return ImageRect().topLeft() + b * (fZoom / 100.0); }
+
+void TImageView::UpdateScrollBars() {
+    const QSize vp = viewport()->size();
+    const int sw = int(std::ceil(fBitmap.Width() * fZoom / 100.0));
+    const int sh = int(std::ceil(fBitmap.Height() * fZoom / 100.0));
+    horizontalScrollBar()->setRange(0, std::max(0, sw - vp.width()));
+    horizontalScrollBar()->setPageStep(vp.width());
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setRange(0, std::max(0, sh - vp.height()));
+    verticalScrollBar()->setPageStep(vp.height());
+    verticalScrollBar()->setSingleStep(20);
+}
+
+void TImageView::SetZoom(double percent) {
+    ZoomAt(percent, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+}
+
+void TImageView::ZoomAt(double percent, QPointF p) {
+    percent = std::clamp(percent, kMinZoom, kMaxZoom);
+    const QPointF anchor = ToBitmap(p);
+    fZoom = percent;
+    UpdateScrollBars();
+    horizontalScrollBar()->setValue(int(std::lround(anchor.x() * fZoom / 100.0 - p.x())));
+    verticalScrollBar()->setValue(int(std::lround(anchor.y() * fZoom / 100.0 - p.y())));
+    InteractionMoved();
+}
+
+void TImageView::Fit() {
+    if (fBitmap.IsEmpty()) return;
+    const QSize vp = viewport()->size();
+    const double z = std::min(double(vp.width()) / fBitmap.Width(), double(vp.height()) / fBitmap.Height()) * 100.0;
+    if (z > 0) SetZoom(z);
+}
+
+void TImageView::SetZoomFilter(TResampleFilter filter) {
+    fZoomFilter = filter;
+    InteractionMoved();
+}
+
+void TImageView::SetMouseInteract(TMouseInteract mode) {
+    fMouse = mode;
+    switch (mode) {
+        case miZoom: viewport()->setCursor(Qt::CrossCursor); break;
+        case miScroll: viewport()->setCursor(Qt::OpenHandCursor); break;
+        case miSelect: viewport()->setCursor(Qt::CrossCursor); break;
+        case miNone: viewport()->setCursor(Qt::ArrowCursor); break;
+    }
+}
+
+void TImageView::SetBackgroundOuter(const QColor& color) {
+    fOuter = color;
+    viewport()->update();
+}
+
+QRect TImageView::Selection() const { return fSelection.toAlignedRect().intersected(QRect(0, 0, fBitmap.Width(), fBitmap.Height())); }
+
+void TImageView::SetSelection(const QRect& rect) {
+    fSelection = QRectF(rect);
+    fHasSelection = !rect.isEmpty();
+    viewport()->update();
+    emit SelectionChanged();
+}
+
+void TImageView::Deselect() {
+    if (!fHasSelection) return;
+    fHasSelection = false;
+    fSelection = {};
+    viewport()->update();
+    emit SelectionChanged();
+}
+
+void TImageView::SetHint(const QString& text) {
+    fHint = text;
+    viewport()->update();
+}
+
+void TImageView::ShowHint(bool on) {
+    fShowHint = on;
+    viewport()->update();
+}
+
+void TImageView::InteractionMoved() {
+    fFilteredValid = false;
+    if (fZoomFilter != rfNone && std::abs(fZoom - 100.0) > 1e-9 && !fBitmap.IsEmpty()) {
+        if (fDelayZoomFilter)
+            fSettle.start();
+        else
+            BuildFiltered();
+    }
+    viewport()->update();
+}
+
+void TImageView::BuildFiltered() {
+    fFilteredValid = false;
+    if (fBitmap.IsEmpty() || fZoomFilter == rfNone) return;
+    const QRectF img = ImageRect();
+    const QRectF visible = img.intersected(QRectF(viewport()->rect()));
+    if (visible.isEmpty()) return;
+    // Source pixels covering the visible part, then the exact target they map to.
+    const QRectF srcF(ToBitmap(visible.topLeft()), ToBitmap(visible.bottomRight()));
+    const QRect src = srcF.toAlignedRect().intersected(QRect(0, 0, fBitmap.Width(), fBitmap.Height()));
+    if (src.isEmpty()) return;
+    const QRect target = QRectF(ToViewport(src.topLeft()), ToViewport(QPointF(src.right() + 1, src.bottom() + 1)))
+                             .toAlignedRect();
+    if (target.width() <= 0 || target.height() <= 0) return;
+    TIEBitmap part(src.width(), src.height(), ie24RGB);
+    TIEBitmap rgb24;
+    const TIEBitmap* from = &fBitmap;
+    if (fBitmap.PixelFormat() != ie24RGB) {
+        rgb24 = fBitmap;
+        rgb24.ConvertTo(ie24RGB);
+        from = &rgb24;
+    }
+    for (int y = 0; y < src.height(); ++y)
+        std::memcpy(part.Scanline(y), from->Scanline(src.top() + y) + size_t(src.left()) * 3, size_t(src.width()) * 3);
+    TIEBitmap scaled;
+    IEResampleTo(part, scaled, target.width(), target.height(), fZoomFilter);
+    fFiltered = BitmapToQImage(scaled);
+    fFilteredTarget = target;
+    fFilteredValid = !fBitmap.HasAlphaChannel();  // transparent images keep the plain drawing
+    viewport()->update();
+}
+
+void TImageView::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), fOuter);
+    if (fBitmap.IsEmpty()) return;
+    const QRectF img = ImageRect();
+    const QRectF visible = img.intersected(QRectF(viewport()->rect()));
+    // Chessboard behind the image: shows through transparent pixels.
+    p.save();
+    p.setClipRect(visible);
+    const QPoint origin = img.topLeft().toPoint();
+    for (int y = int(visible.top()) - ((int(visible.top()) - origin.y()) % kChessSquare + kChessSquare) % kChessSquare;
+         y < visible.bottom(); y += kChessSquare)
+        for (int x = int(visible.left()) - ((int(visible.left()) - origin.x()) % kChessSquare + kChessSquare) % kChessSquare;
+             x < visible.right(); x += kChessSquare) {
+            const bool dark = (((x - origin.x()) / kChessSquare) + ((y - origin.y()) / kChessSquare)) % 2 != 0;
+            p.fillRect(x, y, kChessSquare, kChessSquare, dark ? QColor(204, 204, 204) : QColor(255, 255, 255));
+        }
+    p.restore();
+    if (fFilteredValid) {
+        p.drawImage(fFilteredTarget.topLeft(), fFiltered);
+    } else {
+        const QRectF src(ToBitmap(visible.topLeft()), ToBitmap(visible.bottomRight()));
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(visible, fImage, src);
+    }
+    if (fHasSelection) {
+        const QRectF sel(ToViewport(fSelection.topLeft()), ToViewport(fSelection.bottomRight()));
+        QPainterPath outside;
+        outside.addRect(visible);
+        QPainterPath inside;
+        inside.addRect(sel);
+        p.fillPath(outside.subtracted(inside), QColor(0, 0, 0, 110));
+        p.setPen(QPen(Qt::white, 1, Qt::DashLine));
+        p.drawRect(sel.adjusted(0, 0, -1, -1));
+    }
+    if (fShowHint && !fHint.isEmpty()) {
+        const QRect box = p.fontMetrics().boundingRect(fHint).adjusted(-8, -5, 8, 5);
+        const QRect at = box.translated(10 - box.left(), 10 - box.top());
+        p.fillRect(at, QColor(0, 0, 0, 170));
+        p.setPen(Qt::white);
+        p.drawText(at, Qt::AlignCenter, fHint);
+    }
+}
+
+void TImageView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+    InteractionMoved();
+}
+
+void TImageView::scrollContentsBy(int, int) { InteractionMoved(); }
+
+void TImageView::wheelEvent(QWheelEvent* event) {
+    if (fBitmap.IsEmpty()) return;
+    const int delta = event->angleDelta().y();
+    if (delta == 0) return;
+    // Turning the wheel away from the user enlarges, the opposite of scrolling.
+    const bool in = delta > 0;
+    ZoomAt(in ? fZoom * kZoomStep : fZoom / kZoomStep, event->position());
+    if (in)
+        emit ZoomIn();
+    else
+        emit ZoomOut();
+    event->accept();
+}
+
+void TImageView::mousePressEvent(QMouseEvent* event) {
+    fDragStart = event->pos();
+    if (fBitmap.IsEmpty()) return;
+    switch (fMouse) {
+        case miZoom:
+            if (event->button() == Qt::LeftButton) {
+                ZoomAt(fZoom * kZoomStep, event->position());
+                emit ZoomIn();
+            } else if (event->button() == Qt::RightButton) {
+                ZoomAt(fZoom / kZoomStep, event->position());
+                emit ZoomOut();
+            }
+            break;
+        case miScroll:
+            if (event->button() == Qt::LeftButton) {
+                fDrag = TDrag::Pan;
+                fScrollAtDragStart = {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+                viewport()->setCursor(Qt::ClosedHandCursor);
+            }
+            break;
+        case miSelect:
+            if (event->button() == Qt::LeftButton) {
+                const QPointF b = ToBitmap(event->position());
+                if (fHasSelection && fSelection.contains(b)) {
+                    fDrag = TDrag::MoveSelection;
+                    fDragAnchor = b - fSelection.topLeft();
+                } else {
+                    fDrag = TDrag::Select;
+                    fDragAnchor = b;
+                }
+            }
+            break;
+        case miNone: break;
+    }
+}
+
+void TImageView::mouseMoveEvent(QMouseEvent* event) {
+    const QRectF bounds(0, 0, fBitmap.Width(), fBitmap.Height());
+    switch (fDrag) {
+        case TDrag::Pan: {
+            const QPoint d = event->pos() - fDragStart;
+            horizontalScrollBar()->setValue(fScrollAtDragStart.x() - d.x());
+            verticalScrollBar()->setValue(fScrollAtDragStart.y() - d.y());
+            break;
+        }
+        case TDrag::Select: {
+            QPointF b = ToBitmap(event->position());
+            b.setX(std::clamp(b.x(), 0.0, bounds.width()));
+            b.setY(std::clamp(b.y(), 0.0, bounds.height()));
+            double w = b.x() - fDragAnchor.x(), h = b.y() - fDragAnchor.y();
+            if (fAspect > 0) {
+                // The longer drag decides; the other side follows the locked ratio.
+                if (std::abs(w) / fAspect >= std::abs(h))
+                    h = std::copysign(std::abs(w) / fAspect, h == 0 ? 1.0 : h);
+                else
+                    w = std::copysign(std::abs(h) * fAspect, w == 0 ? 1.0 : w);
+            }
+            QRectF r = QRectF(fDragAnchor, QSizeF(w, h)).normalized();
+            if (fAspect > 0 && !bounds.contains(r)) {
+                // Shrink from the anchor so that the ratio holds inside the image.
+                const QRectF clipped = r.intersected(bounds);
+                const double s = std::min(clipped.width() / std::max(r.width(), 1e-9), clipped.height() / std::max(r.height(), 1e-9));
+                w *= s;
+                h *= s;
+                r = QRectF(fDragAnchor, QSizeF(w, h)).normalized();
+            }
+            fSelection = r.intersected(bounds);
+            fHasSelection = fSelection.width() >= 1 && fSelection.height() >= 1;
+            viewport()->update();
+            emit SelectionChanged();
+            break;
+        }
+        case TDrag::MoveSelection: {
+            QPointF topLeft = ToBitmap(event->position()) - fDragAnchor;
+            topLeft.setX(std::clamp(topLeft.x(), 0.0, bounds.width() - fSelection.width()));
+            topLeft.setY(std::clamp(topLeft.y(), 0.0, bounds.height() - fSelection.height()));
+            fSelection.moveTopLeft(topLeft);
+            viewport()->update();
+            emit SelectionChanged();
+            break;
+        }
+        case TDrag::None: break;
+    }
+}
+
+void TImageView::mouseReleaseEvent(QMouseEvent*) {
+    if (fDrag == TDrag::Pan) viewport()->setCursor(Qt::OpenHandCursor);
+    if (fDrag == TDrag::Select || fDrag == TDrag::MoveSelection) {
+        fSelection = QRectF(fSelection.toRect());
+        viewport()->update();
+    }
+    fDrag = TDrag::None;
+}

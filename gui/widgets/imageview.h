@@ -1,0 +1,121 @@
+#pragma once
+// TImageView: the large view of the opened photo. It shows an engine bitmap (its
+// chain renders into it), zooms and scrolls, draws the chessboard behind transparent
+// pixels and the outer colour around the image, and offers a rectangular selection
+// for the crop tool. After zooming or scrolling settles, the visible part is redrawn
+// with the chosen zoom filter through the engine's resampler.
+//
+// The view is the "marked view" of its bitmap's chain: it reports its tag and, when
+// the chain tells it that the image changed, re-renders the chain and repaints.
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+
+#include "processing/bitmap.h"
+#include "processing/bitmapview.h"
+#include "processing/ietypes.h"
+
+class TImageView : public QAbstractScrollArea, public TIEBitmapView {
+    Q_OBJECT
+public:
+    enum TMouseInteract { miNone, miZoom, miScroll, miSelect };
+
+    explicit TImageView(QWidget* parent = nullptr);
+    ~TImageView() override;
+
+    // The bitmap shown (its chain and view link live with it).
+    TIEBitmap& IEBitmap() { return fBitmap; }
+    const TIEBitmap& IEBitmap() const { return fBitmap; }
+
+    // TIEBitmapView
+    int32_t Tag() const override { return fTag; }
+    void ImageChanged() override;
+    void SetTag(int32_t tag) { fTag = tag; }
+
+    // Re-renders the bitmap's chain when it is enabled and repaints: the work of the
+    // preview update.
+    void Update();
+    // The bitmap's pixels changed outside the chain (a new photo): repaint; with
+    // autoFit on, fit it into the view.
+    void BitmapReplaced();
+
+    double Zoom() const { return fZoom; }  // percent
+    void SetZoom(double percent);
+    void Fit();
+    void SetAutoFit(bool on) { fAutoFit = on; }
+
+    TResampleFilter ZoomFilter() const { return fZoomFilter; }
+    void SetZoomFilter(TResampleFilter filter);
+    void SetDelayZoomFilter(bool on) { fDelayZoomFilter = on; }
+
+    TMouseInteract MouseInteract() const { return fMouse; }
+    void SetMouseInteract(TMouseInteract mode);
+
+    QColor BackgroundOuter() const { return fOuter; }
+    void SetBackgroundOuter(const QColor& color);
+
+    // Selection in bitmap pixels.
+    bool HasSelection() const { return fHasSelection; }
+    QRect Selection() const;
+    void SetSelection(const QRect& rect);
+    void Deselect();
+    // Width / height that the selection keeps (0 = free).
+    void SetSelectionAspectRatio(double ratio) { fAspect = ratio; }
+
+    void SetHint(const QString& text);
+    void ShowHint(bool on);
+    bool HintShown() const { return fShowHint; }
+
+    // The image's area in viewport coordinates.
+    QRectF ImageRect() const;
+
+signals:
+    void ZoomIn();
+    void ZoomOut();
+    void SelectionChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void UpdateScrollBars();
+    void ZoomAt(double percent, QPointF viewportPoint);
+    void InteractionMoved();
+    void BuildFiltered();
+    QPointF ToBitmap(QPointF viewportPoint) const;
+    QPointF ToViewport(QPointF bitmapPoint) const;
+    void RefreshImage();
+
+    TIEBitmap fBitmap;
+    QImage fImage;              // fBitmap converted for painting
+    QImage fFiltered;           // the visible part drawn with the zoom filter
+    QRect fFilteredTarget;      // where fFiltered goes, in viewport coordinates
+    bool fFilteredValid = false;
+    QTimer fSettle;
+
+    int32_t fTag = 0;
+    double fZoom = 100.0;
+    bool fAutoFit = true;
+    TResampleFilter fZoomFilter = rfFastLinear;
+    bool fDelayZoomFilter = true;
+    TMouseInteract fMouse = miScroll;
+    QColor fOuter{32, 34, 36};
+
+    bool fHasSelection = false;
+    QRectF fSelection;  // bitmap coordinates
+    double fAspect = 0.0;
+    QString fHint;
+    bool fShowHint = false;
+
+    enum class TDrag { None, Pan, Select, MoveSelection } fDrag = TDrag::None;
+    QPoint fDragStart;
+    QPointF fDragAnchor;
+    QPoint fScrollAtDragStart;
+};

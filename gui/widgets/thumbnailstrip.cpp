@@ -1,0 +1,326 @@
+#include "widgets/thumbnailstrip.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFutureWatcher>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QtConcurrent>
+
+#include "photo/imageloading.h"
+#include "widgets/bitmapimage.h"
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole + 1;
+constexpr int kOrderRole = Qt::UserRole + 2;  // position in the folder's own order
+constexpr int kCheckSide = 16;
+
+QRect CheckRect(const QRect& cell) { return QRect(cell.left() + 5, cell.top() + 5, kCheckSide, kCheckSide); }
+
+// Draws a thumbnail centred in its cell, the selection frame, and the mark box while
+// the mouse is over the cell or the thumbnail is marked.
+class TThumbDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QRect cell = option.rect.adjusted(4, 2, -4, -2);
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool hover = option.state & QStyle::State_MouseOver;
+        p->fillRect(cell, selected ? QColor(74, 70, 66) : (hover ? QColor(52, 49, 45) : QColor(40, 38, 36)));
+        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        const QRect inner = cell.adjusted(3, 3, -3, -3);
+        const QPixmap pm = icon.pixmap(inner.size());
+        if (!pm.isNull()) {
+            const QSize s = pm.size().scaled(inner.size(), Qt::KeepAspectRatio);
+            p->drawPixmap(QRect(inner.center().x() - s.width() / 2 + 1, inner.center().y() - s.height() / 2 + 1, s.width(), s.height()), pm);
+        }
+        if (selected) {
+            p->setPen(QPen(QColor(217, 130, 43), 2));
+            p->drawRect(cell.adjusted(1, 1, -1, -1));
+        }
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        if (hover || checked) {
+            const QRect box = CheckRect(option.rect);
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(QPen(Qt::white, 1.4));
+            p->setBrush(checked ? QColor(217, 130, 43) : QColor(0, 0, 0, 120));
+            p->drawRoundedRect(box, 3, 3);
+            if (checked) {
+                p->setPen(QPen(Qt::white, 2));
+                p->drawPolyline(QPolygonF({QPointF(box.left() + 3.5, box.center().y()), QPointF(box.left() + 7, box.bottom() - 3.5),
+                                           QPointF(box.right() - 3, box.top() + 4)}));
+            }
+            p->setRenderHint(QPainter::Antialiasing, false);
+        }
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (CheckRect(option.rect).contains(me->pos())) {
+                const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+                model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+int NaturalCompare(const QString& a, const QString& b) {
+    int i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            int i2 = i, j2 = j;
+            while (i2 < a.size() && a[i2].isDigit()) ++i2;
+            while (j2 < b.size() && b[j2].isDigit()) ++j2;
+            // Compare the numbers by value: without leading zeros, longer is larger.
+            QStringView na = QStringView(a).mid(i, i2 - i), nb = QStringView(b).mid(j, j2 - j);
+            while (na.size() > 1 && na.front() == u'0') na = na.mid(1);
+            while (nb.size() > 1 && nb.front() == u'0') nb = nb.mid(1);
+            if (na.size() != nb.size()) return na.size() < nb.size() ? -1 : 1;
+            if (const int c = na.compare(nb); c != 0) return c < 0 ? -1 : 1;
+            i = i2;
+            j = j2;
+            continue;
+        }
+        const int c = QString::compare(a.mid(i, 1), b.mid(j, 1), Qt::CaseInsensitive);
+        if (c != 0) return c < 0 ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return QString::compare(a, b, Qt::CaseSensitive) < 0 ? -1 : (a == b ? 0 : 1);
+}
+
+namespace {
+
+QIcon PlaceholderIcon() {
+    static const QIcon icon(":/icons/photo.svg");
+    return icon;
+}
+
+}  // namespace
+
+TFolderThumbView::TFolderThumbView(QWidget* parent) : QListWidget(parent) {
+    setViewMode(QListView::IconMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(false);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setUniformItemSizes(true);
+    setSpacing(0);
+    setItemDelegate(new TThumbDelegate(this));
+    SetExclusionMask("mp4,m4v,m2v,avi,mpg,mpeg,mov");
+    SetThumbSize(fThumbSide);
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        const int now = SelectedIndex();
+        if (now == fLastSelected) return;
+        fLastSelected = now;
+        if (now >= 0) emit ImageSelected(ImageFileName(now));
+    });
+    connect(this, &QListWidget::itemChanged, this, [this] { emit CheckChanged(); });
+}
+
+TFolderThumbView::~TFolderThumbView() { StopLoading(); }
+
+void TFolderThumbView::SetFolder(const QString& folder) {
+    fFolder = folder;
+    Populate();
+    emit FolderChanged();
+}
+
+void TFolderThumbView::Refresh() { Populate(); }
+
+void TFolderThumbView::SetFileTypesMask(const QString& mask) {
+    fMask.clear();
+    for (const QString& m : mask.split(';', Qt::SkipEmptyParts)) fMask << m.trimmed();
+    if (!fFolder.isEmpty()) Populate();
+}
+
+void TFolderThumbView::SetSortBy(TThumbSortBy order) {
+    fSortBy = order;
+    if (!fFolder.isEmpty()) Populate();
+}
+
+void TFolderThumbView::SetThumbSize(int side) {
+    fThumbSide = std::max(32, side);
+    setIconSize(QSize(fThumbSide, fThumbSide));
+    setGridSize(QSize(fThumbSide + 8, fThumbSide + 4));
+}
+
+QList<QFileInfo> TFolderThumbView::SortedEntries(QList<QFileInfo> entries) const {
+    auto byName = [](const QFileInfo& a, const QFileInfo& b) { return NaturalCompare(a.fileName(), b.fileName()) < 0; };
+    switch (fSortBy) {
+        case iesbNone: break;
+        case iesbFilename: std::stable_sort(entries.begin(), entries.end(), byName); break;
+        case iesbFileExtension:
+            std::stable_sort(entries.begin(), entries.end(), [&](const QFileInfo& a, const QFileInfo& b) {
+                const int c = NaturalCompare(a.suffix(), b.suffix());
+                return c != 0 ? c < 0 : byName(a, b);
+            });
+            break;
+        case iesbFileSize:
+            std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) { return a.size() < b.size(); });
+            break;
+        case iesbCreateDate:
+            std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
+                const QDateTime da = a.birthTime().isValid() ? a.birthTime() : a.metadataChangeTime();
+                const QDateTime db = b.birthTime().isValid() ? b.birthTime() : b.metadataChangeTime();
+                return da < db;
+            });
+            break;
+        case iesbEditDate:
+            std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
+            break;
+    }
+    return entries;
+}
+
+void TFolderThumbView::Populate() {
+    StopLoading();
+    QSignalBlocker block(this);
+    clear();
+    fLastSelected = -1;
+    QDir dir(fFolder);
+    QList<QFileInfo> entries;
+    if (!fFolder.isEmpty() && dir.exists()) {
+        for (const QFileInfo& info : dir.entryInfoList(fMask, QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+            if (fExclusion.contains(info.suffix().toLower())) continue;
+            entries << info;
+        }
+    }
+    if (fSortBy == iesbNone) {
+        // The folder's own order varies between file systems; a natural name order is
+        // the stable equivalent.
+        std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
+            return NaturalCompare(a.fileName(), b.fileName()) < 0;
+        });
+    }
+    entries = SortedEntries(entries);
+    const QLocale locale;
+    for (int i = 0; i < entries.size(); ++i) {
+        const QFileInfo& info = entries[i];
+        auto* item = new QListWidgetItem(PlaceholderIcon(), QString());
+        item->setData(kPathRole, info.absoluteFilePath());
+        item->setData(kOrderRole, i);
+        item->setToolTip(QString("%1\n%2\n%3").arg(info.fileName(), locale.formattedDataSize(info.size()),
+                                                   locale.toString(info.lastModified(), QLocale::ShortFormat)));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        item->setSizeHint(gridSize());
+        addItem(item);
+    }
+    block.unblock();
+    emit ContentsChanged();
+    StartLoading();
+}
+
+void TFolderThumbView::StopLoading() {
+    if (fCancel) fCancel->store(true);
+    if (fLoader) {
+        fLoader->waitForFinished();
+        delete fLoader;
+        fLoader = nullptr;
+    }
+    fCancel.reset();
+}
+
+void TFolderThumbView::StartLoading() {
+    QStringList paths;
+    for (int i = 0; i < count(); ++i) paths << item(i)->data(kPathRole).toString();
+    if (paths.isEmpty()) return;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    fCancel = cancel;
+    const int side = std::max(fThumbSide * 2, 160);  // sharp on high-density screens
+    QPointer<TFolderThumbView> self(this);
+    auto* watcher = new QFutureWatcher<void>();
+    fLoader = watcher;
+    watcher->setFuture(QtConcurrent::run([self, paths, side, cancel] {
+        for (int i = 0; i < paths.size() && !cancel->load(); ++i) {
+            TIEBitmap thumb;
+            QImage image;
+            if (IELoadThumbnail(paths[i].toStdString(), side, side, thumb)) image = BitmapToQImage(thumb);
+            if (cancel->load()) return;
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, i, image, cancel] {
+                    if (!self || cancel->load() || i >= self->count()) return;
+                    const QSignalBlocker block(self);
+                    self->item(i)->setIcon(image.isNull() ? QIcon(":/icons/cancel.svg") : QIcon(QPixmap::fromImage(image)));
+                },
+                Qt::QueuedConnection);
+        }
+    }));
+}
+
+QString TFolderThumbView::ImageFileName(int index) const {
+    if (index < 0 || index >= count()) return {};
+    return item(index)->data(kPathRole).toString();
+}
+
+int TFolderThumbView::SelectedIndex() const {
+    const QListWidgetItem* current = currentItem();
+    if (!current || !current->isSelected()) {
+        const QList<QListWidgetItem*> selected = selectedItems();
+        return selected.isEmpty() ? -1 : row(selected.first());
+    }
+    return row(current);
+}
+
+void TFolderThumbView::SetSelectedIndex(int index) {
+    if (index < 0 || index >= count()) return;
+    if (index != SelectedIndex()) emit SelectionChanging();
+    setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    scrollToItem(item(index));
+}
+
+bool TFolderThumbView::Checked(int index) const {
+    return index >= 0 && index < count() && item(index)->checkState() == Qt::Checked;
+}
+
+void TFolderThumbView::SetChecked(int index, bool checked) {
+    if (index >= 0 && index < count()) item(index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+int TFolderThumbView::CheckedCount() const {
+    int n = 0;
+    for (int i = 0; i < count(); ++i) n += item(i)->checkState() == Qt::Checked;
+    return n;
+}
+
+void TFolderThumbView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->pos());
+    if (at.isValid() && at.row() != SelectedIndex() && !CheckRect(visualRect(at)).contains(event->pos()))
+        emit SelectionChanging();
+    QListWidget::mousePressEvent(event);
+}
+
+void TFolderThumbView::resizeEvent(QResizeEvent* event) {
+    QListWidget::resizeEvent(event);
+    emit Resized();
+}
+
+void TFolderThumbView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || event->key() == Qt::Key_Home ||
+        event->key() == Qt::Key_End)
+        emit SelectionChanging();
+    QListWidget::keyPressEvent(event);
+}

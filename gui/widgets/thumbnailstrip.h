@@ -1,0 +1,74 @@
+#pragma once
+// TFolderThumbView: one row of thumbnails of a folder's image files. Thumbnails are
+// decoded off the GUI thread at reduced size (one loader, in list order) and handed
+// back to the GUI thread; every list and selection operation stays on the GUI thread.
+// A thumbnail's check box (its mark) shows when the mouse is over it or it is checked.
+#include <QFileInfo>
+#include <QListWidget>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+
+// Natural order of file names: digit runs compare by value ("2" before "10"), the
+// rest without regard to case.
+int NaturalCompare(const QString& a, const QString& b);
+
+enum TThumbSortBy { iesbNone, iesbFilename, iesbFileExtension, iesbFileSize, iesbCreateDate, iesbEditDate };
+
+class TFolderThumbView : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TFolderThumbView(QWidget* parent = nullptr);
+    ~TFolderThumbView() override;
+
+    QString Folder() const { return fFolder; }
+    void SetFolder(const QString& folder);  // lists it and emits FolderChanged
+    void Refresh();                         // lists the folder again
+
+    // File masks "*.jpg;*.png" (empty = every file) and extensions never listed.
+    void SetFileTypesMask(const QString& mask);
+    void SetExclusionMask(const QString& extensions) { fExclusion = extensions.toLower().split(',', Qt::SkipEmptyParts); }
+    TThumbSortBy SortBy() const { return fSortBy; }
+    void SetSortBy(TThumbSortBy order);
+
+    void SetThumbSize(int side);
+    int ThumbSize() const { return fThumbSide; }
+
+    int ImageCount() const { return count(); }
+    QString ImageFileName(int index) const;
+    int SelectedIndex() const;  // -1 when nothing is selected
+    void SetSelectedIndex(int index);
+    bool Checked(int index) const;
+    void SetChecked(int index, bool checked);
+    int CheckedCount() const;
+
+signals:
+    void FolderChanged();
+    void ContentsChanged();
+    // The selection is about to move away from the current thumbnail.
+    void SelectionChanging();
+    // A thumbnail became the selected one.
+    void ImageSelected(const QString& path);
+    void CheckChanged();
+    void Resized();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Populate();
+    void StartLoading();
+    void StopLoading();
+    QList<QFileInfo> SortedEntries(QList<QFileInfo> entries) const;
+
+    QString fFolder;
+    QStringList fMask;
+    QStringList fExclusion;
+    TThumbSortBy fSortBy = iesbNone;
+    int fThumbSide = 96;
+    int fLastSelected = -1;
+    std::shared_ptr<std::atomic<bool>> fCancel;
+    class QFutureWatcherBase* fLoader = nullptr;
+};

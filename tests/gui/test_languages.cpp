@@ -1,0 +1,109 @@
+// The language menu, the translated main window and the translated message boxes,
+// with the program's own translation file.
+#include "app/folders.h"
+#include "app/mainform.h"
+#include "guitest.h"
+#include "i18n/translation.h"
+#include "widgets/categorypanel.h"
+
+class TestLanguages : public QObject {
+    Q_OBJECT
+    TMessageLog log;
+
+    static QStringList MenuItems(QMenu* menu) {
+        QStringList items;
+        for (QAction* a : menu->actions()) items << (a->isSeparator() ? "-" : a->text());
+        return items;
+    }
+
+private slots:
+    void init() {
+        log.Install();
+        log.Clear();
+        QFile::remove(SettingsFilePath());
+        Translations().LoadTranslations(QCoreApplication::applicationDirPath().toStdString(), "en");
+    }
+
+    void MenuListsTheFilesLanguages() {
+        TMainForm form;
+        QCOMPARE(MenuItems(form.mnuLanguage),
+                 QStringList({"English", "Deutsch", "Français", "Español", "-", "Add Language..."}));
+        QVERIFY(form.ActionList4[0]->isChecked());
+        QCOMPARE(form.ActionAddLanguage->data().toInt(), 10000);
+
+        // Without a translation file: only the separator and "Add Language...".
+        Translations().LoadTranslations("/nonexistent", "de");
+        form.UpdateLanguageMenu();
+        QCOMPARE(MenuItems(form.mnuLanguage), QStringList({"-", "Add Language..."}));
+    }
+
+    void SwitchingTranslatesTheWindowAndKeepsSelections() {
+        TMainForm form;
+        form.cmbSort->setCurrentIndex(4);
+        form.cmbHSL_Range->setCurrentIndex(7);
+        form.LanguageMenuItemClick(form.ActionList4[1]);
+        QCOMPARE(QString::fromStdString(Translations().CurrentLanguageCode()), QString("de"));
+        QVERIFY(form.ActionList4[1]->isChecked());
+        QCOMPARE(form.mnuFile->title(), QString("Datei"));
+        QCOMPARE(form.ActionPrinterSetup->text(), QString("Druckereinrichtung..."));
+        QCOMPARE(form.catpanLevels->Caption(), QString("Tonwerte"));
+        QCOMPARE(form.LabelExposure->text(), QString("Belichtung:"));
+        QCOMPARE(form.Label11->text(), QString("Stärke:"));
+        QCOMPARE(form.Buttons[10]->text(), QString("Standardwerte"));
+        QCOMPARE(form.SpeedButton5_->toolTip(), QString("Markieren/Demarkieren [Leertaste]"));
+        QCOMPARE(form.cmbSort->currentIndex(), 4);
+        QCOMPARE(form.cmbSort->currentText(), QString("Erstellungsdatum"));
+        QCOMPARE(form.cmbHSL_Range->currentIndex(), 7);
+        QCOMPARE(form.lblNoFiles2->text(), QString("Hier gibt es keine Fotos"));
+        QVERIFY(!form.SkipChangeEvent);
+        // The names of the languages and "Add Language..." stay until the next start.
+        QCOMPARE(form.ActionList4[0]->text(), QString("English"));
+
+        form.LanguageMenuItemClick(form.ActionList4[0]);
+        QCOMPARE(form.mnuFile->title(), QString("File"));
+        QCOMPARE(form.catpanLevels->Caption(), QString("Levels"));
+        QCOMPARE(form.cmbSort->currentText(), QString("Date of Creation"));
+
+        // The choice reaches the settings when they are saved.
+        form.LanguageMenuItemClick(form.ActionList4[3]);
+        form.close();
+        Translations().LoadTranslations(QCoreApplication::applicationDirPath().toStdString(), "en");
+        LoadProgramTranslations();
+        QCOMPARE(QString::fromStdString(Translations().CurrentLanguageCode()), QString("es"));
+    }
+
+    void MessageBoxesHaveTranslatedTitlesAndButtons() {
+        Translations().SetCurrentLanguage(1);
+        ShowTranslatedMessage("x", TMsgDlgType::mtError, QMessageBox::Ok | QMessageBox::Cancel);
+        ShowTranslatedMessage("y", TMsgDlgType::mtConfirmation, QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll);
+        ShowTranslatedMessage("z", TMsgDlgType::mtWarning, QMessageBox::Ok);
+        QCOMPARE(log.boxes.size(), 3);
+        QCOMPARE(log.boxes[0].title, QString("Fehler"));
+        QVERIFY(log.boxes[0].buttons.contains("OK") && log.boxes[0].buttons.contains("Abbrechen"));
+        QCOMPARE(log.boxes[1].title, QString("Bestätigen"));
+        for (const char* b : {"Ja", "Nein", "Nein für alle"}) QVERIFY2(log.boxes[1].buttons.contains(b), b);
+        QCOMPARE(log.boxes[2].title, QString("Warnung"));
+    }
+
+    void AddLanguageExplainsTheTemplate() {
+        TMainForm form;
+        form.ActionAddLanguage->trigger();
+        QCOMPARE(log.boxes.size(), 1);
+        const QString text = log.boxes[0].text;
+        QVERIFY(text.startsWith("Do you want to help us to translate Brisca to your language?\r\n\r\nPlease find the file ~transl.dt"));
+        QVERIFY(text.contains("[NEW_LANGUAGE_NAME]  with the name"));
+        QVERIFY(text.contains("for example: it\r\nThe following language codes"));
+        QVERIFY(text.contains("Restart Brisca, and select"));
+        QVERIFY(text.endsWith("next version of the software.\r\nTHANK YOU!"));
+        // The template lies beside the program: the file's languages plus an empty column.
+        QFile templ(QCoreApplication::applicationDirPath() + "/~transl.dt");
+        QVERIFY(templ.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = templ.readAll().split('\n');
+        QCOMPARE(lines[0].trimmed(), QByteArray("5"));
+        QCOMPARE(lines[5].trimmed(), QByteArray("[NEW_LANGUAGE_NAME]"));
+        QCOMPARE(lines[10].trimmed(), QByteArray("[NEW_LANGUAGE_CODE]"));
+    }
+};
+
+BRISCA_GUI_TEST_MAIN(TestLanguages)
+#include "test_languages.moc"

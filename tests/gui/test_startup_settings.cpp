@@ -1,0 +1,138 @@
+// Start-up folder rules and the settings round trip.
+#include <QSettings>
+
+#include "app/folders.h"
+#include "app/mainform.h"
+#include "guitest.h"
+#include "i18n/translation.h"
+
+class TestStartupSettings : public QObject {
+    Q_OBJECT
+    TMessageLog log;
+
+    static void RemoveSettings() { QFile::remove(SettingsFilePath()); }
+
+    static void WriteSettings(const QMap<QString, QVariant>& values) {
+        QDir().mkpath(SettingsFolder());
+        auto s = OpenSettings();
+        for (auto it = values.begin(); it != values.end(); ++it) s->setValue(it.key(), it.value());
+        s->sync();
+    }
+
+private slots:
+    void init() {
+        log.Install();
+        log.Clear();
+        LoadProgramTranslations();
+    }
+
+    void SettingsFolderIsMadeOrTheProgramEnds() {
+        QVERIFY(PrepareSettingsFolder());
+        QVERIFY(QFileInfo(SettingsFolder()).isDir());
+        QVERIFY(log.boxes.isEmpty());
+
+        // A file where the configuration folder should be: no folder can be made.
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        const QString blocker = QDir::tempPath() + "/not-a-folder";
+        QFile(blocker).open(QIODevice::WriteOnly);
+        qputenv("XDG_CONFIG_HOME", blocker.toUtf8());
+        QVERIFY(!PrepareSettingsFolder());
+        qputenv("XDG_CONFIG_HOME", saved);
+        QCOMPARE(log.boxes.size(), 1);
+        QCOMPARE(log.boxes[0].text, "Unable to create directory:\r\n" + blocker + "/Brisca");
+    }
+
+    void DocumentFoldersAndThePalette() {
+        {
+            TMainForm form;
+            QVERIFY(QFileInfo(SidecarFolder()).isDir());
+            QVERIFY(QFileInfo::exists(PaletteFolder() + "/Custom.pal"));
+            QCOMPARE(QFileInfo(PaletteFolder() + "/Custom.pal").size(), 0);
+        }
+        // An existing palette folder is left as it is.
+        QFile::remove(PaletteFolder() + "/Custom.pal");
+        { TMainForm form; }
+        QVERIFY(!QFileInfo::exists(PaletteFolder() + "/Custom.pal"));
+        QVERIFY(log.boxes.isEmpty());
+
+        // A file in the way of the documents folder: an error box, and the program goes on.
+        QDir(DocumentsFolder()).removeRecursively();
+        QFile(DocumentsFolder()).open(QIODevice::WriteOnly);
+        { TMainForm form; }
+        QFile::remove(DocumentsFolder());
+        QCOMPARE(log.boxes.size(), 1);
+        QCOMPARE(log.boxes[0].title, "Error");
+        QCOMPARE(log.boxes[0].text, "Unable to create directory for Samples:\r\n" + DocumentsFolder());
+    }
+
+    void FirstRunMaximisesAndCloseWritesEveryValue() {
+        RemoveSettings();
+        TMainForm form;
+        QVERIFY(form.FirstRun());
+        QVERIFY(form.windowState() & Qt::WindowMaximized);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.close();
+        QSettings s(SettingsFilePath(), QSettings::IniFormat);
+        const QStringList expected = {"window_x", "window_y", "window_w", "window_h", "window_m", "background_normal",
+                                      "background_fullscreen", "zoomfilter", "CurrentLanguage",
+                                      "SaveFile_RecentExtension", "SaveFile_RecentFolder", "OpenFile_RecentFolder",
+                                      "StayOnTop", "OpenDialog_LeftWidth", "OpenDialog_RightWidth",
+                                      "OpenDialog_GridHeight", "OpenDialog_Sorting"};
+        for (const QString& key : expected) QVERIFY2(s.contains(key), qPrintable(key));
+        QCOMPARE(s.value("window_m").toInt(), 1);
+        QCOMPARE(s.value("zoomfilter").toInt(), 9);
+        QCOMPARE(s.value("SaveFile_RecentExtension").toString(), ".jpg");
+        QCOMPARE(s.value("background_normal").toInt(), 0x242220);
+    }
+
+    void StoredValuesComeBack() {
+        RemoveSettings();
+        WriteSettings({{"window_x", 40}, {"window_y", 30}, {"window_w", 1000}, {"window_h", 700}, {"window_m", 0},
+                       {"zoomfilter", 15}, {"StayOnTop", 2}, {"OpenDialog_LeftWidth", 250},
+                       {"OpenDialog_RightWidth", 480}, {"OpenDialog_Sorting", 5}, {"background_fullscreen", 0x123456},
+                       {"OpenFile_RecentFolder", "/nowhere"}, {"SaveFile_RecentExtension", ".png"}});
+        TMainForm form;
+        QVERIFY(!form.FirstRun());
+        QVERIFY(!(form.windowState() & Qt::WindowMaximized));
+        QCOMPARE(form.size(), QSize(1000, 700));
+        QVERIFY(!form.fStayOnTop);  // only 1 means on top
+        QVERIFY(!form.ActionAlwaysOnTop->isChecked());
+        QCOMPARE(form.fZoomFilter, 15);
+        QVERIFY(form.ActionZoomFilters[15]->isChecked());
+        QCOMPARE(form.fBackgroundColor_FullScreen, 0x123456);
+        QCOMPARE(form.fOpenFile_RecentFolder, QString("/nowhere"));
+        QCOMPARE(form.fSaveFile_RecentExtension, QString(".png"));
+        // The sort index waits for the list's entries, which the translation fills.
+        QCOMPARE(form.cmbSort->count(), 6);
+        QCOMPARE(form.cmbSort->currentIndex(), 5);
+
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QList<int> sizes = form.SplitterMain->sizes();
+        QCOMPARE(sizes[0], 250);
+        QCOMPARE(sizes[2], 269);  // the stored right width is not applied
+
+        WriteSettings({{"StayOnTop", 1}});
+        TMainForm onTop;
+        QVERIFY(onTop.fStayOnTop);
+        QVERIFY(onTop.ActionAlwaysOnTop->isChecked());
+    }
+
+    void ClosingDeletesTheImageLibrarysTemporaryFiles() {
+        const QString temp = QDir::tempPath();
+        QFile(temp + "/magick-12345abc").open(QIODevice::WriteOnly);
+        QFile(temp + "/magick-2.tmp").open(QIODevice::WriteOnly);
+        QFile(temp + "/keep-me").open(QIODevice::WriteOnly);
+        QDir().mkdir(temp + "/magick-folder");
+        TMainForm form;
+        form.close();
+        QVERIFY(!QFileInfo::exists(temp + "/magick-12345abc"));
+        QVERIFY(!QFileInfo::exists(temp + "/magick-2.tmp"));
+        QVERIFY(QFileInfo::exists(temp + "/keep-me"));
+        QVERIFY(QFileInfo(temp + "/magick-folder").isDir());
+    }
+};
+
+BRISCA_GUI_TEST_MAIN(TestStartupSettings)
+#include "test_startup_settings.moc"
