@@ -11,19 +11,6 @@
 
 namespace fs = std::filesystem;
 
-const char* const kRAWExtensionList =
-    "*.crw;*.cr2;*.cr3;*.dng;*.nef;*.raw;*.raf;*.x3f;*.orf;*.srf;*.mrw;*.dcr;*.bay;*.pef;*.sr2;*.arw;*.kdc;*.mef;"
-    "*.3fr;*.k25;*.erf;*.cam;*.cs1;*.dc2;*.dcs;*.fff;*.mdc;*.mos;*.nrw;*.ptx;*.pxn;*.rdc;*.rw2;*.rwl;*.iiq;*.srw;";
-
-bool IsRAWFileName(const std::string& path) {
-    const std::string name = fs::path(path).filename().string();
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    std::string ext = name.substr(dot);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return std::string(kRAWExtensionList).find("*" + ext + ";") != std::string::npos;
-}
-
 bool IsAnyEffectEnabled(const TIEImageEffectsList* chain) {
     if (!chain || !chain->Enabled()) return false;
     for (int i = 0; i < chain->Count(); ++i)

@@ -10,13 +10,6 @@
 class TIEImageEffectsList;
 class TIEStream;
 
-// True when the file name's last extension is one of the camera RAW extensions
-// (case-insensitive). "photo.tar.NEF" is RAW, "photo.nef.jpg" is not.
-bool IsRAWFileName(const std::string& path);
-
-// The literal list of RAW extensions, as the export and the loader test them.
-extern const char* const kRAWExtensionList;
-
 // True when the chain is enabled and at least one record is switched on.
 bool IsAnyEffectEnabled(const TIEImageEffectsList* chain);
 

@@ -10,7 +10,7 @@
 #include "i18n/messages.h"
 #include "i18n/textformat.h"
 #include "i18n/translation.h"
-#include "photo/imageloading.h"
+#include "imageio/imageio.h"
 #include "update/versionpage.h"
 #include "widgets/foldertree.h"
 #include "widgets/histogrambox.h"
@@ -102,12 +102,20 @@ void TMainForm::OpenPhoto(const QString& path) {
     TIEBitmap& bitmap = NewImageView->IEBitmap();
     if (bitmap.HasEffectsChain()) bitmap.EffectsChain().IE_Reset(true);
     TIOParams params;
-    IELoadFromFile(path.toStdString(), bitmap, params);
+    params.EnableAdjustOrientation = true;
+    bool loaded = true;
+    try {
+        IELoadFromFile(path.toStdString(), bitmap, params);
+    } catch (const std::exception&) {
+        // An unreadable photo leaves the view empty; the strip still lists it.
+        bitmap.Clear();
+        loaded = false;
+    }
     NewImageView->BitmapReplaced();
     ZoomFeedback();
-    strCaptionAdd_CardPrepare = params.Aborting ? QString() : QFileInfo(path).fileName() + " - ";
+    strCaptionAdd_CardPrepare = loaded ? QFileInfo(path).fileName() + " - " : QString();
     UpdateTitle();
-    if (!params.Aborting) {
+    if (loaded) {
         panelRight->setEnabled(true);
         hstLevels->SetBitmap(bitmap);
     }

@@ -12,7 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QtConcurrent>
 
-#include "photo/imageloading.h"
+#include "imageio/imageio.h"
 #include "widgets/bitmapimage.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "base/ieexception.h"
 #include "base/stream.h"
 #include "effects/effectslist.h"
+#include "imageio/imageio.h"
 #include "photo/photokey.h"
 #include "photo/sidecarstore.h"
 #include "view_double.h"
@@ -34,7 +35,7 @@ TEST(Sidecars, RawTestUsesTheLastExtensionIgnoringCase) {
     for (const Case& c : {Case{"X.NEF", true}, Case{"/a/b/photo.cr2", true}, Case{"photo.tar.Dng", true},
                           Case{"photo.nef.jpg", false}, Case{"photo.jpg", false}, Case{"nef", false},
                           Case{"photo.cr", false}, Case{"photo.3FR", true}, Case{"dir.nef/photo", false}})
-        EXPECT_EQ(IsRAWFileName(c.name), c.raw) << c.name;
+        EXPECT_EQ(IEIsRAWFileName(c.name), c.raw) << c.name;
 }
 
 TEST(Sidecars, CopiedAndRenamedPhotosShareTheirAdjustments) {
