@@ -8,24 +8,9 @@
 #include <utility>
 
 #include "base/ieexception.h"
+#include "base/textlines.h"
 
 namespace {
-
-// Splits text into lines as a text editor shows them: "\n" or "\r\n" ends a line, and a
-// final line without a line break counts; a final line break adds no empty line.
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.emplace_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
 
 int ParseCount(const std::string& line) {
     std::string_view s = line;
@@ -79,7 +64,7 @@ void TTranslationStore::LoadFromText(std::string_view content, const std::string
 
 void TTranslationStore::Parse(std::string_view content) {
     if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
-    const std::vector<std::string> lines = SplitLines(content);
+    const std::vector<std::string> lines = IESplitLines(content);
     if (lines.empty()) throw EIEException("List index out of bounds (0)");
     const int n = ParseCount(lines[0]);
     if (n <= 0) throw EIEException("Division by zero");

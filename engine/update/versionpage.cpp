@@ -2,25 +2,17 @@
 
 #include <charconv>
 
+#include "base/textlines.h"
 #include "i18n/textformat.h"
 #include "i18n/translation.h"
 
 namespace {
 
+// The page's lines, without a leading UTF-8 byte order mark.
 std::vector<std::string> Lines(const std::string& text) {
     std::string_view s = text;
     if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < s.size()) {
-        size_t end = s.find('\n', start);
-        if (end == std::string_view::npos) end = s.size();
-        std::string_view line = s.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.emplace_back(line);
-        start = end + 1;
-    }
-    return lines;
+    return IESplitLines(s);
 }
 
 std::string_view Trim(std::string_view s) {

@@ -273,6 +273,15 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+// Leaves the crop tool: the selection and its hint go, the mouse returns to scrolling.
+void TMainForm::EndCropSelection() {
+    NewImageView->Deselect();
+    NewImageView->ShowHint(false);
+    NewImageView->SetMouseInteract(TImageView::miNone);
+    SpeedButton4_->setChecked(true);
+    SpeedButton4_Click();
+}
+
 bool TMainForm::HandleKey(QKeyEvent* key, bool down) {
     if (key->isAutoRepeat() && !down) return false;
     if (down && key->key() == Qt::Key_Space && !key->isAutoRepeat()) {
@@ -289,19 +298,11 @@ bool TMainForm::HandleKey(QKeyEvent* key, bool down) {
         edtCropTop->setText(QString::number(std::lrint(s.y() * f)));
         edtCropRight->setText(QString::number(std::lrint((W - s.x() - s.width()) * f)));
         edtCropBottom->setText(QString::number(std::lrint((H - s.y() - s.height()) * f)));
-        NewImageView->Deselect();
-        NewImageView->ShowHint(false);
-        NewImageView->SetMouseInteract(TImageView::miNone);
-        SpeedButton4_->setChecked(true);
-        SpeedButton4_Click();
+        EndCropSelection();
         return true;
     }
     if (down && key->key() == Qt::Key_Escape && NewImageView->HasSelection()) {
-        NewImageView->Deselect();
-        NewImageView->ShowHint(false);
-        NewImageView->SetMouseInteract(TImageView::miNone);
-        SpeedButton4_->setChecked(true);
-        SpeedButton4_Click();
+        EndCropSelection();
         return true;
     }
     if (!down && key->key() == Qt::Key_Escape && fFullScreen) {

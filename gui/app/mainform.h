@@ -284,6 +284,7 @@ private:
     void ApplyPanelSizes();
     void catPanCropCollapse(TCategoryPanel* sender);
     bool HandleKey(QKeyEvent* key, bool down);
+    void EndCropSelection();
     void OpenWebPage(const QString& path, bool maximised);
     void ApplySortIndex();
     void TimerUpdateTimer();
