@@ -4,8 +4,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QKeyEvent>
+#include <QImageReader>
 #include <QLayout>
 #include <QScreen>
 #include <QStandardPaths>
@@ -15,8 +15,10 @@
 #include "app/titlestrip.h"
 #include "effects/effectslist.h"
 #include "i18n/messages.h"
+#include "i18n/tr.h"
 #include "i18n/textformat.h"
 #include "i18n/translation.h"
+#include "imageio/readableformats.h"
 #include "processing/bitmapview.h"
 #include "widgets/bitmapimage.h"
 #include "widgets/categorypanel.h"
@@ -27,7 +29,6 @@
 
 namespace {
 
-QString Tr(const char* text) { return QString::fromStdString(Translate(text)); }
 
 // Runs the debounce on a window timer.
 class TQtDebounceTimer : public TDebounceTimer {
@@ -167,17 +168,16 @@ void TMainForm::FormShow() {
     FormResize();
     FolderThumbView1->Refresh();
 
-    // "Filter:" list from the readable image formats.
+    // "Filter:" list from the loader's own groups of readable file types.
     {
         const QSignalBlocker block(FilterComboBox1);
         FilterComboBox1->clear();
-        QStringList all;
-        const QList<QByteArray> formats = QImageReader::supportedImageFormats();
-        for (const QByteArray& f : formats) all << "*." + QString::fromLatin1(f);
-        FilterComboBox1->addItem(Tr("All images") + " (" + all.join(';') + ")", all.join(';'));
-        for (const QByteArray& f : formats)
-            FilterComboBox1->addItem(QString::fromLatin1(f).toUpper() + " (*." + QString::fromLatin1(f) + ")",
-                                     "*." + QString::fromLatin1(f));
+        for (const TIEReadableFormat& f : IEReadableFormats()) {
+            const QString mask = QString::fromStdString(f.mask);
+            // Format names are not translated; the first group's name is.
+            const QString name = QString::fromStdString(f.name);
+            FilterComboBox1->addItem((FilterComboBox1->count() == 0 ? Tr(name) : name) + " (" + mask + ")", mask);
+        }
         FilterComboBox1->setCurrentIndex(0);
     }
 

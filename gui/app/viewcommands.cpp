@@ -14,6 +14,7 @@
 #include "app/mainform.h"
 #include "app/titlestrip.h"
 #include "i18n/messages.h"
+#include "i18n/tr.h"
 #include "i18n/translation.h"
 #include "update/updateserver.h"
 #include "update/versionpage.h"
@@ -22,7 +23,6 @@
 #include "widgets/thumbnailstrip.h"
 
 namespace {
-QString Tr(const char* text) { return QString::fromStdString(Translate(text)); }
 
 QPrinter& SharedPrinter() {
     static QPrinter printer(QPrinter::HighResolution);

@@ -22,6 +22,7 @@
 
 #include "app/folders.h"
 #include "i18n/messages.h"
+#include "i18n/tr.h"
 #include "i18n/translation.h"
 #include "update/updateserver.h"
 #include "update/versionpage.h"
@@ -31,7 +32,6 @@ namespace {
 const QByteArray kUserAgent = "Mozilla/4.0 (compatible; MyApp)";
 constexpr int kReadTimeoutMs = 10000;
 
-QString Tr(const char* text) { return QString::fromStdString(Translate(text)); }
 
 QNetworkRequest Request(const QString& url) {
     QNetworkRequest request{QUrl(url)};
