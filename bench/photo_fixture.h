@@ -2,14 +2,17 @@
 // The image the operation benchmarks share: a 1600 x 1067 synthetic photo (the preview
 // proxy's size) with smooth gradients, coloured shapes and a little sensor-like noise,
 // so that neighbouring pixels are alike but rarely equal, as in a real photo. The same
-// pixels go to Magick++ for the peer measurements.
+// pixels go to Magick++ for the peer measurements. The resampling benchmarks reduce a
+// 24 MP photo of the same kind.
 #include <benchmark/benchmark.h>
 
 #include <Magick++.h>
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <thread>
+#include <utility>
 
 #include "processing/bitmap.h"
 #include "processing/parallel.h"
@@ -18,6 +21,7 @@ using MagickCore::Quantum;  // QuantumRange names it
 inline const double kQuantumRange = QuantumRange;
 
 inline constexpr int kPhotoWidth = 1600, kPhotoHeight = 1067;
+inline constexpr int kLargePhotoWidth = 6000, kLargePhotoHeight = 4000;  // a 24 MP camera frame
 
 inline TIEBitmap MakeSyntheticPhoto(int w = kPhotoWidth, int h = kPhotoHeight) {
     TIEBitmap b(w, h, ie24RGB);
@@ -52,6 +56,16 @@ inline TIEBitmap MakeSyntheticPhoto(int w = kPhotoWidth, int h = kPhotoHeight) {
     return b;
 }
 
+// The synthetic photo of a size, made once and kept for the whole run: a benchmark
+// function is called several times while its iteration count is settled, and making a
+// 24 MP photo takes longer than most of the operations measured on it.
+inline const TIEBitmap& SharedPhoto(int w = kPhotoWidth, int h = kPhotoHeight) {
+    static std::map<std::pair<int, int>, TIEBitmap> photos;
+    auto it = photos.find({w, h});
+    if (it == photos.end()) it = photos.emplace(std::pair{w, h}, MakeSyntheticPhoto(w, h)).first;
+    return it->second;
+}
+
 inline Magick::Image ToMagick(const TIEBitmap& b) {
     static const bool initialised = [] {
         Magick::InitializeMagick(nullptr);
@@ -67,8 +81,9 @@ inline void UseThreads(int threads) {
     Magick::ResourceLimits::thread(threads == 1 ? 1 : std::max(1u, std::thread::hardware_concurrency()));
 }
 
-inline void SetNsPerPixel(benchmark::State& state, int w = kPhotoWidth, int h = kPhotoHeight) {
-    state.counters["ns/px"] = benchmark::Counter(double(state.iterations()) * w * h,
+inline void SetNsPerPixel(benchmark::State& state, int w = kPhotoWidth, int h = kPhotoHeight,
+                          const char* counter = "ns/px") {
+    state.counters[counter] = benchmark::Counter(double(state.iterations()) * w * h,
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -76,7 +91,7 @@ inline void SetNsPerPixel(benchmark::State& state, int w = kPhotoWidth, int h = 
 template <typename Op>
 void TimeOnPhoto(benchmark::State& state, Op&& op) {
     UseThreads(int(state.range(0)));
-    const TIEBitmap photo = MakeSyntheticPhoto();
+    const TIEBitmap& photo = SharedPhoto();
     TIEBitmap work;
     for (auto _ : state) {
         state.PauseTiming();
@@ -92,15 +107,35 @@ void TimeOnPhoto(benchmark::State& state, Op&& op) {
 template <typename Op>
 void TimeOnMagickPhoto(benchmark::State& state, Op&& op) {
     UseThreads(int(state.range(0)));
-    const Magick::Image photo = ToMagick(MakeSyntheticPhoto());
+    const Magick::Image photo = ToMagick(SharedPhoto());
     for (auto _ : state) {
         state.PauseTiming();
         Magick::Image work = photo;
+        // A private copy, so the operation itself is what is timed. modifyImage alone
+        // still shares the pixels until the first write; writing one pixel makes
+        // Magick copy them here rather than inside the operation.
         work.modifyImage();
+        work.pixelColor(0, 0, work.pixelColor(0, 0));
         state.ResumeTiming();
         op(work);
+        benchmark::DoNotOptimize(work.constImage());
     }
     SetNsPerPixel(state);
+    IESetThreadCount(0);
+}
+
+// Times op(source, out) making a new image from the 24 MP photo, which it leaves as it
+// is, so no copy is needed; the figure is per source pixel.
+template <typename Op>
+void TimeFromLargePhoto(benchmark::State& state, int threads, Op&& op) {
+    UseThreads(threads);
+    const TIEBitmap& photo = SharedPhoto(kLargePhotoWidth, kLargePhotoHeight);
+    TIEBitmap out;
+    for (auto _ : state) {
+        op(photo, out);
+        benchmark::DoNotOptimize(out.Bits());
+    }
+    SetNsPerPixel(state, kLargePhotoWidth, kLargePhotoHeight, "ns/src px");
     IESetThreadCount(0);
 }
 
