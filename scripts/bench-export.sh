@@ -6,6 +6,7 @@
 # saturation 10, a tone curve (64->56, 192->204) and a crop of 3/2/4/1 pixels.
 #   brisca-cli export with one photo per core (the default),
 #   brisca-cli export --jobs 1 (one photo at a time, its operations on all cores),
+#   the same pinned to one core,
 #   ImageMagick `convert` doing the nearest work per photo (decode, gamma, levels,
 #   brightness and saturation, a contrast curve, resize to 50 %, JPEG q90): one photo at
 #   a time with its own threads, and
@@ -54,6 +55,9 @@ for run in 1 2; do
   rm -rf "$T"/out-*; mkdir -p "$T/out-im1" "$T/out-imN"
   seconds "brisca-cli export (one photo per core)" "$CLI" export --sidecars "$T/ZOV" --out "$T/out-par" --percent 50x50 --overwrite "${PHOTOS[@]}"
   seconds "brisca-cli export --jobs 1" "$CLI" export --sidecars "$T/ZOV" --out "$T/out-seq" --percent 50x50 --overwrite --jobs 1 "${PHOTOS[@]}"
+  if command -v taskset > /dev/null; then
+    seconds "brisca-cli export --jobs 1 on one core" taskset -c 0 "$CLI" export --sidecars "$T/ZOV" --out "$T/out-one" --percent 50x50 --overwrite --jobs 1 "${PHOTOS[@]}"
+  fi
   seconds "convert, one photo at a time" bash -c 'for p in "$@"; do magick_one "$p" "'"$T/out-im1"'"; done' _ "${PHOTOS[@]}"
   seconds "convert, one process per core, 1 thread" env MAGICK_THREAD_LIMIT=1 \
     bash -c 'printf "%s\0" "$@" | xargs -0 -P "$(nproc)" -I{} bash -c "magick_one \"{}\" \"'"$T/out-imN"'\""' _ "${PHOTOS[@]}"
