@@ -28,3 +28,4 @@ int RunRender(const Args& args);
 int RunPreview(const Args& args);
 int RunInfo(const Args& args);
 int RunParams(const Args& args);
+int RunExport(const Args& args);

@@ -48,6 +48,25 @@ const std::vector<CliCommand>& CliCommands() {
          "J2000_Rate, PDF_Compression, PDF_PaperWidth, PDF_PaperHeight, PDF_Title, PDF_Author,\n"
          "PDF_Subject, PDF_Keywords, PDF_Creator, GetThumbnail and the RAW_ fields.\n",
          RunParams},
+        {"export", "export photos with their adjustments to a folder",
+         "usage: brisca-cli export [--sidecars DIR] --out DIR [--format .ext]\n"
+         "                         [--size WxH | --percent WxH] [--keep-both]\n"
+         "                         [--overwrite | --skip-existing] [--format-params FILE]\n"
+         "                         [--jobs N] FILE...\n"
+         "Exports each photo as the desktop program does: its sidecars are found by photo key\n"
+         "in DIR (default: the documents folder + \"/Brisca/ZOV\"), it is developed at full\n"
+         "size with its adjustments, resized exactly to WxH pixels or WxH percent, and written\n"
+         "to the --out folder (created when missing) under its own name with the extension\n"
+         "of --format (default .jpg; .png .bmp .tif .gif .tga .psd .ico .pdf .jp2 .j2k .hdp\n"
+         ".pcx .ppm .pgm .dicom), with the options of the format parameters file, its own\n"
+         "EXIF, IPTC and XMP, and orientation 1.\n"
+         "An output file that exists is kept with --keep-both (\" New\" is added to the new\n"
+         "name), written over with --overwrite, left alone with --skip-existing; otherwise\n"
+         "the question is asked on the terminal (y = yes, n = no, N = no to all, Y = yes to\n"
+         "all) and the photo is skipped when stdin is not a terminal.\n"
+         "Photos are exported N at a time (default: one per core); the files are the same\n"
+         "whatever N. Prints one line per photo and a summary; exits 1 when a photo failed.\n",
+         RunExport},
     };
     return commands;
 }

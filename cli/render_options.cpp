@@ -6,8 +6,6 @@
 #include "imageio/imageio.h"
 #include "processing/resample_filters.h"
 
-namespace {
-
 bool ParseSize(const std::string& text, int& w, int& h) {
     const size_t x = text.find_first_of("xX");
     if (x == std::string::npos) return false;
@@ -23,8 +21,6 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     }
     return w > 0 && h > 0;
 }
-
-}  // namespace
 
 std::string ParseRenderOptions(const Args& args, bool allowSize, RenderOptions& o) {
     std::vector<std::string> positional;

@@ -15,6 +15,9 @@ struct RenderOptions {
     std::optional<std::pair<int, int>> size;  // pixels, or percent when `percent`
 };
 
+// Reads "WxH" with two positive integers.
+bool ParseSize(const std::string& text, int& w, int& h);
+
 // Parses the arguments; returns an error text, empty on success.
 std::string ParseRenderOptions(const Args& args, bool allowSize, RenderOptions& out);
 

@@ -6,6 +6,28 @@
 
 namespace fs = std::filesystem;
 
+const std::vector<std::string>& ExportFormatEntries() {
+    static const std::vector<std::string> entries = {
+        "JPG - JPG/JPEG Format(*.jpg)",
+        "PNG - Portable Network Graphics (*.png)",
+        "BMP - Windows Bitmap (*.bmp)",
+        "TIF - Tagged Image File (*.tif)",
+        "GIF - Compuserve GIF (*.gif)",
+        "TGA - Targa Image (*.tga)",
+        "PSD - Photoshop (*.psd)",
+        "ICO - Windows Icon (*.ico)",
+        "PDF - Adobe PDF (*.pdf)",
+        "JP2 - JPEG2000 (*.jp2)",
+        "J2K - JPEG2000 Code Stream (*.j2k)",
+        "HDP - Microsoft HD Photo (*.hdp)",
+        "PCX - PaintBrush (*.pcx)",
+        "PPM - Portable PixelMap (*.ppm)",
+        "PGM - Portable Graymap (*.pgm)",
+        "DICOM - Medical Image (*.dicom)",
+    };
+    return entries;
+}
+
 std::string FormatEntryExtension(const std::string& entry) {
     const size_t star = entry.find('*');
     if (star == std::string::npos) return "";

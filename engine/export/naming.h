@@ -2,6 +2,11 @@
 // Output names of the batch export and the sizes it resizes to.
 #include <functional>
 #include <string>
+#include <vector>
+
+// The output formats the export offers, in list order, as the format list shows them
+// (not translated).
+const std::vector<std::string>& ExportFormatEntries();
 
 // The extension of an entry of the format list: the text strictly between the first
 // "*" and the first ")" after it, in lower case ("JPG - JPG/JPEG Format(*.jpg)" ->

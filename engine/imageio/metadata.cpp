@@ -12,11 +12,22 @@ namespace ieio {
 
 namespace {
 
+// The XMP toolkit registers the namespaces it meets in one global table; the lock
+// keeps photos decoded on several threads at once from writing it together.
+std::recursive_mutex gXmpLock;
+
+void LockXmp(void*, bool lock) {
+    if (lock)
+        gXmpLock.lock();
+    else
+        gXmpLock.unlock();
+}
+
 void InitExiv2() {
     static std::once_flag once;
     std::call_once(once, [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
+        Exiv2::XmpParser::initialize(LockXmp, nullptr);
     });
 }
 

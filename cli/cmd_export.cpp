@@ -1,0 +1,151 @@
+// brisca-cli export: the batch export of photos with their sidecars.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "commands.h"
+#include "export/exportbatch.h"
+#include "export/exportphoto.h"
+#include "export_terminal.h"
+#include "render_options.h"
+#include "user_folders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Existing { Ask, Overwrite, Skip };
+
+struct ExportArgs {
+    TExportOptions options;
+    std::string formatParams;
+    Existing existing = Existing::Ask;
+    int jobs = 0;
+    std::vector<std::string> files;
+};
+
+// ".PNG", "png" -> ".png"; "" when the export offers no such format.
+std::string OutputExtension(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (text.empty() || text[0] != '.') text = "." + text;
+    for (const std::string& entry : ExportFormatEntries())
+        if (FormatEntryExtension(entry) == text) return text;
+    return "";
+}
+
+std::string ParseExportArgs(const Args& args, ExportArgs& o) {
+    bool sized = false, sidecars = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) -> bool {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        std::string text;
+        if (a == "--sidecars") {
+            if (!value(o.options.sidecarFolder) || o.options.sidecarFolder.empty()) return "--sidecars needs a folder";
+            sidecars = true;
+        } else if (a == "--out") {
+            if (!value(o.options.outputFolder) || o.options.outputFolder.empty()) return "--out needs a folder";
+        } else if (a == "--format") {
+            if (!value(text)) return "--format needs an extension";
+            o.options.outputExtension = OutputExtension(text);
+            if (o.options.outputExtension.empty()) return "unknown output format \"" + text + "\"";
+        } else if (a == "--size" || a == "--percent") {
+            int w = 0, h = 0;
+            if (!value(text) || !ParseSize(text, w, h)) return a + " needs WxH with two positive integers";
+            if (sized) return "give --size or --percent once";
+            sized = true;
+            o.options.sizeMode = a == "--size" ? TExportSizeMode::Pixels : TExportSizeMode::Percent;
+            o.options.sizeWidth = w;
+            o.options.sizeHeight = h;
+        } else if (a == "--keep-both") {
+            o.options.keepBoth = true;
+        } else if (a == "--overwrite" || a == "--skip-existing") {
+            const Existing e = a == "--overwrite" ? Existing::Overwrite : Existing::Skip;
+            if (o.existing != Existing::Ask && o.existing != e) return "give --overwrite or --skip-existing, not both";
+            o.existing = e;
+        } else if (a == "--format-params") {
+            if (!value(o.formatParams)) return "--format-params needs a file";
+        } else if (a == "--jobs") {
+            if (!value(text)) return "--jobs needs a number";
+            try {
+                size_t used = 0;
+                o.jobs = std::stoi(text, &used);
+                if (used != text.size() || o.jobs < 1) return "--jobs needs a positive number";
+            } catch (const std::exception&) {
+                return "--jobs needs a positive number";
+            }
+        } else if (a == "--") {
+            o.files.insert(o.files.end(), args.begin() + long(i) + 1, args.end());
+            break;
+        } else if (a.rfind("--", 0) == 0) {
+            return "unknown option " + a;
+        } else {
+            o.files.push_back(a);
+        }
+    }
+    if (o.options.outputFolder.empty()) return "--out is required";
+    if (o.files.empty()) return "no photos given";
+    if (!sidecars) o.options.sidecarFolder = DefaultSidecarFolder();
+    while (o.options.outputFolder.size() > 1 && o.options.outputFolder.back() == '/') o.options.outputFolder.pop_back();
+    return "";
+}
+
+}  // namespace
+
+int RunExport(const Args& args) {
+    const CliCommand& cmd = FindCommand("export");
+    ExportArgs o;
+    const std::string problem = ParseExportArgs(args, o);
+    if (!problem.empty()) return UsageError(cmd, problem);
+
+    if (!o.formatParams.empty()) o.options.outputParams.LoadFromFile(o.formatParams);
+    fs::create_directories(o.options.outputFolder);
+    if (!fs::is_directory(o.options.outputFolder))
+        throw std::runtime_error("\"" + o.options.outputFolder + "\" is not a folder");
+
+    // Names and answers are settled photo by photo in the order given, before any
+    // photo is written, so the questions come first and the run then goes unattended.
+    const bool askable = ::isatty(STDIN_FILENO) != 0;
+    TOverwriteQuestion ask;
+    if (o.existing == Existing::Overwrite)
+        ask = [](const std::string&) { return TOverwriteAnswer::YesToAll; };
+    else if (o.existing == Existing::Skip || !askable)
+        ask = [](const std::string&) { return TOverwriteAnswer::NoToAll; };
+    else
+        ask = AskOverwriteOnTerminal;
+    TExportPlanner planner(o.options, ask);
+    std::vector<TExportPlan> plans;
+    for (const std::string& f : o.files) plans.push_back(planner.Plan(f));
+
+    // The photo's own RAW development when it has no RAW sidecar: the defaults.
+    TIOParams base;
+    base.SetDefaultRAWParameters();
+
+    // Lines come out in the order the photos were given, whichever finishes first.
+    std::vector<std::optional<TExportResult>> results(plans.size());
+    size_t printed = 0, written = 0, skipped = 0, failed = 0;
+    TProgressBar bar(plans.size(), ::isatty(STDERR_FILENO) != 0);
+    bar.Draw();
+    TExportBatchSettings settings;
+    settings.workers = o.jobs;
+    RunExportBatch(plans, o.options, base, settings, [&](size_t k, const TExportResult& r) {
+        results[k] = r;
+        bar.Erase();
+        for (; printed < results.size() && results[printed]; ++printed) {
+            const TExportResult& p = *results[printed];
+            std::cout << ExportResultLine(plans[printed].sourcePath, p) << "\n";
+            (p.status == TExportStatus::Written ? written : p.status == TExportStatus::Skipped ? skipped : failed)++;
+        }
+        std::cout << std::flush;
+        bar.Advance();
+    });
+    bar.Erase();
+    std::cout << written << " written, " << skipped << " skipped, " << failed << " failed\n";
+    return failed > 0 ? 1 : 0;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The batch export of one photo, in two halves. Planning decides where the photo goes:
+// the output name, the keep-both rule and the overwrite question. Writing makes it:
+// the photo is decoded again at full size with its own RAW sidecar, its adjustment
+// sidecar is applied, the result is resized and written with the output options.
+//
+// Threading: a planner belongs to one run and is used on one thread, photo after photo
+// in the run's order. WriteExportPhoto touches only its own photo's files and may run
+// on any thread; a caller that writes several photos at once runs each one with
+// IEThreadScope(1) so the cores are not shared twice.
+#include <functional>
+#include <set>
+#include <string>
+
+#include "export/naming.h"
+#include "export/overwrite.h"
+#include "imageio/ioparams.h"
+
+struct TExportOptions {
+    std::string outputFolder;
+    std::string outputExtension = ".jpg";  // lower case, with the dot
+    TExportSizeMode sizeMode = TExportSizeMode::NoChange;
+    int sizeWidth = 0, sizeHeight = 0;  // pixels, or percent in percent mode
+    bool keepBoth = false;
+    // The output options (quality, compression ...); only the per-format options of
+    // this record reach the written file.
+    TIOParams outputParams;
+    std::string sidecarFolder;
+};
+
+enum class TExportStatus { Written, Skipped, Failed };
+
+struct TExportResult {
+    TExportStatus status = TExportStatus::Skipped;
+    std::string outputPath;  // the file written, or the one that was in the way
+    std::string message;     // why the photo failed; for a written photo, how the image was adapted
+};
+
+// What is to happen with one photo.
+struct TExportPlan {
+    std::string sourcePath;
+    std::string outputPath;  // "" when the name gives no output path
+    bool write = false;
+};
+
+// Asked when a file is in the way; gets the output file's name without its folder.
+using TOverwriteQuestion = std::function<TOverwriteAnswer(const std::string& fileName)>;
+
+class TExportPlanner {
+public:
+    TExportPlanner(TExportOptions options, TOverwriteQuestion ask)
+        : fOptions(std::move(options)), fAsk(std::move(ask)) {}
+
+    // The output path, made free by keep-both when asked for, then the overwrite
+    // question when a file is still in the way. An output that an earlier photo of
+    // the run is to write counts as a file in the way, so names are settled before
+    // anything is written and two photos never write one file unasked.
+    TExportPlan Plan(const std::string& sourcePath);
+
+    const TExportOptions& Options() const { return fOptions; }
+
+private:
+    bool IsTaken(const std::string& path) const;
+
+    TExportOptions fOptions;
+    TOverwriteQuestion fAsk;
+    TOverwritePolicy fPolicy;
+    std::set<std::string> fClaimed;
+};
+
+// Writes one photo to outputPath: photo key, sidecars, decode (orientation turned
+// upright), adjustments at full size, resize, write with orientation 1 and the photo's
+// own metadata. baseParams is the record the photo's private record starts from (its
+// RAW development when the photo has no RAW sidecar). Never throws: a photo that
+// cannot be read, adjusted or written comes back Failed with the reason, and a damaged
+// sidecar fails the photo rather than writing it unadjusted.
+TExportResult WriteExportPhoto(const TExportOptions& options, const TIOParams& baseParams,
+                               const std::string& sourcePath, const std::string& outputPath);
+
+// Plans and writes one photo: the export of a run that goes photo after photo.
+TExportResult ExportPhoto(TExportPlanner& planner, const TIOParams& baseParams, const std::string& sourcePath);

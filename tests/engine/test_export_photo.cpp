@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "effects/effectslist.h"
+#include "export/exportbatch.h"
+#include "export/exportphoto.h"
+#include "imageio/imageio.h"
+#include "photo/photokey.h"
+#include "photo/sidecarstore.h"
+#include "view_double.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kData = BRISCA_TEST_DATA;
+const std::string kCR2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
+
+struct ExportDir {
+    ExportDir() : path(fs::temp_directory_path() / ("brisca-export-" + std::to_string(::getpid()) + "-" + std::to_string(++n))) {
+        fs::create_directories(path / "ZOV");
+        fs::create_directories(path / "out");
+    }
+    ~ExportDir() { fs::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+    TExportOptions Options(const std::string& extension = ".png") const {
+        TExportOptions o;
+        o.outputFolder = *this / "out";
+        o.outputExtension = extension;
+        o.sidecarFolder = *this / "ZOV";
+        return o;
+    }
+    fs::path path;
+    static inline int n = 0;
+};
+
+std::string Bytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+void SavePattern(const std::string& path, int w, int h) { IESaveToFile(path, PatternBitmap(w, h), TIOParams()); }
+
+// Saves an adjustment sidecar for the photo: a warmer temperature, which changes every pixel.
+void SaveWarmerSidecar(const std::string& sidecarFolder, const std::string& photo) {
+    TIEImageEffectsList chain;
+    TIEImageEffect& e = chain.Items(chain.Add(peTempTintSat));
+    e.TempTintSat_Temp = 40;
+    TSidecarStore(sidecarFolder).SaveAdjustments(GetFileMD5Hash(photo), &chain);
+}
+
+TIEBitmap LoadBack(const std::string& path, TIOParams& params) {
+    TIEBitmap b;
+    IELoadFromFile(path, b, params);
+    return b;
+}
+
+}  // namespace
+
+TEST(ExportPlan, NamesAreSettledInTheOrderOfTheRun) {
+    ExportDir dir;
+    TExportOptions o = dir.Options(".jpg");
+    o.keepBoth = true;
+    Touch(dir / "out/c.jpg");
+    Touch(dir / "out/c New.jpg");
+    TExportPlanner planner(o, [](const std::string&) -> TOverwriteAnswer {
+        ADD_FAILURE() << "keep both never asks";
+        return TOverwriteAnswer::No;
+    });
+    // a.jpg and a.png both end in a.jpg: the second keeps both although nothing is written yet.
+    struct Case { const char* source; const char* output; };
+    for (const Case& c : {Case{"/p/a.jpg", "out/a.jpg"}, Case{"/p/a.png", "out/a New.jpg"},
+                          Case{"/q/a.JPG", "out/a New New.jpg"}, Case{"/p/c.tif", "out/c New New.jpg"},
+                          Case{"/p/photo.cr2", "out/photo.jpg"}, Case{"/p/x.b.tif", "out/x.b.jpg"}}) {
+        const TExportPlan plan = planner.Plan(c.source);
+        EXPECT_EQ(plan.outputPath, dir / c.output) << c.source;
+        EXPECT_TRUE(plan.write);
+    }
+}
+
+TEST(ExportPlan, ToAllAnswersHoldForTheLaterPhotos) {
+    for (const TOverwriteAnswer answer : {TOverwriteAnswer::NoToAll, TOverwriteAnswer::YesToAll}) {
+        ExportDir dir;
+        for (const char* f : {"out/1.png", "out/2.png", "out/4.png"}) Touch(dir / f);
+        std::vector<std::string> asked;
+        TExportPlanner planner(dir.Options(), [&](const std::string& name) {
+            asked.push_back(name);
+            return answer;
+        });
+        std::vector<bool> writes;
+        for (const char* f : {"/p/1.jpg", "/p/2.jpg", "/p/3.jpg", "/p/4.jpg"}) writes.push_back(planner.Plan(f).write);
+        EXPECT_EQ(asked, std::vector<std::string>{"1.png"});  // the bare file name, once
+        const bool yes = answer == TOverwriteAnswer::YesToAll;
+        EXPECT_EQ(writes, (std::vector<bool>{yes, yes, true, yes}));  // 3 has no conflict
+    }
+}
+
+TEST(ExportPhoto, CopiedAndRenamedPhotosAreExportedWithTheirSidecars) {
+    ExportDir dir;
+    TExportOptions o = dir.Options();
+    SavePattern(dir / "IMG_1.png", 40, 30);
+    SaveWarmerSidecar(o.sidecarFolder, dir / "IMG_1.png");
+    fs::create_directories(dir / "copy");
+    fs::copy_file(dir / "IMG_1.png", dir / "copy/renamed.png");
+
+    for (const char* f : {"IMG_1.png", "copy/renamed.png"}) {
+        const TExportResult r = WriteExportPhoto(o, TIOParams(), dir / f, dir / ("out/" + fs::path(f).filename().string()));
+        ASSERT_EQ(r.status, TExportStatus::Written) << r.message;
+    }
+    EXPECT_EQ(Bytes(dir / "out/IMG_1.png"), Bytes(dir / "out/renamed.png"));
+    // Without its sidecar the photo comes out as it went in.
+    o.sidecarFolder = dir / "empty";
+    ASSERT_EQ(WriteExportPhoto(o, TIOParams(), dir / "IMG_1.png", dir / "out/plain.png").status, TExportStatus::Written);
+    EXPECT_EQ(Bytes(dir / "out/plain.png"), Bytes(dir / "IMG_1.png"));
+    EXPECT_NE(Bytes(dir / "out/plain.png"), Bytes(dir / "out/IMG_1.png"));
+}
+
+TEST(ExportPhoto, ResizesToExactlyTheTarget) {
+    ExportDir dir;
+    SavePattern(dir / "wide.bmp", 3001, 2001);
+    SavePattern(dir / "portrait.bmp", 30, 50);
+    struct Case { const char* source; TExportSizeMode mode; int fw, fh, w, h; };
+    for (const Case& c : {Case{"wide.bmp", TExportSizeMode::Percent, 50, 50, 1500, 1000},
+                          Case{"portrait.bmp", TExportSizeMode::Pixels, 80, 60, 80, 60},
+                          Case{"portrait.bmp", TExportSizeMode::Percent, 100, 100, 30, 50},
+                          Case{"portrait.bmp", TExportSizeMode::NoChange, 80, 60, 30, 50}}) {
+        TExportOptions o = dir.Options(".bmp");
+        o.sizeMode = c.mode;
+        o.sizeWidth = c.fw;
+        o.sizeHeight = c.fh;
+        const TExportResult r = WriteExportPhoto(o, TIOParams(), dir / c.source, dir / "out/sized.bmp");
+        ASSERT_EQ(r.status, TExportStatus::Written) << r.message;
+        TIOParams p;
+        const TIEBitmap b = LoadBack(r.outputPath, p);
+        EXPECT_EQ(b.Width(), c.w) << c.source << " " << c.fw;
+        EXPECT_EQ(b.Height(), c.h) << c.source << " " << c.fh;
+    }
+}
+
+// The output record gives the format options only; the photo keeps its own metadata,
+// and its pixels are turned upright with orientation 1 written.
+TEST(ExportPhoto, OutputIsUprightWithTheOutputOptionsAndThePhotosMetadata) {
+    ExportDir dir;
+    TIOParams source;
+    LoadBack(kData + "/exif_iptc.jpg", source);
+    ASSERT_EQ(source.EXIF.Orientation, 6);
+    ASSERT_FALSE(source.IPTC.empty());
+
+    TExportOptions o = dir.Options(".jpg");
+    o.outputParams.JPEG_Quality = 40;
+    o.outputParams.EXIF.Make = "Not this camera";  // what a whole-record copy would write
+    o.outputParams.IPTC.clear();
+    const TExportResult r = WriteExportPhoto(o, TIOParams(), kData + "/exif_iptc.jpg", dir / "out/exif.jpg");
+    ASSERT_EQ(r.status, TExportStatus::Written) << r.message;
+    TIOParams out;
+    const TIEBitmap b = LoadBack(r.outputPath, out);
+    EXPECT_EQ(b.Width(), 48);
+    EXPECT_EQ(b.Height(), 64);
+    EXPECT_EQ(out.EXIF.Orientation, 1);
+    EXPECT_EQ(out.EXIF.Make, source.EXIF.Make);
+    EXPECT_EQ(out.IPTC, source.IPTC);
+    EXPECT_NEAR(out.JPEG_EstimatedQuality, 40, 2);
+}
+
+TEST(ExportPhoto, AFailedPhotoIsReportedAndNothingIsWritten) {
+    ExportDir dir;
+    const TExportOptions o = dir.Options();
+    SavePattern(dir / "damaged.png", 8, 8);
+    std::ofstream(TSidecarStore(o.sidecarFolder).AdjustmentPath(GetFileMD5Hash(dir / "damaged.png")), std::ios::binary)
+        << std::string("\x07\0\0\0IECHAIN", 11);
+    std::ofstream(dir / "notanimage.jpg") << "not an image";
+    struct Case { std::string source, output, message; };
+    for (const Case& c : {Case{dir / "damaged.png", dir / "out/damaged.png", "File stream is corrupt"},
+                          Case{dir / "missing.png", dir / "out/missing.png", kImageNotLoaded},
+                          Case{dir / "notanimage.jpg", dir / "out/notanimage.png", kImageNotLoaded}}) {
+        const TExportResult r = WriteExportPhoto(o, TIOParams(), c.source, c.output);
+        EXPECT_EQ(r.status, TExportStatus::Failed) << c.source;
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_FALSE(fs::exists(c.output));
+    }
+    // An output folder that is not there: the write fails with a reason.
+    SavePattern(dir / "good.png", 8, 8);
+    const TExportResult r = WriteExportPhoto(o, TIOParams(), dir / "good.png", dir / "nowhere/good.png");
+    EXPECT_EQ(r.status, TExportStatus::Failed);
+    EXPECT_FALSE(r.message.empty());
+}
+
+TEST(ExportPhoto, ARawPhotoIsDevelopedWithItsRawSidecar) {
+    if (!fs::exists(kCR2)) GTEST_SKIP() << "no CR2";
+    ExportDir dir;
+    TIOParams base;
+    base.SetDefaultRAWParameters();
+    base.RAW_HalfSize = true;
+    TExportOptions o = dir.Options(".bmp");
+    ASSERT_EQ(WriteExportPhoto(o, base, kCR2, dir / "out/default.bmp").status, TExportStatus::Written);
+    TIOParams brighter = base;
+    brighter.RAW_Bright = 2.0;
+    brighter.SaveToFile(TSidecarStore(o.sidecarFolder).RAWPath(GetFileMD5Hash(kCR2)));
+    ASSERT_EQ(WriteExportPhoto(o, base, kCR2, dir / "out/sidecar.bmp").status, TExportStatus::Written);
+
+    TIOParams p;
+    const TIEBitmap a = LoadBack(dir / "out/default.bmp", p), b = LoadBack(dir / "out/sidecar.bmp", p);
+    ASSERT_EQ(a.Width(), b.Width());
+    long long sumA = 0, sumB = 0;
+    for (int y = 0; y < a.Height(); y += 16)
+        for (int x = 0; x < a.Width(); x += 16) {
+            sumA += a.Pixel24(x, y).g;
+            sumB += b.Pixel24(x, y).g;
+        }
+    EXPECT_GT(sumB, sumA + sumA / 4);
+}
+
+// Two workers write the same files as one; a photo that writes over an earlier photo's
+// output waits for it, so the later photo's pixels are what remains.
+TEST(ExportBatch, ParallelRunWritesTheFilesOfASequentialOne) {
+    ExportDir dir;
+    const std::vector<std::string> names = {"a.png", "b.png", "c.png", "d.png", "e.png"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        SavePattern(dir / names[i], 60 + int(i) * 7, 40 + int(i) * 3);
+        if (i % 2 == 0) SaveWarmerSidecar(dir / "ZOV", dir / names[i]);
+    }
+    for (const int workers : {1, 2}) {
+        const std::string out = dir / ("out" + std::to_string(workers));
+        fs::create_directories(out);
+        TExportOptions o = dir.Options(".bmp");
+        o.outputFolder = out;
+        o.sizeMode = TExportSizeMode::Percent;
+        o.sizeWidth = o.sizeHeight = 75;
+        std::vector<TExportPlan> plans;
+        for (const std::string& n : names) plans.push_back({dir / n, out + "/" + fs::path(n).stem().string() + ".bmp", true});
+        plans.push_back({dir / "e.png", out + "/a.bmp", true});  // over a.png's output
+        plans.push_back({dir / "b.png", out + "/skipped.bmp", false});
+        std::vector<int> reported(plans.size(), 0);
+        RunExportBatch(plans, o, TIOParams(), {workers, 1}, [&](size_t k, const TExportResult& r) {
+            ++reported[k];
+            EXPECT_EQ(r.status, k + 1 == plans.size() ? TExportStatus::Skipped : TExportStatus::Written) << r.message;
+        });
+        EXPECT_EQ(reported, std::vector<int>(plans.size(), 1));
+        EXPECT_EQ(Bytes(out + "/a.bmp"), Bytes(out + "/e.bmp"));
+        EXPECT_FALSE(fs::exists(out + "/skipped.bmp"));
+    }
+    for (const char* f : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"})
+        EXPECT_EQ(Bytes(dir / ("out1/" + std::string(f))), Bytes(dir / ("out2/" + std::string(f)))) << f;
+}
