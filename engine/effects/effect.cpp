@@ -36,7 +36,7 @@ void TIEImageEffect::AssignEx(const TIEImageEffect& source, TPreviewEffects effe
 
 std::string TIEImageEffect::AsString() const {
     std::string s = std::to_string(int(Operation)) + "/" + std::to_string(int(Enabled.v));
-    for (const iefields::FieldInfo* f : iefields::TextFormFields(Operation)) s += "/" + f->get(*this);
+    for (const iefields::FieldInfo* f : iefields::TextFormFields(Operation)) s.append("/").append(f->get(*this));
     return s;
 }
 

@@ -97,7 +97,7 @@ bool ParseBool(const std::string& text, IEBool& out) {
 std::string FormatKernel(const TGraphFilter& k) {
     std::string s;
     for (const auto& row : k.Values)
-        for (int32_t v : row) s += (s.empty() ? "" : ",") + std::to_string(v);
+        for (int32_t v : row) s.append(s.empty() ? "" : ",").append(std::to_string(v));
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "processing/bitmap.h"
 #include "processing/parallel.h"
@@ -72,14 +73,14 @@ int64_t FirstMismatch(const TIEBitmap& in, const TIEBitmap& out, Reference&& ref
     const TRGB* a = reinterpret_cast<const TRGB*>(in.Bits());
     const TRGB* b = reinterpret_cast<const TRGB*>(out.Bits());
     const int64_t count = int64_t(in.Width()) * in.Height();
-    int64_t first = count;
-#pragma omp parallel for schedule(static) reduction(min : first)
-    for (int64_t row = 0; row < in.Height(); ++row) {
-        for (int64_t i = row * in.Width(); i < (row + 1) * in.Width() && i < count; ++i)
+    std::vector<int64_t> firstOfRow(size_t(in.Height()), count);
+    IEParallelRows(in.Height(), [&](int row) {
+        for (int64_t i = int64_t(row) * in.Width(); i < int64_t(row + 1) * in.Width() && i < count; ++i)
             if (!(b[i] == reference(a[i]))) {
-                first = std::min(first, i);
+                firstOfRow[size_t(row)] = i;
                 break;
             }
-    }
+    });
+    const int64_t first = *std::min_element(firstOfRow.begin(), firstOfRow.end());
     return first == count ? -1 : first;
 }
