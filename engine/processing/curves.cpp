@@ -162,12 +162,7 @@ void TIEColorCurve::ReadCurveFromStr(const std::string& text) {
             // x indexes the table and is kept within it; y may lie outside 0..255, the
             // table clamps what the spline gives.
             c.p[j] = {ClampByte(ReadInt(items[2 * j])), ReadInt(items[2 * j + 1])};
-        try {
-            Rebuild(c);
-        } catch (const CurveArithmeticError&) {
-            throw EIEException(UnsupportedCurveFormat);
-        }
-        fCurves[k] = c;
+        Commit(k, c);
     }
 }
 
@@ -220,6 +215,17 @@ void TIEColorCurve::ApplyCurve(TIEBitmap& bitmap, const TIEProgressEvent& progre
                              : std::function<void(int)>());
 }
 
+// Builds the curve's table and puts it in place of the channel's curve; a curve with
+// no finite table is refused and the channel keeps its old curve.
+void TIEColorCurve::Commit(int channel, Curve c) {
+    try {
+        Rebuild(c);
+    } catch (const CurveArithmeticError&) {
+        throw EIEException(UnsupportedCurveFormat);
+    }
+    fCurves[channel] = c;
+}
+
 int TIEColorCurve::AddPoint(TIECurveChannel channel, int x, int y) {
     x = ClampByte(x);
     y = ClampByte(y);
@@ -234,12 +240,7 @@ int TIEColorCurve::AddPoint(TIECurveChannel channel, int x, int y) {
         c.p[index] = {x, y};
         ++c.n;
     }
-    try {
-        Rebuild(c);
-    } catch (const CurveArithmeticError&) {
-        throw EIEException(UnsupportedCurveFormat);
-    }
-    fCurves[channel] = c;
+    Commit(channel, c);
     return index;
 }
 
@@ -251,12 +252,7 @@ bool TIEColorCurve::MovePoint(TIECurveChannel channel, int index, int x, int y) 
     if (index < c.n - 1) hi = c.p[index + 1].x - 1;
     if (lo <= hi) c.p[index].x = std::clamp(x, lo, hi);
     c.p[index].y = ClampByte(y);
-    try {
-        Rebuild(c);
-    } catch (const CurveArithmeticError&) {
-        throw EIEException(UnsupportedCurveFormat);
-    }
-    fCurves[channel] = c;
+    Commit(channel, c);
     return true;
 }
 
@@ -266,11 +262,6 @@ bool TIEColorCurve::RemovePoint(TIECurveChannel channel, int index) {
     for (int j = index; j < c.n - 1; ++j) c.p[j] = c.p[j + 1];
     --c.n;
     c.p[c.n] = {};
-    try {
-        Rebuild(c);
-    } catch (const CurveArithmeticError&) {
-        throw EIEException(UnsupportedCurveFormat);
-    }
-    fCurves[channel] = c;
+    Commit(channel, c);
     return true;
 }

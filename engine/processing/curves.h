@@ -76,6 +76,7 @@ private:
     // Computes h, P and the table of a curve from its points; throws on arithmetic
     // that has no finite result (coinciding x values) and then leaves it unchanged.
     static void Rebuild(Curve& c);
+    void Commit(int channel, Curve c);
 
     std::array<Curve, CurveCount> fCurves;
 };

@@ -203,3 +203,10 @@ void IEEnsureFormat(TIEBitmap& bitmap, TIEPixelFormatSet accepted) {
     TIEPixelFormat target = IEPreferredFormat(bitmap.PixelFormat(), accepted);
     if (target != bitmap.PixelFormat()) bitmap.ConvertTo(target);
 }
+
+const TIEBitmap& IEAs24RGB(const TIEBitmap& bitmap, TIEBitmap& scratch) {
+    if (bitmap.PixelFormat() == ie24RGB) return bitmap;
+    scratch = bitmap;
+    scratch.ConvertTo(ie24RGB);
+    return scratch;
+}

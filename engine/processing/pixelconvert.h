@@ -14,3 +14,6 @@ TIEPixelFormat IEPreferredFormat(TIEPixelFormat current, TIEPixelFormatSet accep
 
 // Converts the bitmap once, permanently, when its format is not accepted.
 void IEEnsureFormat(TIEBitmap& bitmap, TIEPixelFormatSet accepted);
+
+// The bitmap itself when it is 24-bit RGB, else a 24-bit copy of it made in scratch.
+const TIEBitmap& IEAs24RGB(const TIEBitmap& bitmap, TIEBitmap& scratch);

@@ -123,13 +123,8 @@ void ResamplePlane(const TIEBitmap& source, TIEBitmap& dest, int channels, int d
 }  // namespace
 
 void IEResampleFastLinear(const TIEBitmap& source, TIEBitmap& dest, int dW, int dH, const TIEProgressEvent& progress) {
-    const TIEBitmap* src = &source;
     TIEBitmap converted;
-    if (source.PixelFormat() != ie24RGB) {
-        converted = source;
-        converted.ConvertTo(ie24RGB);
-        src = &converted;
-    }
+    const TIEBitmap* src = &IEAs24RGB(source, converted);
     TIEBitmap out(dW, dH, ie24RGB);
     if (dW > 0 && dH > 0 && !src->IsEmpty()) {
         if (dW == src->Width() && dH == src->Height()) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "processing/parallel.h"
+#include "processing/pixelconvert.h"
 #include "processing/resample.h"
 
 namespace {
@@ -184,13 +185,8 @@ void IEResampleTo(const TIEBitmap& source, TIEBitmap& dest, int width, int heigh
         dest.Clear();
         return;
     }
-    const TIEBitmap* src = &source;
     TIEBitmap converted;
-    if (source.PixelFormat() != ie24RGB) {
-        converted = source;
-        converted.ConvertTo(ie24RGB);
-        src = &converted;
-    }
+    const TIEBitmap* src = &IEAs24RGB(source, converted);
     if (filter == rfFastLinear) {
         IEResampleFastLinear(*src, dest, width, height);
         return;
