@@ -46,7 +46,13 @@ public:
             ++fGeneration;
         }
         fWake.notify_all();
-        band(0);  // the calling thread takes the first band
+        // The calling thread takes the first band; while it does, a parallel call made
+        // from inside that band runs serially, as on the workers (the pool runs one job
+        // at a time).
+        const bool wasInside = tInsideWorker;
+        tInsideWorker = true;
+        band(0);
+        tInsideWorker = wasInside;
         {
             std::unique_lock<std::mutex> g(fMutex);
             fDone.wait(g, [&] { return fPending == 0; });

@@ -110,3 +110,21 @@ TEST(FastLinear, ReportsProgressInOrderUpToNinetyNine) {
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
     EXPECT_EQ(seen.back(), 99);  // Trunc(100 / 300.5 * 300)
 }
+
+TEST(RowBands, NestedCallsAndErrorsNeitherHangNorLoseRows) {
+    IEThreadScope threads(4);
+    std::vector<int> sums(64, 0);
+    IEParallelRows(64, [&](int y) {
+        // A parallel call from inside a band runs on that thread alone.
+        IEParallelRows(10, [&](int x) { sums[size_t(y)] += x; });
+    });
+    for (int s : sums) EXPECT_EQ(s, 45);
+    EXPECT_THROW(IEParallelRows(64,
+                                [](int y) {
+                                    if (y == 40) throw std::runtime_error("row failed");
+                                }),
+                 std::runtime_error);
+    int done = 0;
+    IEParallelRows(8, [&](int) {}, [&](int n) { done = n; });  // the pool still works
+    EXPECT_EQ(done, 8);
+}
