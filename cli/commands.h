@@ -29,3 +29,4 @@ int RunPreview(const Args& args);
 int RunInfo(const Args& args);
 int RunParams(const Args& args);
 int RunExport(const Args& args);
+int RunPasteAdjustments(const Args& args);

@@ -67,6 +67,18 @@ const std::vector<CliCommand>& CliCommands() {
          "Photos are exported N at a time (default: one per core); the files are the same\n"
          "whatever N. Prints one line per photo and a summary; exits 1 when a photo failed.\n",
          RunExport},
+        {"paste-adjustments", "copy a photo's adjustments onto other photos",
+         "usage: brisca-cli paste-adjustments [--sidecars DIR] [--slots LIST] FROM TO...\n"
+         "Copies the adjustments of the photo FROM onto each photo TO, as the desktop\n"
+         "program's paste does: the chosen adjustments replace the same ones of each TO,\n"
+         "its others stay, and its sidecars are written by its photo key in DIR (default:\n"
+         "the documents folder + \"/Brisca/ZOV\"). LIST is comma-separated from light,\n"
+         "levels, tint, color-balance, replace-color, curve, sepia, lens, rotate, crop,\n"
+         "auto-enhance, turn and raw (the RAW options, pasted onto RAW photos only);\n"
+         "without --slots every adjustment and the RAW options are pasted. A photo whose\n"
+         "sidecars cannot be written is reported and the others are still written; the\n"
+         "exit status is then 1.\n",
+         RunPasteAdjustments},
     };
     return commands;
 }
