@@ -104,6 +104,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     // Thumbnail strip: video files are never listed.
     FolderThumbView1->SetExclusionMask("mp4,m4v,m2v,avi,mpg,mpeg,mov");
+    FolderThumbView1->SetSidecarFolder(SidecarFolder());  // the "edited" badges
 
     CategoryPanelGroup1->CollapseAll();
     RealignAdjustmentPanels();

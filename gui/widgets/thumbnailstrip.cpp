@@ -9,16 +9,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QtConcurrent>
 
 #include "imageio/imageio.h"
+#include "photo/photokeycache.h"
 #include "widgets/bitmapimage.h"
 
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
 constexpr int kOrderRole = Qt::UserRole + 2;  // position in the folder's own order
+constexpr int kEditedRole = Qt::UserRole + 3;  // the photo has an adjustment sidecar
 constexpr int kCheckSide = 16;
 
 QRect CheckRect(const QRect& cell) { return QRect(cell.left() + 5, cell.top() + 5, kCheckSide, kCheckSide); }
@@ -45,6 +48,7 @@ public:
             p->setPen(QPen(QColor(217, 130, 43), 2));
             p->drawRect(cell.adjusted(1, 1, -1, -1));
         }
+        if (index.data(kEditedRole).toBool()) PaintEditedBadge(p, cell);
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         if (hover || checked) {
             const QRect box = CheckRect(option.rect);
@@ -59,6 +63,23 @@ public:
             }
             p->setRenderHint(QPainter::Antialiasing, false);
         }
+    }
+
+    // Two slider lines in an orange tab at the lower right corner: "this photo is developed".
+    static void PaintEditedBadge(QPainter* p, const QRect& cell) {
+        const QRectF badge(cell.right() - 21.5, cell.bottom() - 17.5, 16, 13);
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(QColor(255, 255, 255, 200), 1));
+        p->setBrush(QColor(217, 130, 43));
+        p->drawRoundedRect(badge, 3, 3);
+        p->setPen(QPen(Qt::white, 1.3));
+        const double x0 = badge.left() + 3.5, x1 = badge.right() - 3.5;
+        for (const auto& [y, knob] : {std::pair{badge.top() + 4.5, x0 + 6.5}, std::pair{badge.bottom() - 4.5, x0 + 2.5}}) {
+            p->drawLine(QPointF(x0, y), QPointF(x1, y));
+            p->setBrush(Qt::white);
+            p->drawEllipse(QPointF(knob, y), 1.6, 1.6);
+        }
+        p->setRenderHint(QPainter::Antialiasing, false);
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -105,6 +126,21 @@ int NaturalCompare(const QString& a, const QString& b) {
 }
 
 namespace {
+
+// Keys of the listed photos, kept for the session: a folder listed again is badged
+// without hashing its photos again.
+TPhotoKeyCache& SessionKeyCache() {
+    static TPhotoKeyCache cache;
+    return cache;
+}
+
+// The keys that have an adjustment sidecar in the folder.
+QSet<QString> EditedKeys(const QString& sidecarFolder) {
+    QSet<QString> keys;
+    for (const QString& name : QDir(sidecarFolder).entryList({"*.zadi"}, QDir::Files))
+        keys.insert(name.left(name.size() - 5));
+    return keys;
+}
 
 QIcon PlaceholderIcon() {
     static const QIcon icon(":/icons/photo.svg");
@@ -253,7 +289,8 @@ void TFolderThumbView::StartLoading() {
     QPointer<TFolderThumbView> self(this);
     auto* watcher = new QFutureWatcher<void>();
     fLoader = watcher;
-    watcher->setFuture(QtConcurrent::run([self, paths, side, cancel] {
+    const QString sidecars = fSidecarFolder;
+    watcher->setFuture(QtConcurrent::run([self, paths, side, cancel, sidecars] {
         for (int i = 0; i < paths.size() && !cancel->load(); ++i) {
             TIEBitmap thumb;
             QImage image;
@@ -268,7 +305,44 @@ void TFolderThumbView::StartLoading() {
                 },
                 Qt::QueuedConnection);
         }
+        if (sidecars.isEmpty() || cancel->load()) return;
+        // The badges come after every thumbnail, so they never delay the listing; a
+        // sidecar folder without adjustment sidecars needs no hashing at all.
+        const QSet<QString> edited = EditedKeys(sidecars);
+        QList<int> badged;
+        for (int i = 0; i < paths.size() && !edited.isEmpty() && !cancel->load(); ++i) {
+            try {
+                if (edited.contains(QString::fromStdString(SessionKeyCache().Key(paths[i].toStdString())))) badged << i;
+            } catch (const std::exception&) {
+                // An unreadable photo simply has no badge.
+            }
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, badged, cancel] {
+                if (!self || cancel->load()) return;
+                QSignalBlocker block(self);
+                for (int i : badged)
+                    if (i < self->count()) self->item(i)->setData(kEditedRole, true);
+                block.unblock();
+                self->viewport()->update();
+                emit self->EditedBadgesFound();
+            },
+            Qt::QueuedConnection);
     }));
+}
+
+bool TFolderThumbView::Edited(int index) const {
+    return index >= 0 && index < count() && item(index)->data(kEditedRole).toBool();
+}
+
+void TFolderThumbView::SetEdited(const QString& path, bool edited) {
+    for (int i = 0; i < count(); ++i) {
+        if (item(i)->data(kPathRole).toString() != path) continue;
+        const QSignalBlocker block(this);
+        item(i)->setData(kEditedRole, edited);
+    }
+    viewport()->update();
 }
 
 QString TFolderThumbView::ImageFileName(int index) const {

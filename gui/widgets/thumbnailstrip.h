@@ -3,6 +3,8 @@
 // decoded off the GUI thread at reduced size (one loader, in list order) and handed
 // back to the GUI thread; every list and selection operation stays on the GUI thread.
 // A thumbnail's check box (its mark) shows when the mouse is over it or it is checked.
+// A photo that has an adjustment sidecar carries an "edited" badge; the loader finds
+// them after the thumbnails, from the photos' keys (cached for the session).
 #include <QFileInfo>
 #include <QListWidget>
 #include <QStringList>
@@ -42,6 +44,12 @@ public:
     void SetChecked(int index, bool checked);
     int CheckedCount() const;
 
+    // The folder of the adjustment sidecars; empty = no "edited" badges.
+    void SetSidecarFolder(const QString& folder) { fSidecarFolder = folder; }
+    bool Edited(int index) const;
+    // The window saved or reset a photo: its badge follows without hashing it again.
+    void SetEdited(const QString& path, bool edited);
+
 signals:
     void FolderChanged();
     void ContentsChanged();
@@ -51,6 +59,8 @@ signals:
     void ImageSelected(const QString& path);
     void CheckChanged();
     void Resized();
+    // The loader has looked at every listed photo's sidecar.
+    void EditedBadgesFound();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -64,6 +74,7 @@ private:
     QList<QFileInfo> SortedEntries(QList<QFileInfo> entries) const;
 
     QString fFolder;
+    QString fSidecarFolder;
     QStringList fMask;
     QStringList fExclusion;
     TThumbSortBy fSortBy = iesbNone;

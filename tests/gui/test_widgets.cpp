@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 
 #include "guitest.h"
+#include "photo/photokey.h"
 #include "processing/bitmapview.h"
 #include "widgets/curveeditor.h"
 #include "widgets/imageview.h"
@@ -130,6 +131,32 @@ private slots:
         QCOMPARE(QFileInfo(selected[0][0].toString()).fileName(), QString("a.png"));
         strip.SetChecked(0, true);
         QCOMPARE(strip.CheckedCount(), 1);
+    }
+
+    void StripBadgesPhotosThatHaveAdjustments() {
+        const QString dir = QDir::tempPath() + "/badges", sidecars = dir + "/ZOV";
+        QDir().mkpath(sidecars);
+        for (const char* name : {"developed.jpg", "plain.jpg"}) {
+            QFile f(dir + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(name);
+        }
+        const std::string key = GetFileMD5Hash((dir + "/developed.jpg").toStdString());
+        QFile sidecar(sidecars + "/" + QString::fromStdString(key) + ".zadi");
+        QVERIFY(sidecar.open(QIODevice::WriteOnly));
+        sidecar.close();
+
+        TFolderThumbView strip;
+        strip.SetSidecarFolder(sidecars);
+        QSignalSpy found(&strip, &TFolderThumbView::EditedBadgesFound);
+        strip.SetFolder(dir);
+        QVERIFY(found.wait(5000));
+        QVERIFY(strip.Edited(0));
+        QVERIFY(!strip.Edited(1));
+        strip.SetEdited(strip.ImageFileName(0), false);  // Reset All
+        QVERIFY(!strip.Edited(0));
+        strip.SetEdited(strip.ImageFileName(1), true);  // a first adjustment saved
+        QVERIFY(strip.Edited(1));
     }
 };
 
