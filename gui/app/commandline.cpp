@@ -124,6 +124,7 @@ void ShowMainFormWithCommandLine(TMainForm& form, const TCommandLineRequest& req
             if (index >= 0) strip.SetSelectedIndex(index);
         }
         for (const QString& photo : request.marked) strip.SetChecked(StripIndexOf(strip, photo), true);
+        strip.viewport()->update();
     }
     form.UpdateControlsState();
 
