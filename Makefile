@@ -4,8 +4,9 @@ BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build run test test-asan bench fuzz clean
+.PHONY: all deps configure build install run test test-asan bench fuzz clean
 
 all: build
 
@@ -19,6 +20,11 @@ configure: $(BUILD)/CMakeCache.txt
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Installs brisca, brisca-cli, their data, the menu entry, the AppStream file and the
+# icons under $(PREFIX) (bin/, share/...); DESTDIR=... stages the tree for a package.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 run: deps build
 	@if [ -x $(BUILD)/gui/brisca ]; then $(BUILD)/gui/brisca; else $(BUILD)/cli/brisca-cli --help; fi

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "commands.h"
+#include "update/versionpage.h"
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {
@@ -108,7 +109,8 @@ static void PrintHelp(std::ostream& out) {
         for (size_t i = std::strlen(c.name); i < 18; ++i) out << ' ';
         out << c.summary << "\n";
     }
-    out << "\nRun \"brisca-cli COMMAND --help\" for a command's options.\n";
+    out << "\nRun \"brisca-cli COMMAND --help\" for a command's options;"
+           " \"brisca-cli --version\" prints the version.\n";
 }
 
 int main(int argc, char** argv) {
@@ -119,6 +121,10 @@ int main(int argc, char** argv) {
     std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         PrintHelp(std::cout);
+        return 0;
+    }
+    if (name == "--version" || name == "-v") {
+        std::cout << "brisca-cli " << kProgramVersionText << "\n";
         return 0;
     }
     Args args(argv + 2, argv + argc);

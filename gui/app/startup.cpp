@@ -1,11 +1,14 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
 #include <QSettings>
+#include <iostream>
 
+#include "app/commandline.h"
 #include "app/folders.h"
 #include "app/mainform.h"
 #include "app/resources.h"
@@ -14,13 +17,20 @@
 #include "i18n/translation.h"
 #include "update/newversion.h"
 
+QString ProgramDataFolder(const QString& programFolder) {
+    if (QFileInfo::exists(programFolder + "/transl.dt")) return programFolder;
+    const QString installed = QDir::cleanPath(programFolder + "/" + BRISCA_DATA_FROM_BIN);
+    if (QFileInfo::exists(installed + "/transl.dt")) return installed;
+    return programFolder;
+}
+
 void LoadProgramTranslations() {
     std::string code = SystemLanguageCode(QLocale::system().name().toStdString());
     if (QFileInfo::exists(SettingsFilePath())) {
         const QString stored = OpenSettings()->value("CurrentLanguage").toString();
         if (!stored.isEmpty()) code = stored.toStdString();
     }
-    LoadTranslations(QCoreApplication::applicationDirPath().toStdString(), code);
+    LoadTranslations(ProgramDataFolder(QCoreApplication::applicationDirPath()).toStdString(), code);
 }
 
 bool PrepareSettingsFolder() {
@@ -37,13 +47,24 @@ bool PrepareSettingsFolder() {
 }
 
 int RunBrisca(int argc, char* argv[]) {
+    if (const std::optional<int> code = HandleInformationOptions(argc, argv, std::cout)) return *code;
+
     QApplication app(argc, argv);
+    const TCommandLineRequest request = ReadCommandLine(QCoreApplication::arguments().mid(1));
+    if (!request.unknownOptions.isEmpty()) {
+        std::cerr << "brisca: unknown option " << request.unknownOptions.first().toLocal8Bit().constData()
+                  << "\nRun \"brisca --help\" for the options.\n";
+        return 2;
+    }
     InitBriscaResources();
     ApplyPhotoEditorStyle(app);
     QApplication::setApplicationName(kApplicationTitle);
     QApplication::setOrganizationName(kApplicationTitle);
     QApplication::setApplicationDisplayName(kApplicationTitle);
-    QApplication::setWindowIcon(QIcon(":/icons/logo.svg"));
+    // The installed icon when the desktop's theme has it, else the built-in logo.
+    QApplication::setWindowIcon(QIcon::fromTheme(BRISCA_APP_ID, QIcon(":/icons/logo.svg")));
+    // Lets the desktop (Wayland in particular) match the windows to the menu entry.
+    QGuiApplication::setDesktopFileName(BRISCA_APP_ID);
 
     LoadProgramTranslations();
     if (!PrepareSettingsFolder()) return 1;
@@ -59,6 +80,6 @@ int RunBrisca(int argc, char* argv[]) {
     }
 
     TMainForm mainForm;
-    mainForm.show();
+    ShowMainFormWithCommandLine(mainForm, request);
     return QApplication::exec();
 }

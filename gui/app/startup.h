@@ -2,11 +2,17 @@
 // The program body: style, title, translations, settings folder, update check,
 // windows, event loop.
 class QApplication;
+class QString;
 
 int RunBrisca(int argc, char* argv[]);
 
+// The folder of the translation file: beside the executable (the build folder), else
+// the installed data folder reached from the executable's bin/ (share/brisca).
+// Without either, the executable's folder (the program then runs in English).
+QString ProgramDataFolder(const QString& programFolder);
+
 // Loads the translations for the language stored in the settings (else the
-// system's), from the folder of the executable.
+// system's), from the program's data folder.
 void LoadProgramTranslations();
 
 // Makes sure the settings folder exists; otherwise shows "Unable to create

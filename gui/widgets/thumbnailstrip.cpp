@@ -33,6 +33,9 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        // The view paints every thumbnail with one painter: leave it as it came, or a
+        // mark's orange brush fills the next thumbnail's selection frame.
+        p->save();
         const QRect cell = option.rect.adjusted(4, 2, -4, -2);
         const bool selected = option.state & QStyle::State_Selected;
         const bool hover = option.state & QStyle::State_MouseOver;
@@ -46,6 +49,7 @@ public:
         }
         if (selected) {
             p->setPen(QPen(QColor(217, 130, 43), 2));
+            p->setBrush(Qt::NoBrush);
             p->drawRect(cell.adjusted(1, 1, -1, -1));
         }
         if (index.data(kEditedRole).toBool()) PaintEditedBadge(p, cell);
@@ -61,8 +65,8 @@ public:
                 p->drawPolyline(QPolygonF({QPointF(box.left() + 3.5, box.center().y()), QPointF(box.left() + 7, box.bottom() - 3.5),
                                            QPointF(box.right() - 3, box.top() + 4)}));
             }
-            p->setRenderHint(QPainter::Antialiasing, false);
         }
+        p->restore();
     }
 
     // Two slider lines in an orange tab at the lower right corner: "this photo is developed".

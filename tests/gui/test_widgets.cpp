@@ -158,6 +158,25 @@ private slots:
         strip.SetEdited(strip.ImageFileName(1), true);  // a first adjustment saved
         QVERIFY(strip.Edited(1));
     }
+
+    void AMarkDoesNotColourTheNextThumbnail() {
+        // The strip paints its thumbnails in one pass: the orange of a mark box must not
+        // carry over into the selected thumbnail painted after it.
+        const QString dir = QDir::tempPath() + "/strip-marks";
+        QDir().mkpath(dir);
+        for (const char* name : {"a.png", "b.png"}) QFile(dir + "/" + name).open(QIODevice::WriteOnly);
+        TFolderThumbView strip;
+        strip.resize(400, 120);
+        strip.SetFolder(dir);
+        strip.SetChecked(0, true);
+        strip.SetSelectedIndex(1);
+        const QRect cell = strip.visualRect(strip.model()->index(1, 0));
+        const QImage shot = strip.viewport()->grab().toImage().copy(cell);
+        int orange = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) orange += shot.pixelColor(x, y) == QColor(217, 130, 43);
+        QVERIFY2(orange < shot.width() * shot.height() / 4, qPrintable(QString::number(orange)));
+    }
 };
 
 BRISCA_GUI_TEST_MAIN(TestWidgets)
