@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/rounding.h"
-#include "processing/colorspace.h"
 #include "processing/parallel.h"
 #include "processing/pixelconvert.h"
 
@@ -69,10 +68,21 @@ const TIEHistogramCounts& TIEHistogram::Counts(TIEHistogramChannel channel) cons
 uint8_t IEGrayLevel(const TRGB& px) { return GrayOf(GrayTerms(), px); }
 
 int IEHueBin(const TRGB& px) {
-    if (px.r == px.g && px.g == px.b) return -1;
-    double h, s, l;
-    RGBToHSL(px, h, s, l);
-    return std::min(255, int(std::floor(h * 256.0)));
+    const int r = px.r, g = px.g, b = px.b;
+    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const int d = mx - mn;
+    if (d == 0) return -1;
+    // The hue in sixths of the circle is sector + num / d, with the same choice of
+    // sector as RGBToHSL (red first, then green); t = (sector + num / d) * d lies in
+    // [0, 6d), so the bin is an exact integer division, with no rounding at bin edges.
+    int t;
+    if (r == mx)
+        t = g - b < 0 ? 6 * d + (g - b) : g - b;
+    else if (g == mx)
+        t = 2 * d + (b - r);
+    else
+        t = 4 * d + (r - g);
+    return (256 * t) / (6 * d);
 }
 
 TIEHistogram IEHistogram(const TIEBitmap& bitmap, TIEHistogramChannels channels) {

@@ -28,9 +28,10 @@ struct TIEHistogram {
 // A pixel's grey level: the value it takes when the bitmap is converted to 8-bit grey
 // (0.299 R + 0.587 G + 0.114 B through the 16-bit scale, as the format conversion does).
 uint8_t IEGrayLevel(const TRGB& px);
-// A pixel's hue bin, 0..255: the hue of RGBToHSL (0..1, red at 0) as floor(hue * 256),
-// so each bin covers an equal arc of the colour circle. -1 for a grey pixel, whose hue
-// is undefined; the hue histogram does not count those.
+// A pixel's hue bin, 0..255: floor(hue * 256) of the hue of RGBToHSL (0..1, red at
+// 0), computed exactly in integers, so each bin covers an equal arc of the colour
+// circle. -1 for a grey pixel, whose hue is undefined; the hue histogram does not
+// count those.
 int IEHueBin(const TRGB& px);
 
 // Counts the channels asked for over every pixel (other formats are counted as their

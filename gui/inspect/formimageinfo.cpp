@@ -89,7 +89,10 @@ TFormImageInfo::TFormImageInfo(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(PageControl1);
-    for (QTableWidget* grid : {StringGridGeneral, StringGridEXIF, StringGridIPTC}) ResetGrid(grid);
+    for (QTableWidget* grid : {StringGridGeneral, StringGridEXIF, StringGridIPTC}) {
+        ResetGrid(grid);
+        grid->installEventFilter(this);
+    }
     resize(616, 424);
 
     connect(cmbIPTC, &QComboBox::currentIndexChanged, this, &TFormImageInfo::cmbIPTCChange);
@@ -166,9 +169,23 @@ void TFormImageInfo::resizeEvent(QResizeEvent* event) {
     FormResize();
 }
 
+namespace {
+void FitValueColumn(QTableWidget* grid) {
+    grid->setColumnWidth(1, std::max(40, grid->width() - grid->columnWidth(0) - 50));
+}
+}  // namespace
+
 void TFormImageInfo::FormResize() {
-    for (QTableWidget* grid : {StringGridGeneral, StringGridEXIF, StringGridIPTC})
-        grid->setColumnWidth(1, std::max(40, grid->width() - grid->columnWidth(0) - 50));
+    for (QTableWidget* grid : {StringGridGeneral, StringGridEXIF, StringGridIPTC}) FitValueColumn(grid);
+}
+
+bool TFormImageInfo::eventFilter(QObject* watched, QEvent* event) {
+    // A tab that was hidden gets its size only when it is first shown: its grid
+    // follows the same rule then.
+    if (event->type() == QEvent::Resize)
+        for (QTableWidget* grid : {StringGridGeneral, StringGridEXIF, StringGridIPTC})
+            if (watched == grid) FitValueColumn(grid);
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFormImageInfo::keyPressEvent(QKeyEvent* event) {

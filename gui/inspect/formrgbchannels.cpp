@@ -51,6 +51,10 @@ TFormRGBChannels::TFormRGBChannels(QWidget* parent) : QDialog(parent) {
     Button2 = Named(new QPushButton("Fit to Window", panel), "Button2");
     Button3 = Named(new QPushButton("Zoom 100%", panel), "Button3");
     Button1 = Named(new QPushButton("Close", panel), "Button1");
+    // Enter does not press the view buttons; Close is the dialog's default.
+    Button2->setAutoDefault(false);
+    Button3->setAutoDefault(false);
+    Button1->setDefault(true);
     for (QCheckBox* c : {chRed, chGreen, chBlue}) c->setChecked(true);
     rbRGBChannels->setChecked(true);
     fModes.addButton(rbRGBChannels);

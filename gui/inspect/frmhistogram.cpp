@@ -58,6 +58,7 @@ TfrmHistogram::TfrmHistogram(QWidget* parent) : QDialog(parent) {
     grid->setColumnMinimumWidth(1, 120);
     // A fixed-size dialog of the design's client size.
     setFixedSize(320, 219);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TfrmHistogram::ComboBox1Change);
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, &TfrmHistogram::ComboBox2Change);

@@ -1,9 +1,11 @@
 // Counting (histograms, unique colours) and the channel images of the inspection windows.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "processing/channels.h"
+#include "processing/colorspace.h"
 #include "processing/histogram.h"
 #include "processing/parallel.h"
 
@@ -79,6 +81,28 @@ TEST(Histogram, KnownColoursByDefinition) {
     EXPECT_EQ(h.Hue, hue);  // greys are not counted
     EXPECT_EQ(&h.Counts(hcHue), &h.Hue);
     EXPECT_EQ(&h.Counts(hcGray), &h.Gray);
+}
+
+TEST(Histogram, HueBinIsTheHSLHueOnEveryColour) {
+    // Against RGBToHSL's floating-point hue, away from the exact bin edges where the
+    // rounding of the double may fall either side.
+    int64_t checked = 0;
+    for (int r = 0; r < 256; r += 3)
+        for (int g = 0; g < 256; g += 5)
+            for (int b = 0; b < 256; b += 1) {
+                const TRGB px{uint8_t(b), uint8_t(g), uint8_t(r)};
+                double h, s, l;
+                RGBToHSL(px, h, s, l);
+                if (s == 0) {
+                    EXPECT_EQ(IEHueBin(px), -1);
+                    continue;
+                }
+                const double scaled = h * 256.0;
+                if (std::abs(scaled - std::round(scaled)) < 1e-9) continue;
+                ASSERT_EQ(IEHueBin(px), int(std::floor(scaled))) << r << "," << g << "," << b;
+                ++checked;
+            }
+    EXPECT_GT(checked, 1000000);
 }
 
 TEST(Histogram, CountsMatchIndependentCountsWhateverTheThreads) {
