@@ -62,32 +62,6 @@ std::string IERealText(double v) {
     return std::string(buf, r.ptr);
 }
 
-int64_t IEUniqueColors(const TIEBitmap& bitmap) {
-    if (bitmap.IsEmpty()) return 0;
-    const TIEBitmap* img = &bitmap;
-    TIEBitmap converted;
-    if (bitmap.PixelFormat() != ie24RGB) {
-        converted = bitmap;
-        converted.ConvertTo(ie24RGB);
-        img = &converted;
-    }
-    std::vector<uint64_t> seen((1u << 24) / 64, 0);
-    int64_t count = 0;
-    for (int y = 0; y < img->Height(); ++y) {
-        const uint8_t* p = img->Scanline(y);
-        for (int x = 0; x < img->Width(); ++x, p += 3) {
-            const uint32_t c = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-            uint64_t& word = seen[c >> 6];
-            const uint64_t bit = uint64_t(1) << (c & 63);
-            if (!(word & bit)) {
-                word |= bit;
-                ++count;
-            }
-        }
-    }
-    return count;
-}
-
 std::string IEColorDepthText(int bitsPerSample, int samplesPerPixel) {
     const int bits = bitsPerSample * samplesPerPixel;
     switch (bits) {
@@ -135,6 +109,10 @@ bool IECarriesIPTC(const std::string& path) {
 }
 
 std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIEBitmap& image, const TIOParams& params) {
+    return IEGeneralRows(path, params, std::to_string(IEUniqueColors(image)));
+}
+
+std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIOParams& params, const std::string& uniqueColors) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path p = fs::absolute(path, ec);
@@ -149,7 +127,8 @@ std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIEBitmap& im
         created = LocalTime(time_t((sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_ctime.tv_sec));
     }
     std::string quality;
-    if (OneOf(Ext(path), {".jpg", ".jpeg"})) {
+    const bool jpeg = OneOf(Ext(path), {".jpg", ".jpeg"});
+    if (jpeg) {
         int q = params.JPEG_EstimatedQuality;
         if (q <= 0) {
             try {
@@ -160,7 +139,7 @@ std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIEBitmap& im
         }
         if (q > 0) quality = std::to_string(q) + "%";
     }
-    return {
+    std::vector<TInfoRow> rows{
         {"File Name:", p.filename().string()},
         {"Directory:", folder},
         {"Full Path:", p.string()},
@@ -171,9 +150,11 @@ std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIEBitmap& im
         {"Original Size:", std::to_string(params.OriginalWidth) + " x " + std::to_string(params.OriginalHeight) + " pixels"},
         {"Current Size:", std::to_string(params.Width) + " x " + std::to_string(params.Height) + " pixels"},
         {"Color Depth:", IEColorDepthText(params.BitsPerSample, params.SamplesPerPixel)},
-        {"Number of Unique Colors:", std::to_string(IEUniqueColors(image))},
-        {"Estimated Quality:", quality},
+        {"Number of Unique Colors:", uniqueColors},
     };
+    // Only JPEG files have a quality to estimate; the row stays empty when it fails.
+    if (jpeg) rows.push_back({"Estimated Quality:", quality});
+    return rows;
 }
 
 std::vector<TInfoRow> IEEXIFRows(const std::string& path, const TIOParams& params) {

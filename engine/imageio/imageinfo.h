@@ -7,6 +7,7 @@
 
 #include "imageio/ioparams.h"
 #include "processing/bitmap.h"
+#include "processing/histogram.h"  // IEUniqueColors
 
 struct TInfoRow {
     std::string Label;
@@ -21,8 +22,6 @@ std::string IEExposureFraction(double seconds);
 std::string IEGPSText(double degrees, double minutes, double seconds, const std::string& ref);
 // A real in its shortest decimal form ("2.8", "0.004", "72").
 std::string IERealText(double value);
-// The number of distinct colours of a 24-bit image.
-int64_t IEUniqueColors(const TIEBitmap& bitmap);
 // A description of a colour depth, e.g. "24 bit (True Color)".
 std::string IEColorDepthText(int bitsPerSample, int samplesPerPixel);
 
@@ -31,8 +30,12 @@ std::string IEColorDepthText(int bitsPerSample, int samplesPerPixel);
 bool IEIsReadableFileName(const std::string& path);
 bool IECarriesIPTC(const std::string& path);
 
-// Rows 1..12 of the General tab for the file, the loaded image and its record.
+// The rows of the General tab for the file, the loaded image and its record: 12 rows
+// for a ".jpg" or ".jpeg" file, the last being "Estimated Quality:", 11 for any other.
 std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIEBitmap& image, const TIOParams& params);
+// The same with the "Number of Unique Colors:" value given, for a caller that counts
+// the colours elsewhere (the window counts on a worker and fills the value in later).
+std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIOParams& params, const std::string& uniqueColors);
 // Rows 1..61 of the EXIF tab; empty when the file type is not readable; labels with
 // empty values when the record has no EXIF data.
 std::vector<TInfoRow> IEEXIFRows(const std::string& path, const TIOParams& params);

@@ -36,6 +36,9 @@ class TColorCurveEditor;
 class THistogramBox;
 class TIEGradientBar;
 class TTitleStrip;
+class TFormImageInfo;
+class TFormRGBChannels;
+class TIOParams;
 
 // The window message that re-lays out the adjustment panels (posted, not sent).
 inline constexpr int WM_USER = 0x0400;
@@ -255,6 +258,10 @@ public:
     QTimer TimerUpdate;
     QTimer TimerRAWReload;
 
+    // The inspection windows that are made once (the histogram window is made per use).
+    TFormImageInfo* FormImageInfo = nullptr;
+    TFormRGBChannels* FormRGBChannels = nullptr;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -273,6 +280,9 @@ private:
     void CreateAdjustmentPanels();
     void ConnectCommands();
     void ConnectBrowsing();
+    void ConnectInspection();
+    // The open photo's parameter record, for the information window.
+    TIOParams OpenPhotoParams() const;
     void btCropClick();
     void EnsureDocumentFolders();
     void FormShow();

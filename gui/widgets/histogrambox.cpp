@@ -3,6 +3,27 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <bit>
+
+namespace {
+
+constexpr TIEHistogramChannel kDrawOrder[] = {hcGray, hcRed, hcGreen, hcBlue, hcHue};
+
+QColor ChannelColor(TIEHistogramChannel channel, const QPalette& palette) {
+    switch (channel) {
+        case hcRed: return QColor(230, 60, 60);
+        case hcGreen: return QColor(60, 200, 60);
+        case hcBlue: return QColor(70, 110, 240);
+        case hcHue:
+        case hcGray: break;
+    }
+    return palette.color(QPalette::WindowText);
+}
+
+// The colour of a hue bin, for the hue histogram's bars.
+QColor HueColor(int bin) { return QColor::fromHslF(float((bin + 0.5) / 256.0), 0.9f, 0.5f); }
+
+}  // namespace
 
 THistogramBox::THistogramBox(QWidget* parent) : QWidget(parent) {
     setMinimumHeight(60);
@@ -15,19 +36,26 @@ void THistogramBox::Clear() {
 }
 
 void THistogramBox::SetBitmap(const TIEBitmap& bitmap) {
-    for (auto& c : fCounts) c.fill(0);
-    fHasData = false;
-    if (!bitmap.IsEmpty() && bitmap.PixelFormat() == ie24RGB) {
-        for (int y = 0; y < bitmap.Height(); ++y) {
-            const TRGB* row = bitmap.Row24(y);
-            for (int x = 0; x < bitmap.Width(); ++x) {
-                ++fCounts[0][row[x].r];
-                ++fCounts[1][row[x].g];
-                ++fCounts[2][row[x].b];
-            }
-        }
-        fHasData = true;
+    if (bitmap.IsEmpty()) {
+        Clear();
+        return;
     }
+    SetHistogram(IEHistogram(bitmap, hcRGB));
+}
+
+void THistogramBox::SetHistogram(const TIEHistogram& histogram) {
+    fCounts = histogram;
+    fHasData = true;
+    update();
+}
+
+void THistogramBox::SetChannels(TIEHistogramChannels channels) {
+    fChannels = channels;
+    update();
+}
+
+void THistogramBox::SetStyle(THistogramStyle style) {
+    fStyle = style;
     update();
 }
 
@@ -35,21 +63,66 @@ void THistogramBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Button));
     if (!fHasData) return;
-    uint32_t peak = 1;
-    for (const auto& c : fCounts) peak = std::max(peak, *std::max_element(c.begin() + 1, c.end() - 1));
-    const QColor colors[3] = {QColor(230, 60, 60, 110), QColor(60, 200, 60, 110), QColor(70, 110, 240, 110)};
+    // The tallest value sets the scale; the end values (clipped shadows and highlights)
+    // often stand far above the rest, so they only count when nothing else does, and are
+    // cut at the top otherwise.
+    uint64_t peak = 0, endPeak = 0;
+    for (TIEHistogramChannel ch : kDrawOrder) {
+        if (!(fChannels & ch)) continue;
+        const TIEHistogramCounts& c = fCounts.Counts(ch);
+        peak = std::max(peak, *std::max_element(c.begin() + 1, c.end() - 1));
+        endPeak = std::max({endPeak, c.front(), c.back()});
+    }
+    if (peak == 0) peak = endPeak;
+    if (peak == 0) return;
+
     const int inset = 6;
-    const double w = width() - 2 * inset, h = height() - 2;
+    const double w = width() - 2 * inset, h = height() - 2, base = h + 1;
+    const double step = w / 256.0;
+    auto top = [&](uint64_t count) { return base - std::min(1.0, double(count) / double(peak)) * h; };
+    const bool several = std::popcount(unsigned(fChannels)) > 1;
+    const bool bars = fStyle != hsLines, lines = fStyle != hsBars;
     p.setRenderHint(QPainter::Antialiasing);
-    for (int ch = 0; ch < 3; ++ch) {
-        QPainterPath path;
-        path.moveTo(inset, h + 1);
-        for (int i = 0; i < 256; ++i) {
-            const double v = std::min(1.0, double(fCounts[ch][i]) / peak);
-            path.lineTo(inset + i * w / 255.0, h + 1 - v * h);
+    for (TIEHistogramChannel ch : kDrawOrder) {
+        if (!(fChannels & ch)) continue;
+        const TIEHistogramCounts& c = fCounts.Counts(ch);
+        const QColor color = ChannelColor(ch, palette());
+        if (bars) {
+            // Overlapping channels show through each other; in the combined style the bars
+            // are lighter so that the line stands out.
+            const int alpha = fStyle == hsCombined ? 90 : several ? 120 : 220;
+            if (ch == hcHue) {
+                for (int i = 0; i < 256; ++i) {
+                    QColor hue = HueColor(i);
+                    hue.setAlpha(alpha);
+                    p.fillRect(QRectF(inset + i * step, top(c[i]), step + 0.5, base - top(c[i])), hue);
+                }
+            } else {
+                QPainterPath path;
+                path.moveTo(inset, base);
+                for (int i = 0; i < 256; ++i) {
+                    path.lineTo(inset + i * step, top(c[i]));
+                    path.lineTo(inset + (i + 1) * step, top(c[i]));
+                }
+                path.lineTo(inset + w, base);
+                path.closeSubpath();
+                QColor fill = color;
+                fill.setAlpha(alpha);
+                p.fillPath(path, fill);
+            }
         }
-        path.lineTo(inset + w, h + 1);
-        path.closeSubpath();
-        p.fillPath(path, colors[ch]);
+        if (lines) {
+            QPainterPath path;
+            for (int i = 0; i < 256; ++i) {
+                const QPointF at(inset + (i + 0.5) * step, top(c[i]));
+                if (i == 0)
+                    path.moveTo(at);
+                else
+                    path.lineTo(at);
+            }
+            p.setPen(QPen(color, 1.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(path);
+        }
     }
 }

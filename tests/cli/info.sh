@@ -38,9 +38,9 @@ has "$T/raw" "IPTC${tab}(2, 5)${tab}Tower"
 has "$T/info2" "EXIF${tab}Exposure Time${tab}1/250 sec"
 has "$T/info2" "IPTC${tab}Keywords${tab}paris; night"
 
-# A format without IPTC lists no IPTC rows; a PNG has no quality row value.
+# A format without IPTC lists no IPTC rows; a PNG has no quality row.
 "$CLI" render "$DATA/exif_iptc.jpg" "$T/out.png"
 "$CLI" info "$T/out.png" > "$T/info3"
 [ "$(grep -c "^IPTC${tab}" "$T/info3" || true)" = 0 ] || fail "PNG lists IPTC"
-has "$T/info3" "General${tab}Estimated Quality:${tab}"
+! grep -q "^General${tab}Estimated Quality:" "$T/info3" || fail "PNG has a quality row"
 echo ok

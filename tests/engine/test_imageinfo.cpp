@@ -74,5 +74,12 @@ TEST(ImageInfo, RowsOfAPhotoWithMetadata) {
     EXPECT_TRUE(empty[3].Value.empty());
     EXPECT_TRUE(IEIPTCRows("x.png", p, false).empty());
     EXPECT_TRUE(IEEXIFRows("clip.mp4", p).empty());
-    EXPECT_EQ(IEGeneralRows("/no/such.png", b, none)[11].Value, "");
+    // Only a ".jpg" or ".jpeg" name (any case) gets the quality row; it stays empty
+    // when the file cannot be read.
+    EXPECT_EQ(IEGeneralRows("/no/such.png", b, none).size(), 11u);
+    const auto missing = IEGeneralRows("/no/such.JPEG", b, none);
+    ASSERT_EQ(missing.size(), 12u);
+    EXPECT_EQ(missing[11].Label, "Estimated Quality:");
+    EXPECT_EQ(missing[11].Value, "");
+    EXPECT_EQ(IEGeneralRows(path, p, "42")[10].Value, "42");
 }
