@@ -460,8 +460,9 @@ private slots:
         hsl.HSL_MinHue = 45;
         hsl.HSL_MaxHue = 75;
         hsl.HSL_S_ = 5;
+        const char* curveText = "0,0,128,160,255,255|0,0,255,255|0,0,255,255|0,0,255,255";
         TIEImageEffect& curve = set(slotColorCurve);
-        curve.ColorCurve_CurvePoints = "0,0,128,160,255,255|0,0,255,255|0,0,255,255|0,0,255,255";
+        curve.ColorCurve_CurvePoints = curveText;
         curve.ColorCurve_Channel = ieccBlue;
         TIEImageEffect& sepia = set(slotSepia);
         sepia.HSL_Col_Enabled = true;
@@ -490,7 +491,7 @@ private slots:
         QCOMPARE(p.rulLevelsOut->GripsPos(1), 240.0);
         QCOMPARE(p.cmbRGB_Range->currentIndex(), 3);
         QCOMPARE(p.cmbHSL_Range->currentIndex(), 7);
-        QCOMPARE(p.IEColorCurve1->WriteCurveToStr(), QString::fromStdString(curve.ColorCurve_CurvePoints));
+        QCOMPARE(p.IEColorCurve1->WriteCurveToStr(), QString(curveText));  // the records above are gone with the reopening
         QCOMPARE(p.IEColorCurve1->Channel(), 3);
         QCOMPARE(p.cmbChannel->currentIndex(), 3);
         QVERIFY(p.chEnableSepia->isChecked() && p.edtHueSepia->isEnabled());
