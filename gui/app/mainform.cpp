@@ -19,6 +19,7 @@
 #include "i18n/textformat.h"
 #include "i18n/translation.h"
 #include "imageio/readableformats.h"
+#include "panel/adjustmentpanel.h"
 #include "processing/bitmapview.h"
 #include "widgets/bitmapimage.h"
 #include "widgets/categorypanel.h"
@@ -274,15 +275,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-// Leaves the crop tool: the selection and its hint go, the mouse returns to scrolling.
-void TMainForm::EndCropSelection() {
-    NewImageView->Deselect();
-    NewImageView->ShowHint(false);
-    NewImageView->SetMouseInteract(TImageView::miNone);
-    SpeedButton4_->setChecked(true);
-    SpeedButton4_Click();
-}
-
 bool TMainForm::HandleKey(QKeyEvent* key, bool down) {
     if (key->isAutoRepeat() && !down) return false;
     if (down && key->key() == Qt::Key_Space && !key->isAutoRepeat()) {
@@ -290,22 +282,8 @@ bool TMainForm::HandleKey(QKeyEvent* key, bool down) {
         emit SpeedButton5_->clicked(SpeedButton5_->isChecked());
         return true;
     }
-    if (down && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && NewImageView->HasSelection()) {
-        // The selection becomes the crop margins, in full-size pixels.
-        const QRect s = NewImageView->Selection();
-        const double f = GetPreviewToFullFactor();
-        const int W = NewImageView->IEBitmap().Width(), H = NewImageView->IEBitmap().Height();
-        edtCropLeft->setText(QString::number(std::lrint(s.x() * f)));
-        edtCropTop->setText(QString::number(std::lrint(s.y() * f)));
-        edtCropRight->setText(QString::number(std::lrint((W - s.x() - s.width()) * f)));
-        edtCropBottom->setText(QString::number(std::lrint((H - s.y() - s.height()) * f)));
-        EndCropSelection();
-        return true;
-    }
-    if (down && key->key() == Qt::Key_Escape && NewImageView->HasSelection()) {
-        EndCropSelection();
-        return true;
-    }
+    // Enter and Esc end the crop tool while the view holds its selection.
+    if (down && AdjustmentPanel->CropKeyDown(key->key())) return true;
     if (!down && key->key() == Qt::Key_Escape && fFullScreen) {
         SetFullScreen(false);
         return true;

@@ -3,7 +3,7 @@
 // defined name and the window's state; the routines of each subsystem live in that
 // subsystem's folder (app: layout, settings, debounce, view commands; i18n: interface
 // translation and language menu; browse: folder and thumbnail handling; panel: the
-// adjustment panel's controls; update: the menu's update check).
+// RAW panel's controls and the adjustment panel object; update: the menu's update check).
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -39,6 +39,7 @@ class TTitleStrip;
 class TFormImageInfo;
 class TFormRGBChannels;
 class TIOParams;
+class TAdjustmentPanel;
 
 // The window message that re-lays out the adjustment panels (posted, not sent).
 inline constexpr int WM_USER = 0x0400;
@@ -156,16 +157,6 @@ public:
     QWidget* panelRight = nullptr;
     TCategoryPanelGroup* CategoryPanelGroup1 = nullptr;
     TCategoryPanel* catpanRAW = nullptr;
-    TCategoryPanel* catpanBrightnessContrastExposure = nullptr;
-    TCategoryPanel* catpanLevels = nullptr;
-    TCategoryPanel* catpanTempTintSat = nullptr;
-    TCategoryPanel* catpanColorBalance = nullptr;
-    TCategoryPanel* catpanReplaceColor = nullptr;
-    TCategoryPanel* catpanCurve = nullptr;
-    TCategoryPanel* catpanSepia = nullptr;
-    TCategoryPanel* catpanLensCorrectionsDistortion = nullptr;
-    TCategoryPanel* catpanRotate = nullptr;
-    TCategoryPanel* catPanCrop = nullptr;
 
     // RAW
     QLabel *lblEngine = nullptr, *lblSize = nullptr, *lblColorSpace = nullptr, *Label6_ = nullptr, *Label7_ = nullptr;
@@ -176,59 +167,9 @@ public:
     QLabel *lblGamma_ = nullptr, *Label101 = nullptr, *Label102 = nullptr;
     QSlider *trkGamma = nullptr, *trkGammaSlope = nullptr, *trkBright = nullptr;
     QLineEdit *EdtGamma = nullptr, *EdtGammaSlope = nullptr, *EdtBright = nullptr;
-    // Light
-    QLabel *LabelExposure = nullptr, *Label103 = nullptr, *LabelHighlights = nullptr, *LabelShadows = nullptr,
-           *LabelMidtones = nullptr, *lblGammaHeading = nullptr;
-    QSlider *trkExposure = nullptr, *trkContrast = nullptr, *trkHighlights = nullptr, *trkShadows = nullptr,
-            *trkMidtones = nullptr, *trkGamma2 = nullptr;
-    QLineEdit *edtExposure = nullptr, *edtContrast = nullptr, *edtHighlights = nullptr, *edtShadows = nullptr,
-              *edtMidtones = nullptr, *edtGamma2 = nullptr;
-    // Levels
-    QLabel *lblInputLevels = nullptr, *lblOutputLevels = nullptr;
-    THistogramBox* hstLevels = nullptr;
-    TRulerBox *rulLevelsIn = nullptr, *rulLevelsOut = nullptr;
-    TIEGradientBar* IEGradientBar1 = nullptr;
-    QLineEdit *edtInputLow = nullptr, *edtInputMid = nullptr, *edtInputHigh = nullptr, *edtOutputLow = nullptr,
-              *edtOutputHigh = nullptr;
-    // Tint
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr;
-    QSlider *trkTemp = nullptr, *trkTint = nullptr, *trkSat = nullptr;
-    QLineEdit *edtTemp = nullptr, *edtTint = nullptr, *edtSat = nullptr;
-    // Color Balance
-    QLabel *lblRange = nullptr, *lblRed = nullptr, *lblGreen = nullptr, *lblBlue = nullptr;
-    QComboBox* cmbRGB_Range = nullptr;
-    QSlider *trkRed = nullptr, *trkGreen = nullptr, *trkBlue = nullptr;
-    QLineEdit *edtRed = nullptr, *edtGreen = nullptr, *edtBlue = nullptr;
-    // Replace Color
-    QLabel *Label16 = nullptr, *Label4 = nullptr, *Label5 = nullptr, *Label6 = nullptr;
-    QComboBox* cmbHSL_Range = nullptr;
-    QLabel* Image1 = nullptr;
-    TRulerBox* RulerHueRange = nullptr;
-    QSlider *trkHue = nullptr, *trkSaturation = nullptr, *trkLuminosity = nullptr;
-    QLineEdit *edtHue = nullptr, *edtSaturation = nullptr, *edtLuminosity = nullptr;
-    // Color Curve
-    QLabel* Label10 = nullptr;
-    QComboBox* cmbChannel = nullptr;
-    TColorCurveEditor* IEColorCurve1 = nullptr;
-    // Sepia
-    QCheckBox* chEnableSepia = nullptr;
-    QLabel *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
-    QSlider *trkHueSepia = nullptr, *trkSaturationSepia = nullptr, *trkLuminocitySepia = nullptr;
-    QLineEdit *edtHueSepia = nullptr, *edtSatSepia = nullptr, *edtLuminocitySepia = nullptr;
-    // Lens Corrections
-    QLabel *Label11 = nullptr, *Label12 = nullptr;
-    QSlider *trkIntensityLens = nullptr, *trkScale1 = nullptr;
-    QLineEdit *edtIntensityLens = nullptr, *edtScale1 = nullptr;
-    // Rotate
-    QLabel* Label13 = nullptr;
-    QSlider* trkAngle = nullptr;
-    QLineEdit* edtRotateAngle = nullptr;
-    // Crop
-    QLabel *lbCropLeft = nullptr, *lbCropTop = nullptr, *lbCropRight = nullptr, *lbCropBottom = nullptr;
-    QLineEdit *edtCropLeft = nullptr, *edtCropTop = nullptr, *edtCropRight = nullptr, *edtCropBottom = nullptr;
-    QPushButton* btSelect = nullptr;
-    // "Set Defaults" of each panel, Button1 (RAW) to Button11 (Crop).
-    QPushButton* Buttons[11] = {};
+    QPushButton* Button1 = nullptr;  // the RAW panel's "Set Defaults"
+    // The ten adjustment panels (Light to Crop) with their controls and tools.
+    TAdjustmentPanel* AdjustmentPanel = nullptr;
 
     QWidget* panelBottom = nullptr;
     TFolderThumbView* FolderThumbView1 = nullptr;
@@ -283,7 +224,6 @@ private:
     void ConnectInspection();
     // The open photo's parameter record, for the information window.
     TIOParams OpenPhotoParams() const;
-    void btCropClick();
     void EnsureDocumentFolders();
     void FormShow();
     void FormResize();
@@ -294,7 +234,6 @@ private:
     void ApplyPanelSizes();
     void catPanCropCollapse(TCategoryPanel* sender);
     bool HandleKey(QKeyEvent* key, bool down);
-    void EndCropSelection();
     void OpenWebPage(const QString& path, bool maximised);
     void ApplySortIndex();
     void TimerUpdateTimer();
@@ -308,7 +247,6 @@ private:
     bool fFullScreen = false;
     bool fShown = false;
     bool fRealignPosted = false;
-    bool fCropHintShown = false;
     const QEvent* fKeyEvent = nullptr;  // the key event last looked at, and where
     QPointer<QWidget> fKeyReceiver;
     int fLeftWidth = 329;

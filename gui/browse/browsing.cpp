@@ -11,6 +11,7 @@
 #include "i18n/textformat.h"
 #include "i18n/translation.h"
 #include "imageio/imageio.h"
+#include "panel/adjustmentpanel.h"
 #include "update/versionpage.h"
 #include "widgets/foldertree.h"
 #include "widgets/histogrambox.h"
@@ -39,13 +40,7 @@ void TMainForm::ConnectBrowsing() {
         }
     });
     connect(FolderThumbView1, &TFolderThumbView::SelectionChanging, this, [this] {
-        if (NewImageView->HasSelection()) {
-            NewImageView->Deselect();
-            NewImageView->ShowHint(false);
-            NewImageView->SetMouseInteract(TImageView::miNone);
-            SpeedButton4_->setChecked(true);
-            SpeedButton4_Click();
-        }
+        if (NewImageView->HasSelection()) AdjustmentPanel->EndCropSelection();
     });
     connect(FolderThumbView1, &TFolderThumbView::Resized, this, [this] {
         UpdateThumbnailSize();
@@ -87,15 +82,6 @@ void TMainForm::ConnectBrowsing() {
         for (int i = 0; i < FolderThumbView1->ImageCount(); ++i) FolderThumbView1->SetChecked(i, down);
         UpdateControlsState();
     });
-    connect(btCrop, &QToolButton::clicked, this, &TMainForm::btCropClick);
-    connect(btSelect, &QPushButton::clicked, this, [this] {
-        btCrop->setChecked(true);
-        btCropClick();
-    });
-    connect(ActionCrop, &QAction::triggered, this, [this] {
-        btCrop->setChecked(true);
-        btCropClick();
-    });
 }
 
 void TMainForm::OpenPhoto(const QString& path) {
@@ -117,7 +103,10 @@ void TMainForm::OpenPhoto(const QString& path) {
     UpdateTitle();
     if (loaded) {
         panelRight->setEnabled(true);
-        hstLevels->SetBitmap(bitmap);
+        // The photo's chain (off after the reset) in the panel, then its twelve slots.
+        AdjustmentPanel->UpdateAdjustmentPanel();
+        AdjustmentPanel->SetSourceImage(bitmap);
+        AdjustmentPanel->PrepareEffectsChain();
     }
     ImageIsLoadedAndUpdated = true;
     UpdateControlsState();
@@ -165,21 +154,4 @@ void TMainForm::ApplySortIndex() {
         cmbSort->setCurrentIndex(fSortingIndex);
         fSortingIndex = -1;
     }
-}
-
-void TMainForm::btCropClick() {
-    if (NewImageView->IEBitmap().IsEmpty()) return;
-    for (QLineEdit* e : {edtCropLeft, edtCropTop, edtCropRight, edtCropBottom}) e->setText("0");
-    NewImageView->Update();
-    const QString hint = Tr("Select crop area and press ENTER to apply, or ESC to cancel");
-    if (!fCropHintShown) {
-        ShowTranslatedMessage(hint, TMsgDlgType::mtInformation, QMessageBox::Ok);
-        fCropHintShown = true;
-    }
-    const TIEBitmap& shown = NewImageView->IEBitmap();
-    NewImageView->SetSelectionAspectRatio(double(shown.Width()) / shown.Height());
-    NewImageView->SetMouseInteract(TImageView::miSelect);
-    NewImageView->SetSelection(QRect(0, 0, shown.Width(), shown.Height()));
-    NewImageView->SetHint(hint);
-    NewImageView->ShowHint(true);
 }

@@ -1,6 +1,7 @@
 // The main window in the current language, and the language menu.
 #include "app/folders.h"
 #include "app/mainform.h"
+#include "panel/adjustmentpanel.h"
 #include "i18n/messages.h"
 #include "i18n/textformat.h"
 #include "i18n/translation.h"
@@ -80,42 +81,22 @@ void TMainForm::TranslateInterface() {
     btAutoEnhance3->setToolTip(Tr("Auto-Enhance") + " (" + Tr("White Balance") + ")");
     btResetAllAdjustments->setToolTip(Tr("Reset All Adjustments"));
 
-    const std::pair<TCategoryPanel*, const char*> panels[] = {
-        {catpanRAW, "RAW"}, {catpanBrightnessContrastExposure, "Light"}, {catpanTempTintSat, "Tint"},
-        {catpanColorBalance, "Color Balance"}, {catpanReplaceColor, "Replace Color"}, {catpanCurve, "Color Curve"},
-        {catpanLevels, "Levels"}, {catpanSepia, "Sepia"}, {catpanLensCorrectionsDistortion, "Lens Corrections"},
-        {catpanRotate, "Rotate"}, {catPanCrop, "Crop"},
-    };
-    for (const auto& [panel, key] : panels) panel->SetCaption(Tr(key));
+    catpanRAW->SetCaption(Tr("RAW"));
     const std::pair<QLabel*, const char*> labels[] = {
         {lblEngine, "Engine:"}, {lblSize, "Size:"}, {lblColorSpace, "Color Space:"}, {Label7_, "Interpolation:"},
-        {Label101, "Gamma Slope:"}, {Label102, "Bright:"}, {lblRange, "Range:"}, {Label16, "Range:"},
-        {Label10, "Channel:"}, {Label11, "Intensity:"}, {Label13, "Angle"}, {lbCropLeft, "Left:"},
-        {lbCropTop, "Top:"}, {lbCropRight, "Right:"}, {lbCropBottom, "Bottom:"},
-        {lblInputLevels, "Input Levels"}, {lblOutputLevels, "Output Levels"},
+        {Label101, "Gamma Slope:"}, {Label102, "Bright:"},
     };
     for (const auto& [label, key] : labels) label->setText(Tr(key));
-    const std::pair<QLabel*, const char*> colonLabels[] = {
-        {Label6_, "Highlight"}, {lblGamma_, "Gamma"}, {LabelHighlights, "Highlights"}, {LabelMidtones, "Midtones"},
-        {LabelShadows, "Shadows"}, {LabelExposure, "Exposure"}, {Label103, "Contrast"}, {lblGammaHeading, "Gamma"},
-        {Label1, "Temp"}, {Label2, "Tint"}, {Label3, "Saturation"}, {lblRed, "Red"}, {lblGreen, "Green"},
-        {lblBlue, "Blue"}, {Label4, "Hue"}, {Label5, "Saturation"}, {Label6, "Luminosity"}, {Label7, "Hue"},
-        {Label8, "Saturation"}, {Label9, "Luminosity"}, {Label12, "Scale"},
-    };
-    for (const auto& [label, key] : colonLabels) label->setText(Tr(key) + ":");
+    for (const auto& [label, key] : {std::pair<QLabel*, const char*>{Label6_, "Highlight"}, {lblGamma_, "Gamma"}})
+        label->setText(Tr(key) + ":");
     const std::pair<QCheckBox*, const char*> checks[] = {
         {chkAutoAdjustColors, "Auto Adjust Colors"}, {chkUseAutoWB, "Auto White Balance"},
         {chkUseCameraWB, "Use Camera WB"},           {chkQuickInterpolate, "Quick Interpolate"},
         {chkFourColorRGB, "Four Color RGB"},         {chkAutoBright, "Auto Brightness"},
-        {chEnableSepia, "Sepia"},
     };
     for (const auto& [check, key] : checks) check->setText(Tr(key));
-    btSelect->setText(Tr("Select") + "...");
-    RebuildList(cmbRGB_Range, {"Master", "Shadows", "Midtones", "Highlights"});
-    RebuildList(cmbHSL_Range, {"Master", "Red", "Yellow", "Green", "Cyan", "Blue", "Magenta", "Custom"});
-    RebuildList(cmbChannel, {"All", "Red", "Green", "Blue"});
-
-    for (QPushButton* b : Buttons) b->setText(Tr("Set Defaults"));
+    Button1->setText(Tr("Set Defaults"));
+    AdjustmentPanel->TranslateInterface();
 
     // Hints stay up for seven seconds.
     for (QWidget* w : findChildren<QWidget*>())

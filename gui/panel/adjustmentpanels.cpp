@@ -1,103 +1,13 @@
-// The right-hand adjustment panels: eleven category panels with their controls,
-// created folded. Their change handlers arrive with the photo workflow; here the
-// controls exist under their names, lay out, fold and are translated.
-#include <QGridLayout>
-#include <QLinearGradient>
-#include <QPainter>
+// The right-hand panel group: the RAW panel's controls, then the adjustment panel
+// (Light to Crop), created folded.
+#include <QCheckBox>
 #include <QVBoxLayout>
 
 #include "app/mainform.h"
+#include "panel/adjustmentpanel.h"
+#include "panel/panelgrid.h"
 #include "widgets/categorypanel.h"
-#include "widgets/curveeditor.h"
-#include "widgets/gradientbar.h"
-#include "widgets/histogrambox.h"
-#include "widgets/rulerbox.h"
-
-namespace {
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-// A panel's controls sit in a grid: caption, track bar, edit.
-struct TPanelGrid {
-    QWidget* content;
-    QGridLayout* grid;
-    int row = 0;
-
-    explicit TPanelGrid(TCategoryPanel* panel) : content(panel->Content()), grid(new QGridLayout(content)) {
-        grid->setContentsMargins(8, 6, 8, 8);
-        grid->setHorizontalSpacing(6);
-        grid->setVerticalSpacing(5);
-        grid->setColumnStretch(1, 1);
-    }
-
-    QLabel* Label(const char* name, const char* caption) { return Named(new QLabel(caption, content), name); }
-
-    // caption | slider | edit
-    void SliderRow(QLabel*& label, const char* labelName, const char* caption, QSlider*& slider, const char* sliderName,
-                   int min, int max, int position, QLineEdit*& edit, const char* editName, const char* text) {
-        label = Label(labelName, caption);
-        slider = Named(new QSlider(Qt::Horizontal, content), sliderName);
-        slider->setRange(min, max);
-        slider->setSingleStep(1);
-        slider->setPageStep(10);
-        slider->setValue(position);
-        edit = Named(new QLineEdit(text, content), editName);
-        edit->setFixedWidth(48);
-        edit->setAlignment(Qt::AlignRight);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(slider, row, 1);
-        grid->addWidget(edit, row, 2);
-        ++row;
-    }
-
-    // caption | list (spanning)
-    QComboBox* ListRow(QLabel*& label, const char* labelName, const char* caption, const char* listName,
-                       const QStringList& items) {
-        label = Label(labelName, caption);
-        auto* list = Named(new QComboBox(content), listName);
-        list->addItems(items);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(list, row, 1, 1, 2);
-        ++row;
-        return list;
-    }
-
-    void Wide(QWidget* w) { grid->addWidget(w, row++, 0, 1, 3); }
-
-    QLineEdit* SmallEdit(const char* name, const char* text, bool readOnly = false) {
-        auto* e = Named(new QLineEdit(text, content), name);
-        e->setFixedWidth(48);
-        e->setAlignment(Qt::AlignRight);
-        e->setReadOnly(readOnly);
-        return e;
-    }
-
-    QPushButton* SetDefaults(const char* name) {
-        auto* b = Named(new QPushButton("Set Defaults", content), name);
-        auto* line = new QHBoxLayout;
-        line->addStretch(1);
-        line->addWidget(b);
-        grid->addLayout(line, row++, 0, 1, 3);
-        return b;
-    }
-};
-
-// The hue spectrum above the hue range ruler.
-QPixmap HueSpectrum(int width, int height) {
-    QPixmap pm(width, height);
-    QPainter p(&pm);
-    QLinearGradient g(6, 0, width - 6, 0);
-    for (int i = 0; i <= 6; ++i) g.setColorAt(i / 6.0, QColor::fromHsv((i * 60) % 360, 255, 230));
-    p.fillRect(pm.rect(), QColor(32, 34, 36));
-    p.fillRect(QRect(6, 0, width - 12, height), g);
-    return pm;
-}
-
-}  // namespace
+#include "widgets/imageview.h"
 
 void TMainForm::CreateAdjustmentPanels() {
     auto panel = [this](const char* name, const char* caption) {
@@ -140,174 +50,33 @@ void TMainForm::CreateAdjustmentPanels() {
         g.SliderRow(Label101, "Label101", "Gamma Slope:", trkGammaSlope, "trkGammaSlope", 0, 100, 45, EdtGammaSlope,
                     "EdtGammaSlope", "4.50");
         g.SliderRow(Label102, "Label102", "Bright:", trkBright, "trkBright", 0, 20, 10, EdtBright, "EdtBright", "1.00");
-        Buttons[0] = g.SetDefaults("Button1");
+        Button1 = g.SetDefaults("Button1");
     }
 
-    // Light
-    catpanBrightnessContrastExposure = panel("catpanBrightnessContrastExposure", "Light");
-    {
-        TPanelGrid g(catpanBrightnessContrastExposure);
-        g.SliderRow(LabelExposure, "LabelExposure", "Exposure:", trkExposure, "trkExposure", -100, 100, 0, edtExposure, "edtExposure", "0");
-        g.SliderRow(Label103, "Label103", "Contrast:", trkContrast, "trkContrast", -100, 100, 0, edtContrast, "edtContrast", "0");
-        g.SliderRow(LabelHighlights, "LabelHighlights", "Highlights:", trkHighlights, "trkHighlights", -100, 100, 0,
-                    edtHighlights, "edtHighlights", "0");
-        g.SliderRow(LabelShadows, "LabelShadows", "Shadows:", trkShadows, "trkShadows", -100, 100, 0, edtShadows, "edtShadows", "0");
-        g.SliderRow(LabelMidtones, "LabelMidtones", "Midtones:", trkMidtones, "trkMidtones", -100, 100, 0, edtMidtones,
-                    "edtMidtones", "0");
-        g.SliderRow(lblGammaHeading, "lblGammaHeading", "Gamma:", trkGamma2, "trkGamma2", 1, 100, 10, edtGamma2, "edtGamma2", "1");
-        edtGamma2->setReadOnly(true);
-        Buttons[1] = g.SetDefaults("Button2");
+    TAdjustmentPanel::TWindowTools tools;
+    tools.view = NewImageView;
+    tools.btTurnLeft = btTurnLeft;
+    tools.btTurnRight = btTurnRight;
+    tools.btCrop = btCrop;
+    tools.btAutoEnhance1 = btAutoEnhance1;
+    tools.btAutoEnhance2 = btAutoEnhance2;
+    tools.btAutoEnhance3 = btAutoEnhance3;
+    tools.ActionTurnNone = ActionTurnNone;
+    tools.ActionTurnLeft = ActionTurnLeft;
+    tools.ActionTurnRight = ActionTurnRight;
+    tools.ActionCrop = ActionCrop;
+    tools.previewToFullFactor = [this] { return GetPreviewToFullFactor(); };
+    tools.scrollMode = [this] {
+        SpeedButton4_->setChecked(true);
+        SpeedButton4_Click();
+    };
+    AdjustmentPanel = new TAdjustmentPanel(CategoryPanelGroup1, std::move(tools), this);
+    for (TCategoryPanel* p : AdjustmentPanel->CategoryPanels()) {
+        connect(p, &TCategoryPanel::Collapse, this, &TMainForm::catPanCropCollapse);
+        connect(p, &TCategoryPanel::Expand, this, &TMainForm::catPanCropCollapse);
     }
-
-    // Levels
-    catpanLevels = panel("catpanLevels", "Levels");
-    {
-        TPanelGrid g(catpanLevels);
-        lblInputLevels = g.Label("lblInputLevels", "Input Levels");
-        g.Wide(lblInputLevels);
-        hstLevels = Named(new THistogramBox(g.content), "hstLevels");
-        g.Wide(hstLevels);
-        rulLevelsIn = Named(new TRulerBox(0, 255, 3, g.content), "rulLevelsIn");
-        rulLevelsIn->SetGripsPos(1, 128);
-        rulLevelsIn->SetGripsPos(2, 255);
-        rulLevelsIn->SetGripColor(0, QColor(10, 10, 10));
-        rulLevelsIn->SetGripColor(1, QColor(128, 128, 128));
-        rulLevelsIn->SetGripColor(2, QColor(250, 250, 250));
-        g.Wide(rulLevelsIn);
-        auto* inputs = new QHBoxLayout;
-        edtInputLow = g.SmallEdit("edtInputLow", "0");
-        edtInputMid = g.SmallEdit("edtInputMid", "128");
-        edtInputHigh = g.SmallEdit("edtInputHigh", "255");
-        inputs->addWidget(edtInputLow);
-        inputs->addStretch(1);
-        inputs->addWidget(edtInputMid);
-        inputs->addStretch(1);
-        inputs->addWidget(edtInputHigh);
-        g.grid->addLayout(inputs, g.row++, 0, 1, 3);
-        lblOutputLevels = g.Label("lblOutputLevels", "Output Levels");
-        g.Wide(lblOutputLevels);
-        IEGradientBar1 = Named(new TIEGradientBar(Qt::white, Qt::black, g.content), "IEGradientBar1");
-        g.Wide(IEGradientBar1);
-        rulLevelsOut = Named(new TRulerBox(0, 255, 2, g.content), "rulLevelsOut");
-        rulLevelsOut->SetGripsPos(1, 255);
-        rulLevelsOut->SetGripColor(0, QColor(10, 10, 10));
-        rulLevelsOut->SetGripColor(1, QColor(250, 250, 250));
-        g.Wide(rulLevelsOut);
-        auto* outputs = new QHBoxLayout;
-        edtOutputLow = g.SmallEdit("edtOutputLow", "0");
-        edtOutputHigh = g.SmallEdit("edtOutputHigh", "255");
-        outputs->addWidget(edtOutputLow);
-        outputs->addStretch(1);
-        outputs->addWidget(edtOutputHigh);
-        g.grid->addLayout(outputs, g.row++, 0, 1, 3);
-        Buttons[2] = g.SetDefaults("Button3");
-    }
-
-    // Tint
-    catpanTempTintSat = panel("catpanTempTintSat", "Tint");
-    {
-        TPanelGrid g(catpanTempTintSat);
-        g.SliderRow(Label1, "Label1", "Temp:", trkTemp, "trkTemp", -100, 100, 0, edtTemp, "edtTemp", "0");
-        g.SliderRow(Label2, "Label2", "Tint:", trkTint, "trkTint", -180, 180, 0, edtTint, "edtTint", "0");
-        g.SliderRow(Label3, "Label3", "Saturation:", trkSat, "trkSat", -100, 100, 0, edtSat, "edtSat", "0");
-        Buttons[3] = g.SetDefaults("Button4");
-    }
-
-    // Color Balance
-    catpanColorBalance = panel("catpanColorBalance", "Color Balance");
-    {
-        TPanelGrid g(catpanColorBalance);
-        cmbRGB_Range = g.ListRow(lblRange, "lblRange", "Range:", "cmbRGB_Range", {"Master", "Shadows", "Midtones", "Highlights"});
-        g.SliderRow(lblRed, "lblRed", "Red:", trkRed, "trkRed", -255, 255, 0, edtRed, "edtRed", "0");
-        g.SliderRow(lblGreen, "lblGreen", "Green:", trkGreen, "trkGreen", -255, 255, 0, edtGreen, "edtGreen", "0");
-        g.SliderRow(lblBlue, "lblBlue", "Blue:", trkBlue, "trkBlue", -255, 255, 0, edtBlue, "edtBlue", "0");
-        Buttons[4] = g.SetDefaults("Button5");
-    }
-
-    // Replace Color
-    catpanReplaceColor = panel("catpanReplaceColor", "Replace Color");
-    {
-        TPanelGrid g(catpanReplaceColor);
-        cmbHSL_Range = g.ListRow(Label16, "Label16", "Range:", "cmbHSL_Range",
-                                 {"Master", "Red", "Yellow", "Green", "Cyan", "Blue", "Magenta", "Custom"});
-        Image1 = Named(new QLabel(g.content), "Image1");
-        Image1->setPixmap(HueSpectrum(240, 10));
-        Image1->setScaledContents(true);
-        Image1->setFixedHeight(10);
-        Image1->hide();
-        g.Wide(Image1);
-        RulerHueRange = Named(new TRulerBox(0, 359, 2, g.content), "RulerHueRange");
-        RulerHueRange->hide();
-        g.Wide(RulerHueRange);
-        g.SliderRow(Label4, "Label4", "Hue:", trkHue, "trkHue", -255, 255, 0, edtHue, "edtHue", "0");
-        g.SliderRow(Label5, "Label5", "Saturation:", trkSaturation, "trkSaturation", -255, 255, 0, edtSaturation, "edtSaturation", "0");
-        g.SliderRow(Label6, "Label6", "Luminosity:", trkLuminosity, "trkLuminosity", -255, 255, 0, edtLuminosity, "edtLuminosity", "0");
-        Buttons[5] = g.SetDefaults("Button6");
-    }
-
-    // Color Curve
-    catpanCurve = panel("catpanCurve", "Color Curve");
-    {
-        TPanelGrid g(catpanCurve);
-        cmbChannel = g.ListRow(Label10, "Label10", "Channel:", "cmbChannel", {"All", "Red", "Green", "Blue"});
-        IEColorCurve1 = Named(new TColorCurveEditor(g.content), "IEColorCurve1");
-        g.Wide(IEColorCurve1);
-        Buttons[6] = g.SetDefaults("Button7");
-    }
-
-    // Sepia
-    catpanSepia = panel("catpanSepia", "Sepia");
-    {
-        TPanelGrid g(catpanSepia);
-        chEnableSepia = Named(new QCheckBox("Sepia", g.content), "chEnableSepia");
-        g.Wide(chEnableSepia);
-        g.SliderRow(Label7, "Label7", "Hue:", trkHueSepia, "trkHueSepia", 0, 359, 181, edtHueSepia, "edtHueSepia", "181");
-        g.SliderRow(Label8, "Label8", "Saturation:", trkSaturationSepia, "trkSaturationSepia", 0, 99, 50, edtSatSepia, "edtSatSepia", "50");
-        g.SliderRow(Label9, "Label9", "Luminosity:", trkLuminocitySepia, "trkLuminocitySepia", 1, 200, 102, edtLuminocitySepia,
-                    "edtLuminocitySepia", "102");
-        for (QWidget* w : std::initializer_list<QWidget*>{Label7, Label8, Label9, trkHueSepia, trkSaturationSepia,
-                                                          trkLuminocitySepia, edtHueSepia, edtSatSepia, edtLuminocitySepia})
-            w->setEnabled(false);
-        Buttons[7] = g.SetDefaults("Button8");
-    }
-
-    // Lens Corrections
-    catpanLensCorrectionsDistortion = panel("catpanLensCorrectionsDistortion", "Lens Corrections");
-    {
-        TPanelGrid g(catpanLensCorrectionsDistortion);
-        g.SliderRow(Label11, "Label11", "Intensity:", trkIntensityLens, "trkIntensityLens", -100, 100, 0, edtIntensityLens,
-                    "edtIntensityLens", "0");
-        g.SliderRow(Label12, "Label12", "Scale:", trkScale1, "trkScale1", 0, 100, 0, edtScale1, "edtScale1", "0");
-        Buttons[8] = g.SetDefaults("Button9");
-    }
-
-    // Rotate
-    catpanRotate = panel("catpanRotate", "Rotate");
-    {
-        TPanelGrid g(catpanRotate);
-        g.SliderRow(Label13, "Label13", "Angle", trkAngle, "trkAngle", -100, 100, 0, edtRotateAngle, "edtRotateAngle", "0");
-        Buttons[9] = g.SetDefaults("Button10");
-    }
-
-    // Crop
-    catPanCrop = panel("catPanCrop", "Crop");
-    {
-        TPanelGrid g(catPanCrop);
-        auto cropRow = [&](QLabel*& label, const char* labelName, const char* caption, QLineEdit*& edit, const char* editName) {
-            label = g.Label(labelName, caption);
-            edit = g.SmallEdit(editName, "0", true);
-            g.grid->addWidget(label, g.row, 0);
-            g.grid->addWidget(edit, g.row, 2);
-            ++g.row;
-        };
-        cropRow(lbCropLeft, "lbCropLeft", "Left:", edtCropLeft, "edtCropLeft");
-        cropRow(lbCropTop, "lbCropTop", "Top:", edtCropTop, "edtCropTop");
-        cropRow(lbCropRight, "lbCropRight", "Right:", edtCropRight, "edtCropRight");
-        cropRow(lbCropBottom, "lbCropBottom", "Bottom:", edtCropBottom, "edtCropBottom");
-        btSelect = Named(new QPushButton("Select...", g.content), "btSelect");
-        g.Wide(btSelect);
-        Buttons[10] = g.SetDefaults("Button11");
-    }
+    AdjustmentPanel->SetChain(&NewImageView->IEBitmap().EffectsChain());
+    connect(AdjustmentPanel, &TAdjustmentPanel::PreviewUpdateRequested, this, &TMainForm::RequestPreviewUpdate);
 }
 
 // Folding of any category panel: every panel shows its controls exactly when it is

@@ -56,6 +56,17 @@ bool TColorCurveEditor::IsIdentity() const {
     return std::all_of(fCurves.begin(), fCurves.end(), [](const QVector<QPoint>& c) { return c == kIdentity; });
 }
 
+void TColorCurveEditor::SetSourceImage(const TIEBitmap& image) {
+    fHistogram.fill(0);
+    fHasHistogram = !image.IsEmpty() && image.PixelFormat() == ie24RGB;
+    if (fHasHistogram)
+        for (int y = 0; y < image.Height(); ++y) {
+            const TRGB* row = image.Row24(y);
+            for (int x = 0; x < image.Width(); ++x) ++fHistogram[(row[x].r * 77 + row[x].g * 150 + row[x].b * 29) >> 8];
+        }
+    update();
+}
+
 QPointF TColorCurveEditor::ToWidget(QPointF c) const {
     const double w = width() - 2 * kMargin, h = height() - 2 * kMargin;
     return {kMargin + c.x() / 255.0 * w, kMargin + (255.0 - c.y()) / 255.0 * h};
@@ -112,6 +123,18 @@ void TColorCurveEditor::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), palette().color(QPalette::Base));
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF area(kMargin, kMargin, width() - 2 * kMargin, height() - 2 * kMargin);
+    if (fHasHistogram) {
+        // The brightness histogram, scaled to its highest inner bar.
+        const uint32_t peak = std::max<uint32_t>(1, *std::max_element(fHistogram.begin() + 1, fHistogram.end() - 1));
+        QPainterPath hist;
+        hist.moveTo(area.bottomLeft());
+        for (int i = 0; i < 256; ++i)
+            hist.lineTo(area.left() + i * area.width() / 255.0,
+                        area.bottom() - std::min(1.0, double(fHistogram[size_t(i)]) / peak) * area.height() * 0.9);
+        hist.lineTo(area.bottomRight());
+        hist.closeSubpath();
+        p.fillPath(hist, QColor(128, 128, 128, 60));
+    }
     p.setPen(QPen(palette().color(QPalette::Midlight), 1, Qt::DotLine));
     for (int i = 1; i < 4; ++i) {
         p.drawLine(QPointF(area.left() + area.width() * i / 4, area.top()), QPointF(area.left() + area.width() * i / 4, area.bottom()));

@@ -4,11 +4,14 @@
 // present channel. A click adds a point (or moves the one at the same x), dragging
 // moves it, a right click removes it; the first and last points stay. Every change
 // of the points emits Change. The curves travel as text: for each curve "x0,y0,x1,
-// y1,..." and the four curves joined by "|".
+// y1,..." and the four curves joined by "|". Behind the curve the editor shows the
+// histogram of its source image.
 #include <QPoint>
 #include <QVector>
 #include <QWidget>
 #include <array>
+
+#include "processing/bitmap.h"
 
 class TColorCurveEditor : public QWidget {
     Q_OBJECT
@@ -23,6 +26,8 @@ public:
     QString WriteCurveToStr() const;
     void ReadCurveFromStr(const QString& text);  // no Change event
     bool IsIdentity() const;
+    // The image whose histogram shows behind the curves (an empty one shows none).
+    void SetSourceImage(const TIEBitmap& image);
     const QVector<QPoint>& Points(int channel) const { return fCurves[size_t(channel)]; }
     QSize sizeHint() const override { return {200, 200}; }
     bool hasHeightForWidth() const override { return true; }
@@ -45,4 +50,6 @@ private:
     std::array<QVector<QPoint>, 4> fCurves;
     int fChannel = 0;
     int fDragged = -1;
+    std::array<uint32_t, 256> fHistogram{};
+    bool fHasHistogram = false;
 };

@@ -226,6 +226,12 @@ void TImageView::paintEvent(QPaintEvent*) {
         p.fillPath(outside.subtracted(inside), QColor(0, 0, 0, 110));
         p.setPen(QPen(Qt::white, 1, Qt::DashLine));
         p.drawRect(sel.adjusted(0, 0, -1, -1));
+        if (fMouse == miSelect) {
+            // The corners that resize it.
+            p.setPen(QPen(QColor(40, 40, 40), 1));
+            for (const QPointF& c : {sel.topLeft(), sel.topRight(), sel.bottomLeft(), sel.bottomRight()})
+                p.fillRect(QRectF(c.x() - 4, c.y() - 4, 8, 8), Qt::white);
+        }
     }
     if (fShowHint && !fHint.isEmpty()) {
         const QRect box = p.fontMetrics().boundingRect(fHint).adjusted(-8, -5, 8, 5);
@@ -281,7 +287,14 @@ void TImageView::mousePressEvent(QMouseEvent* event) {
         case miSelect:
             if (event->button() == Qt::LeftButton) {
                 const QPointF b = ToBitmap(event->position());
-                if (fHasSelection && fSelection.contains(b)) {
+                const int corner = SelectionCornerAt(event->position());
+                if (corner >= 0) {
+                    // A corner resizes: the selection is drawn again from the opposite one.
+                    const QPointF opposite[4] = {fSelection.bottomRight(), fSelection.bottomLeft(), fSelection.topRight(),
+                                                 fSelection.topLeft()};
+                    fDrag = TDrag::Select;
+                    fDragAnchor = opposite[corner];
+                } else if (fHasSelection && fSelection.contains(b)) {
                     fDrag = TDrag::MoveSelection;
                     fDragAnchor = b - fSelection.topLeft();
                 } else {
@@ -341,6 +354,15 @@ void TImageView::mouseMoveEvent(QMouseEvent* event) {
         }
         case TDrag::None: break;
     }
+}
+
+int TImageView::SelectionCornerAt(QPointF viewportPoint) const {
+    if (!fHasSelection) return -1;
+    const QPointF tl = ToViewport(fSelection.topLeft()), br = ToViewport(fSelection.bottomRight());
+    const QPointF corners[4] = {tl, {br.x(), tl.y()}, {tl.x(), br.y()}, br};
+    for (int i = 0; i < 4; ++i)
+        if (std::abs(corners[i].x() - viewportPoint.x()) <= 8 && std::abs(corners[i].y() - viewportPoint.y()) <= 8) return i;
+    return -1;
 }
 
 void TImageView::mouseReleaseEvent(QMouseEvent*) {

@@ -55,7 +55,8 @@ public:
     QColor BackgroundOuter() const { return fOuter; }
     void SetBackgroundOuter(const QColor& color);
 
-    // Selection in bitmap pixels.
+    // Selection in bitmap pixels; a new one is drawn outside it, it moves when dragged
+    // from inside and resizes from its corners.
     bool HasSelection() const { return fHasSelection; }
     QRect Selection() const;
     void SetSelection(const QRect& rect);
@@ -91,6 +92,9 @@ private:
     void BuildFiltered();
     QPointF ToBitmap(QPointF viewportPoint) const;
     QPointF ToViewport(QPointF bitmapPoint) const;
+    // The selection's corner (0 top left, 1 top right, 2 bottom left, 3 bottom right)
+    // under a viewport point, or -1.
+    int SelectionCornerAt(QPointF viewportPoint) const;
     void RefreshImage();
 
     TIEBitmap fBitmap;

@@ -2,6 +2,7 @@
 // with the program's own translation file.
 #include "app/folders.h"
 #include "app/mainform.h"
+#include "panel/adjustmentpanel.h"
 #include "guitest.h"
 #include "i18n/translation.h"
 #include "widgets/categorypanel.h"
@@ -40,20 +41,20 @@ private slots:
     void SwitchingTranslatesTheWindowAndKeepsSelections() {
         TMainForm form;
         form.cmbSort->setCurrentIndex(4);
-        form.cmbHSL_Range->setCurrentIndex(7);
+        form.AdjustmentPanel->cmbHSL_Range->setCurrentIndex(7);
         form.LanguageMenuItemClick(form.ActionList4[1]);
         QCOMPARE(QString::fromStdString(Translations().CurrentLanguageCode()), QString("de"));
         QVERIFY(form.ActionList4[1]->isChecked());
         QCOMPARE(form.mnuFile->title(), QString("Datei"));
         QCOMPARE(form.ActionPrinterSetup->text(), QString("Druckereinrichtung..."));
-        QCOMPARE(form.catpanLevels->Caption(), QString("Tonwerte"));
-        QCOMPARE(form.LabelExposure->text(), QString("Belichtung:"));
-        QCOMPARE(form.Label11->text(), QString("Stärke:"));
-        QCOMPARE(form.Buttons[10]->text(), QString("Standardwerte"));
+        QCOMPARE(form.AdjustmentPanel->catpanLevels->Caption(), QString("Tonwerte"));
+        QCOMPARE(form.AdjustmentPanel->LabelExposure->text(), QString("Belichtung:"));
+        QCOMPARE(form.AdjustmentPanel->Label11->text(), QString("Stärke:"));
+        QCOMPARE(form.AdjustmentPanel->Button11->text(), QString("Standardwerte"));
         QCOMPARE(form.SpeedButton5_->toolTip(), QString("Markieren/Demarkieren [Leertaste]"));
         QCOMPARE(form.cmbSort->currentIndex(), 4);
         QCOMPARE(form.cmbSort->currentText(), QString("Erstellungsdatum"));
-        QCOMPARE(form.cmbHSL_Range->currentIndex(), 7);
+        QCOMPARE(form.AdjustmentPanel->cmbHSL_Range->currentIndex(), 7);
         QCOMPARE(form.lblNoFiles2->text(), QString("Hier gibt es keine Fotos"));
         QVERIFY(!form.SkipChangeEvent);
         // The names of the languages and "Add Language..." stay until the next start.
@@ -61,7 +62,7 @@ private slots:
 
         form.LanguageMenuItemClick(form.ActionList4[0]);
         QCOMPARE(form.mnuFile->title(), QString("File"));
-        QCOMPARE(form.catpanLevels->Caption(), QString("Levels"));
+        QCOMPARE(form.AdjustmentPanel->catpanLevels->Caption(), QString("Levels"));
         QCOMPARE(form.cmbSort->currentText(), QString("Date of Creation"));
 
         // The choice reaches the settings when they are saved.

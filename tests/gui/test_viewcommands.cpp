@@ -8,6 +8,7 @@
 
 #include "app/folders.h"
 #include "app/mainform.h"
+#include "panel/adjustmentpanel.h"
 #include "app/titlestrip.h"
 #include "guitest.h"
 #include "widgets/categorypanel.h"
@@ -208,10 +209,10 @@ private slots:
         QCOMPARE(form.NewImageView->Selection(), QRect(0, 0, 400, 300));
         form.NewImageView->SetSelection(QRect(10, 20, 100, 50));
         QTest::keyClick(form.NewImageView, Qt::Key_Return);
-        QCOMPARE(form.edtCropLeft->text(), QString("10"));
-        QCOMPARE(form.edtCropTop->text(), QString("20"));
-        QCOMPARE(form.edtCropRight->text(), QString("290"));
-        QCOMPARE(form.edtCropBottom->text(), QString("230"));
+        QCOMPARE(form.AdjustmentPanel->edtCropLeft->text(), QString("10"));
+        QCOMPARE(form.AdjustmentPanel->edtCropTop->text(), QString("20"));
+        QCOMPARE(form.AdjustmentPanel->edtCropRight->text(), QString("290"));
+        QCOMPARE(form.AdjustmentPanel->edtCropBottom->text(), QString("230"));
         QVERIFY(!form.NewImageView->HasSelection());
         QVERIFY(form.SpeedButton4_->isChecked());
         QCOMPARE(form.NewImageView->MouseInteract(), TImageView::miScroll);
@@ -222,7 +223,7 @@ private slots:
         QTest::keyClick(form.NewImageView, Qt::Key_Escape);
         QVERIFY(!form.NewImageView->HasSelection());
         QVERIFY(!form.NewImageView->HintShown());
-        QCOMPARE(form.edtCropLeft->text(), QString("0"));
+        QCOMPARE(form.AdjustmentPanel->edtCropLeft->text(), QString("0"));
     }
 
     void UnreadablePhotoLeavesTheViewEmpty() {
@@ -246,14 +247,14 @@ private slots:
     void PanelsFoldAndRealignThroughThePostedMessage() {
         TMainForm form;
         Show(form);
-        for (TCategoryPanel* p : {form.catpanRAW, form.catPanCrop}) QVERIFY(p->Collapsed());
+        for (TCategoryPanel* p : {form.catpanRAW, form.AdjustmentPanel->catPanCrop}) QVERIFY(p->Collapsed());
         QVERIFY(!form.panelRight->isEnabled());
-        QVERIFY(!form.edtExposure->isVisible());
-        form.catpanBrightnessContrastExposure->SetCollapsed(false);
-        QVERIFY(form.edtExposure->isVisible());
+        QVERIFY(!form.AdjustmentPanel->edtExposure->isVisible());
+        form.AdjustmentPanel->catpanBrightnessContrastExposure->SetCollapsed(false);
+        QVERIFY(form.AdjustmentPanel->edtExposure->isVisible());
         QCoreApplication::sendPostedEvents(&form, WM_REALIGN_PANELS);
-        QVERIFY(form.edtExposure->isVisible());
-        QVERIFY(!form.edtTemp->isVisible());
+        QVERIFY(form.AdjustmentPanel->edtExposure->isVisible());
+        QVERIFY(!form.AdjustmentPanel->edtTemp->isVisible());
     }
 };
 

@@ -57,6 +57,14 @@ private slots:
         const QRect sel = view.Selection();
         QVERIFY2(std::abs(sel.width() * 600.0 / 800.0 - sel.height()) <= 2, qPrintable(QString("%1x%2").arg(sel.width()).arg(sel.height())));
         QVERIFY(QRect(0, 0, 800, 600).contains(sel));
+
+        // A selection of the whole image shrinks from a corner, the opposite one staying.
+        view.SetSelection(QRect(0, 0, 800, 600));
+        Drag(view.viewport(), r.bottomRight().toPoint() - QPoint(1, 1), (r.topLeft() + r.bottomRight()).toPoint() / 2);
+        const QRect shrunk = view.Selection();
+        QCOMPARE(shrunk.topLeft(), QPoint(0, 0));
+        QVERIFY2(shrunk.width() < 500 && shrunk.width() > 300, qPrintable(QString::number(shrunk.width())));
+        QVERIFY(std::abs(shrunk.width() * 600.0 / 800.0 - shrunk.height()) <= 2);
         view.Deselect();
         QVERIFY(!view.HasSelection());
         QCOMPARE(view.Tag(), 0);

@@ -1,0 +1,293 @@
+// The adjustment panel's tools: Set Defaults, auto-enhance, the quarter turns and
+// their menu items, the crop tool, the level and hue rulers, the curve editor and the
+// range lists, the sepia box.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <array>
+#include <cmath>
+
+#include "effects/effectslist.h"
+#include "effects/programslots.h"
+#include "i18n/messages.h"
+#include "i18n/tr.h"
+#include "panel/adjustmentpanel.h"
+#include "widgets/curveeditor.h"
+#include "widgets/imageview.h"
+#include "widgets/rulerbox.h"
+
+namespace {
+
+struct THuePreset {
+    int minHue, maxHue;
+};
+// Master, Red, Yellow, Green, Cyan, Blue, Magenta; Custom keeps the grips.
+constexpr THuePreset kHuePresets[7] = {{0, 0}, {335, 25}, {45, 75}, {85, 155}, {165, 195}, {215, 265}, {285, 315}};
+
+// Buttons of one group of which at most one is down and all may be up: pressing one
+// raises the others.
+template <size_t N>
+void RaiseOthers(QToolButton* pressed, const std::array<QToolButton*, N>& group) {
+    if (!pressed->isChecked()) return;
+    for (QToolButton* b : group)
+        if (b != pressed) b->setChecked(false);
+}
+
+}  // namespace
+
+void TAdjustmentPanel::ConnectTools() {
+    for (QPushButton* b : {Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button10, Button11})
+        connect(b, &QPushButton::clicked, this, [this, b] { SetDefaultsClick(b); });
+
+    const std::array enhancers{fTools.btAutoEnhance1, fTools.btAutoEnhance2, fTools.btAutoEnhance3};
+    for (QToolButton* b : enhancers)
+        connect(b, &QToolButton::clicked, this, [this, b, enhancers] {
+            RaiseOthers(b, enhancers);
+            btAutoEnhance1Click();
+        });
+    const std::array turns{fTools.btTurnLeft, fTools.btTurnRight};
+    for (QToolButton* b : turns)
+        connect(b, &QToolButton::clicked, this, [this, b, turns] {
+            RaiseOthers(b, turns);
+            btTurnRightClick();
+        });
+    connect(fTools.ActionTurnLeft, &QAction::triggered, this, [this] { TurnActionExecute(fTools.btTurnLeft); });
+    connect(fTools.ActionTurnRight, &QAction::triggered, this, [this] { TurnActionExecute(fTools.btTurnRight); });
+    connect(fTools.ActionTurnNone, &QAction::triggered, this, [this] { TurnActionExecute(nullptr); });
+
+    connect(fTools.btCrop, &QToolButton::clicked, this, &TAdjustmentPanel::btCropClick);
+    auto startCrop = [this] {
+        fTools.btCrop->setChecked(true);
+        btCropClick();
+    };
+    connect(btSelect, &QPushButton::clicked, this, startCrop);
+    connect(fTools.ActionCrop, &QAction::triggered, this, startCrop);
+
+    connect(rulLevelsIn, &TRulerBox::RulerPosChange, this, &TAdjustmentPanel::rulLevelsInRulerPosChange);
+    connect(rulLevelsOut, &TRulerBox::RulerPosChange, this, &TAdjustmentPanel::rulLevelsOutRulerPosChange);
+    connect(IEColorCurve1, &TColorCurveEditor::Change, this, &TAdjustmentPanel::IEColorCurve1Change);
+    // The lists answer the user's choice only, never a selection made by the program.
+    connect(cmbChannel, &QComboBox::activated, this, &TAdjustmentPanel::cmbChannelChange);
+    connect(cmbHSL_Range, &QComboBox::activated, this, &TAdjustmentPanel::cmbHSL_RangeChange);
+    connect(RulerHueRange, &TRulerBox::RulerPosChange, this, &TAdjustmentPanel::RulerHueRangeRulerPosChange);
+    connect(cmbRGB_Range, &QComboBox::activated, this, &TAdjustmentPanel::cmbRGB_RangeChange);
+    connect(chEnableSepia, &QCheckBox::toggled, this, &TAdjustmentPanel::chEnableSepiaClick);
+}
+
+// Set Defaults only writes controls; their own handlers then write the slots.
+void TAdjustmentPanel::SetDefaultsClick(QPushButton* button) {
+    if (SkipChanges) return;
+    auto texts = [](std::initializer_list<std::pair<QLineEdit*, const char*>> list) {
+        for (const auto& [edit, text] : list) edit->setText(text);
+    };
+    if (button == Button2) {
+        texts({{edtExposure, "0"}, {edtContrast, "0"}, {edtHighlights, "0"}, {edtMidtones, "0"}, {edtShadows, "0"},
+               {edtGamma2, "1"}});
+    } else if (button == Button3) {
+        texts({{edtInputLow, "0"}, {edtInputMid, "128"}, {edtInputHigh, "255"}, {edtOutputLow, "0"}, {edtOutputHigh, "255"}});
+    } else if (button == Button4) {
+        texts({{edtTemp, "0"}, {edtTint, "0"}, {edtSat, "0"}});
+    } else if (button == Button5) {
+        texts({{edtRed, "0"}, {edtGreen, "0"}, {edtBlue, "0"}});
+        // The tonal range goes back to Master in the slot too, so that the slot is off.
+        cmbRGB_Range->setCurrentIndex(0);
+        cmbRGB_RangeChange(0);
+    } else if (button == Button6) {
+        texts({{edtHue, "0"}, {edtSaturation, "0"}, {edtLuminosity, "0"}});
+        cmbHSL_Range->setCurrentIndex(0);
+        RulerHueRange->SetGripsPos(0, 0);
+        RulerHueRange->SetGripsPos(1, 0);
+        ShowHueRange(false);
+    } else if (button == Button7) {
+        IEColorCurve1->SetChannel(0);
+        IEColorCurve1->ResetAllCurves();
+        cmbChannel->setCurrentIndex(0);
+    } else if (button == Button8) {
+        texts({{edtHueSepia, "181"}, {edtSatSepia, "50"}, {edtLuminocitySepia, "102"}});
+        chEnableSepia->setChecked(false);
+    } else if (button == Button9) {
+        texts({{edtScale1, "0"}, {edtIntensityLens, "0"}});
+    } else if (button == Button10) {
+        texts({{edtRotateAngle, "0"}});
+    } else if (button == Button11) {
+        texts({{edtCropLeft, "0"}, {edtCropTop, "0"}, {edtCropRight, "0"}, {edtCropBottom, "0"}});
+    }
+}
+
+void TAdjustmentPanel::btAutoEnhance1Click() {
+    if (SkipChanges) return;
+    Guarded([&] {
+        PrepareEffectsChain();
+        if (!fChain) return;
+        Slot(slotAutoEnhance).AutoEnhance_Method = fTools.btAutoEnhance1->isChecked()   ? 0
+                                                   : fTools.btAutoEnhance2->isChecked() ? 1
+                                                   : fTools.btAutoEnhance3->isChecked() ? 4
+                                                                                        : -1;
+        RequestPreviewUpdate(true);
+    });
+}
+
+void TAdjustmentPanel::btTurnRightClick() {
+    if (SkipChanges) return;
+    Guarded([&] {
+        PrepareEffectsChain();
+        if (!fChain) return;
+        TIEImageEffect& e = Slot(slotQuarterTurn);
+        if (fTools.btTurnLeft->isChecked()) {
+            e.Rotate_Angle = 90.0;
+            fTools.ActionTurnLeft->setChecked(true);
+        } else if (fTools.btTurnRight->isChecked()) {
+            e.Rotate_Angle = -90.0;
+            fTools.ActionTurnRight->setChecked(true);
+        } else {
+            e.Rotate_Angle = 0.0;
+            fTools.ActionTurnNone->setChecked(true);
+        }
+        e.Rotate_AndCrop = false;
+        e.Rotate_Antialias = ierFast;
+        RequestPreviewUpdate(false);
+    });
+}
+
+void TAdjustmentPanel::TurnActionExecute(QToolButton* down) {
+    fTools.btTurnLeft->setChecked(down == fTools.btTurnLeft);
+    fTools.btTurnRight->setChecked(down == fTools.btTurnRight);
+    btTurnRightClick();
+}
+
+// --- crop tool ---
+
+void TAdjustmentPanel::btCropClick() {
+    TImageView* view = fTools.view;
+    if (SkipChanges || view->IEBitmap().IsEmpty()) return;
+    // The margins go to 0 (the slot turns off) and the whole photo shows at once.
+    for (QLineEdit* e : {edtCropLeft, edtCropTop, edtCropRight, edtCropBottom}) e->setText("0");
+    view->Update();
+    const QString hint = Tr("Select crop area and press ENTER to apply, or ESC to cancel");
+    if (!fCropHintShown) {
+        ShowTranslatedMessage(hint, TMsgDlgType::mtInformation, QMessageBox::Ok);
+        fCropHintShown = true;
+    }
+    const TIEBitmap& shown = view->IEBitmap();
+    view->SetSelectionAspectRatio(double(shown.Width()) / shown.Height());
+    view->SetMouseInteract(TImageView::miSelect);
+    view->SetSelection(QRect(0, 0, shown.Width(), shown.Height()));
+    view->SetHint(hint);
+    view->ShowHint(true);
+}
+
+bool TAdjustmentPanel::CropKeyDown(int key) {
+    TImageView* view = fTools.view;
+    if (!view->HasSelection()) return false;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // The selection on the shown image becomes margins in full-size pixels.
+        const QRect s = view->Selection();
+        const double f = fTools.previewToFullFactor ? fTools.previewToFullFactor() : 1.0;
+        const int W = view->IEBitmap().Width(), H = view->IEBitmap().Height();
+        edtCropLeft->setText(QString::number(std::lrint(s.x() * f)));
+        edtCropTop->setText(QString::number(std::lrint(s.y() * f)));
+        edtCropRight->setText(QString::number(std::lrint((W - s.x() - s.width()) * f)));
+        edtCropBottom->setText(QString::number(std::lrint((H - s.y() - s.height()) * f)));
+        EndCropSelection();
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        EndCropSelection();
+        return true;
+    }
+    return false;
+}
+
+// Leaves the crop tool: the selection and its hint go, the mouse returns to scrolling.
+void TAdjustmentPanel::EndCropSelection() {
+    TImageView* view = fTools.view;
+    view->Deselect();
+    view->ShowHint(false);
+    view->SetMouseInteract(TImageView::miNone);
+    if (fTools.scrollMode) fTools.scrollMode();
+}
+
+// --- rulers, curve, lists, sepia ---
+
+void TAdjustmentPanel::rulLevelsInRulerPosChange(int grip, double pos) {
+    if (SkipChanges) return;
+    if (grip == 0) edtInputLow->setText(QString::number(int(pos)));
+    if (grip == 1) edtInputMid->setText(QString::number(std::lrint(pos)));
+    if (grip == 2) edtInputHigh->setText(QString::number(int(pos)));
+}
+
+void TAdjustmentPanel::rulLevelsOutRulerPosChange(int grip, double pos) {
+    if (SkipChanges) return;
+    if (grip == 0) edtOutputLow->setText(QString::number(int(pos)));
+    if (grip == 1) edtOutputHigh->setText(QString::number(int(pos)));
+}
+
+void TAdjustmentPanel::IEColorCurve1Change() {
+    if (SkipChanges) return;
+    Guarded([&] {
+        if (fChain && !fChain->Enabled()) PrepareEffectsChain();
+        if (!fChain) return;
+        TIEImageEffect& e = Slot(slotColorCurve);
+        e.ColorCurve_CurvePoints = IEColorCurve1->IsIdentity() ? std::string() : IEColorCurve1->WriteCurveToStr().toStdString();
+        e.ColorCurve_Channel = TIECurveChannel(IEColorCurve1->Channel());
+        PrepareEffectsChain();
+        RequestPreviewUpdate(false);
+    });
+}
+
+void TAdjustmentPanel::cmbChannelChange(int index) {
+    if (SkipChanges) return;
+    IEColorCurve1->SetChannel(index);
+    if (fChain && fChain->Enabled() && fChain->Count() > slotColorCurve) {
+        Slot(slotColorCurve).ColorCurve_Channel = TIECurveChannel(IEColorCurve1->Channel());
+        RequestPreviewUpdate(false);
+    }
+}
+
+void TAdjustmentPanel::cmbHSL_RangeChange(int index) {
+    if (SkipChanges) return;
+    ShowHueRange(index > 0);
+    if (index >= 0 && index < 7) {
+        RulerHueRange->SetGripsPos(0, kHuePresets[index].minHue);
+        RulerHueRange->SetGripsPos(1, kHuePresets[index].maxHue);
+    }
+}
+
+void TAdjustmentPanel::RulerHueRangeRulerPosChange(int grip, double pos) {
+    if (SkipChanges) return;
+    Guarded([&] {
+        PrepareEffectsChain();
+        if (!fChain) return;
+        TIEImageEffect& e = Slot(slotReplaceColor);
+        if (grip == 0) e.HSL_MinHue = int32_t(std::lrint(pos));
+        if (grip == 1) e.HSL_MaxHue = int32_t(std::lrint(pos));
+        RequestPreviewUpdate(false);
+    });
+}
+
+void TAdjustmentPanel::cmbRGB_RangeChange(int index) {
+    if (SkipChanges) return;
+    Guarded([&] {
+        PrepareEffectsChain();
+        if (!fChain) return;
+        Slot(slotColorBalance).RGB_Range = index;
+        RequestPreviewUpdate(false);
+    });
+}
+
+void TAdjustmentPanel::chEnableSepiaClick() {
+    if (SkipChanges) return;
+    Guarded([&] {
+        UpdateSepiaControls();
+        PrepareEffectsChain();
+        if (!fChain) return;
+        Slot(slotSepia).HSL_Col_Enabled = chEnableSepia->isChecked();
+        RequestPreviewUpdate(false);
+    });
+}
