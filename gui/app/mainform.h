@@ -36,6 +36,9 @@ class TColorCurveEditor;
 class THistogramBox;
 class TIEGradientBar;
 class TTitleStrip;
+class TFormFolderAndFormatSelection;
+class TExportMarkedPhotos;
+class TAdjustmentsBackup;
 
 // The window message that re-lays out the adjustment panels (posted, not sent).
 inline constexpr int WM_USER = 0x0400;
@@ -255,6 +258,11 @@ public:
     QTimer TimerUpdate;
     QTimer TimerRAWReload;
 
+    // Export: the output dialog (created once, its choices kept), the run and the backup.
+    TFormFolderAndFormatSelection* FormFolderAndFormatSelection = nullptr;
+    std::unique_ptr<TExportMarkedPhotos> ExportMarkedPhotos;
+    std::unique_ptr<TAdjustmentsBackup> AdjustmentsBackup;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -273,6 +281,7 @@ private:
     void CreateAdjustmentPanels();
     void ConnectCommands();
     void ConnectBrowsing();
+    void ConnectExport();
     void btCropClick();
     void EnsureDocumentFolders();
     void FormShow();

@@ -68,6 +68,7 @@ void TMainForm::ConnectCommands() {
         preview.exec();
     });
     ConnectBrowsing();
+    ConnectExport();
 }
 
 void TMainForm::EdZoomPrepareEnter() {
