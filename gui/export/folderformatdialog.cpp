@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -79,7 +81,7 @@ void TFormFolderAndFormatSelection::CreateControls() {
     IEFolderTree1->setObjectName("IEFolderTree1");
 
     auto* right = new QWidget(this);
-    right->setFixedWidth(324);
+    right->setFixedWidth(380);  // wide enough for the keep-both text in the program's font
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(12, 8, 8, 8);
     rightLayout->setSpacing(14);
@@ -204,7 +206,14 @@ void TFormFolderAndFormatSelection::CreateControls() {
 }
 
 void TFormFolderAndFormatSelection::PrepareForExport(const QString& recentFolder, QSize photoSize) {
-    if (IsFolder(recentFolder)) IEFolderTree1->SetFolder(recentFolder);
+    if (IsFolder(recentFolder))
+        IEFolderTree1->SetFolder(recentFolder);
+    else if (!IsFolder(IEFolderTree1->Folder())) {
+        // Nothing chosen yet: start in the Pictures folder (or home) rather than at the
+        // tree's first row.
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        IEFolderTree1->SetFolder(IsFolder(pictures) ? pictures : QDir::homePath());
+    }
     for (QWidget* w : {PanFormat, static_cast<QWidget*>(cmbImageFormats), PanParameters, Panel3}) w->setVisible(true);
     chSizeDontChange->setChecked(true);
     {
@@ -276,6 +285,11 @@ void TFormFolderAndFormatSelection::FormShow() {
     if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
     cmbImageFormatsChange();
     CheckOK();
+    // The tree lists folders as they load; bring the chosen one into view once shown.
+    for (int delay : {0, 250})
+        QTimer::singleShot(delay, IEFolderTree1, [tree = IEFolderTree1] {
+            tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+        });
 }
 
 void TFormFolderAndFormatSelection::keyPressEvent(QKeyEvent* event) {

@@ -46,6 +46,7 @@ public:
         }
         if (selected) {
             p->setPen(QPen(QColor(217, 130, 43), 2));
+            p->setBrush(Qt::NoBrush);  // the painter may still hold the previous cell's mark fill
             p->drawRect(cell.adjusted(1, 1, -1, -1));
         }
         if (index.data(kEditedRole).toBool()) PaintEditedBadge(p, cell);
