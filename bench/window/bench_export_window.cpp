@@ -66,7 +66,13 @@ int main(int argc, char** argv) {
         QFile::link(source + "/" + f, photos + "/" + f);
         paths << photos + "/" + f;
     }
-    SetMessageBoxHook([](QMessageBox&) { return QMessageBox::Ok; });
+    // The run ends for the user when its end message shows.
+    QElapsedTimer t;
+    double endMessage = 0;
+    SetMessageBoxHook([&](QMessageBox&) {
+        endMessage = t.elapsed() / 1000.0;
+        return QMessageBox::Ok;
+    });
 
     TMainForm form;
     form.show();
@@ -89,7 +95,6 @@ int main(int argc, char** argv) {
         QProcess p;
         QStringList args = {"export", "--out", outCli, "--format", "jpg", "--sidecars", SidecarFolder()};
         args += paths;
-        QElapsedTimer t;
         t.start();
         p.start(BRISCA_CLI, args);
         p.waitForFinished(-1);
@@ -103,7 +108,7 @@ int main(int argc, char** argv) {
             d.Button2->click();
         });
         form.ActionExportAllToFolder->trigger();
-        window.push_back(t.elapsed() / 1000.0);
+        window.push_back(endMessage);
         std::printf("run %d: brisca-cli export %.2f s, window %.2f s (%d photos)\n", r + 1, cli.back(), window.back(),
                     int(paths.size()));
         std::fflush(stdout);

@@ -205,7 +205,6 @@ void TExportMarkedPhotos::End(TRun& run) {
     }
     if (fWindow.progressBar) fWindow.progressBar->setValue(cancelled ? 0 : fWindow.progressBar->maximum());
     fWindow.setRunning(false);
-    if (lastDone >= 0) fWindow.selectPhoto(lastDone, true);
 
     QString headline;
     TMsgDlgType kind = TMsgDlgType::mtWarning;
@@ -222,6 +221,8 @@ void TExportMarkedPhotos::End(TRun& run) {
                           {std::to_string(written), std::to_string(skipped), std::to_string(failed)});
     if (!failures.isEmpty()) text += "\r\n\r\n" + Tr("Not exported:") + "\r\n" + failures.join("\r\n");
     ShowTranslatedMessage(text, kind, QMessageBox::Ok);
+    // The last photo done opens in the view once the user has the result.
+    if (lastDone >= 0) fWindow.selectPhoto(lastDone, true);
     if (fWindow.statusLabel) fWindow.statusLabel->setText(headline);
     if (QProgressBar* bar = fWindow.progressBar) {
         bar->setValue(0);
