@@ -65,7 +65,9 @@ void RunExportBatch(const std::vector<TExportPlan>& plans, const TExportOptions&
 
     // Workers take the photos in the run's order, so a photo waits only for photos
     // that are already being written: no worker can wait on one that waits on it.
+    // A cancellation wakes the workers that wait for a photo that will now never be done.
     std::atomic<size_t> next{0};
+    bool stopped = false;
     auto work = [&] {
         IEThreadScope scope(threads);
         for (;;) {
@@ -75,8 +77,18 @@ void RunExportBatch(const std::vector<TExportPlan>& plans, const TExportOptions&
             {
                 std::unique_lock lock(mutex);
                 finished.wait(lock, [&] {
-                    return std::all_of(after[k].begin(), after[k].end(), [&](size_t j) { return isDone[j] != 0; });
+                    return stopped ||
+                           std::all_of(after[k].begin(), after[k].end(), [&](size_t j) { return isDone[j] != 0; });
                 });
+                if (stopped) return;
+            }
+            if (settings.cancelled && settings.cancelled()) {
+                {
+                    std::lock_guard lock(mutex);
+                    stopped = true;
+                }
+                finished.notify_all();
+                return;
             }
             const TExportResult result = WriteExportPhoto(options, baseParams, plans[k].sourcePath, plans[k].outputPath);
             {

@@ -13,6 +13,8 @@
 #include "app/folders.h"
 #include "app/resources.h"
 #include "app/titlestrip.h"
+#include "export/adjustmentsbackup.h"
+#include "export/exportmarked.h"
 #include "effects/effectslist.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"

@@ -40,6 +40,9 @@ class TFormImageInfo;
 class TFormRGBChannels;
 class TIOParams;
 class TAdjustmentPanel;
+class TFormFolderAndFormatSelection;
+class TExportMarkedPhotos;
+class TAdjustmentsBackup;
 
 // The window message that re-lays out the adjustment panels (posted, not sent).
 inline constexpr int WM_USER = 0x0400;
@@ -202,6 +205,10 @@ public:
     // The inspection windows that are made once (the histogram window is made per use).
     TFormImageInfo* FormImageInfo = nullptr;
     TFormRGBChannels* FormRGBChannels = nullptr;
+    // Export: the output dialog (created once, its choices kept), the run and the backup.
+    TFormFolderAndFormatSelection* FormFolderAndFormatSelection = nullptr;
+    std::unique_ptr<TExportMarkedPhotos> ExportMarkedPhotos;
+    std::unique_ptr<TAdjustmentsBackup> AdjustmentsBackup;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -224,6 +231,7 @@ private:
     void ConnectInspection();
     // The open photo's parameter record, for the information window.
     TIOParams OpenPhotoParams() const;
+    void ConnectExport();
     void EnsureDocumentFolders();
     void FormShow();
     void FormResize();

@@ -69,6 +69,7 @@ void TMainForm::ConnectCommands() {
     });
     ConnectBrowsing();
     ConnectInspection();
+    ConnectExport();
 }
 
 void TMainForm::EdZoomPrepareEnter() {

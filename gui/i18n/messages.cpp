@@ -48,7 +48,7 @@ QMessageBox::StandardButton ShowTranslatedMessage(const QString& text, TMsgDlgTy
     }
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
         {QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "Cancel"}, {QMessageBox::Yes, "Yes"},
-        {QMessageBox::No, "No"}, {QMessageBox::NoToAll, "No to All"}};
+        {QMessageBox::No, "No"}, {QMessageBox::NoToAll, "No to All"}, {QMessageBox::YesToAll, "Yes to All"}};
     for (const auto& [button, caption] : captions)
         if (QAbstractButton* b = box.button(button)) b->setText(Tr(caption));
     return Present(box);

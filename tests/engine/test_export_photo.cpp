@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -247,4 +248,36 @@ TEST(ExportBatch, ParallelRunWritesTheFilesOfASequentialOne) {
     }
     for (const char* f : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"})
         EXPECT_EQ(Bytes(dir / ("out1/" + std::string(f))), Bytes(dir / ("out2/" + std::string(f)))) << f;
+}
+
+// A cancellation starts no further photo; the photos already started are finished and
+// reported, and a photo waiting for one that now never runs does not hang the run.
+TEST(ExportBatch, CancelledRunStartsNoFurtherPhoto) {
+    ExportDir dir;
+    const std::vector<std::string> names = {"a.png", "b.png", "c.png", "d.png"};
+    for (size_t i = 0; i < names.size(); ++i) SavePattern(dir / names[i], 40 + int(i), 30);
+    for (const int workers : {1, 2}) {
+        const std::string out = dir / ("cancel" + std::to_string(workers));
+        fs::create_directories(out);
+        TExportOptions o = dir.Options(".bmp");
+        o.outputFolder = out;
+        std::vector<TExportPlan> plans;
+        for (const std::string& n : names) plans.push_back({dir / n, out + "/" + fs::path(n).stem().string() + ".bmp", true});
+        plans.push_back({dir / "a.png", out + "/b.bmp", true});  // waits for b.png's photo
+        std::atomic<int> reported{0};
+        std::vector<int> done(plans.size(), 0);
+        TExportBatchSettings settings{workers, 1};
+        settings.cancelled = [&] { return reported.load() > 0; };
+        RunExportBatch(plans, o, TIOParams(), settings, [&](size_t k, const TExportResult& r) {
+            EXPECT_EQ(r.status, TExportStatus::Written) << r.message;
+            ++done[k];
+            ++reported;
+        });
+        // One worker finishes a.png and stops; two may have had b.png under way as well.
+        EXPECT_EQ(done[0], 1);
+        EXPECT_EQ(done[2] + done[3] + done[4], 0);
+        EXPECT_LE(reported.load(), workers);
+        for (size_t k = 0; k < names.size(); ++k)
+            EXPECT_EQ(fs::exists(plans[k].outputPath), done[k] == 1) << plans[k].outputPath;
+    }
 }

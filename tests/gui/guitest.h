@@ -22,16 +22,20 @@ struct TMessageLog {
     };
     QList<TBox> boxes;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
+    QList<QMessageBox::StandardButton> answers;  // given in turn, before `answer`
 
     void Install() {
         SetMessageBoxHook([this](QMessageBox& box) {
             TBox b{box.windowTitle(), box.text(), {}};
             for (QAbstractButton* button : box.buttons()) b.buttons << button->text();
             boxes << b;
-            return answer;
+            return answers.isEmpty() ? answer : answers.takeFirst();
         });
     }
-    void Clear() { boxes.clear(); }
+    void Clear() {
+        boxes.clear();
+        answers.clear();
+    }
 };
 
 inline int RunGuiTest(QObject& test, int argc, char** argv) {

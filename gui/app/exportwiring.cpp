@@ -1,0 +1,94 @@
+// Creates the export's parts (the output dialog, the run of the marked photos, the
+// adjustments backup) and gives them what they need from the window.
+#include <QApplication>
+#include <QSignalBlocker>
+
+#include "app/folders.h"
+#include "app/mainform.h"
+#include "effects/effectslist.h"
+#include "export/adjustmentsbackup.h"
+#include "export/exportmarked.h"
+#include "export/folderformatdialog.h"
+#include "widgets/foldertree.h"
+#include "widgets/imageview.h"
+#include "widgets/thumbnailstrip.h"
+
+void TMainForm::ConnectExport() {
+    FormFolderAndFormatSelection = new TFormFolderAndFormatSelection(this);
+
+    // The open photo's sidecars are saved by the photo workflow's
+    // SaveAdjustmentsOfCurrentPhoto; until it is wired here, nothing is saved.
+    auto saveOpenPhoto = [] {};
+
+    TExportWindow w;
+    w.markedPhotos = [this] {
+        std::vector<TMarkedPhoto> marked;
+        for (int i = 0; i < FolderThumbView1->ImageCount(); ++i)
+            if (FolderThumbView1->Checked(i)) marked.push_back({i, FolderThumbView1->ImageFileName(i)});
+        return marked;
+    };
+    w.openPhotoSize = [this] {
+        TIEBitmap& shown = NewImageView->IEBitmap();
+        if (shown.HasEffectsChain() && shown.EffectsChain_Enabled() && shown.EffectsChain().HasOriginalBitmap()) {
+            const TIEBitmap& original = shown.EffectsChain().OriginalBitmap();
+            return QSize(original.Width(), original.Height());
+        }
+        return QSize(shown.Width(), shown.Height());
+    };
+    w.saveOpenPhoto = saveOpenPhoto;
+    w.closeOpenPhoto = [this] {
+        FolderThumbView1->clearSelection();
+        NewImageView->IEBitmap().Clear();
+        NewImageView->BitmapReplaced();
+        strCaptionAdd_CardPrepare.clear();
+        UpdateTitle();
+        UpdateControlsState();
+    };
+    w.selectPhoto = [this](int index, bool open) {
+        if (open) {
+            {
+                const QSignalBlocker quiet(FolderThumbView1);
+                FolderThumbView1->clearSelection();
+            }
+            FolderThumbView1->SetSelectedIndex(index);
+            return;
+        }
+        // Highlighted only: the photo is not opened while the run writes it.
+        const QSignalBlocker quiet(FolderThumbView1);
+        FolderThumbView1->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        FolderThumbView1->scrollToItem(FolderThumbView1->item(index));
+        FolderThumbView1->viewport()->update();
+    };
+    w.setRunning = [this](bool running) {
+        panelRight->setEnabled(!running);
+        IEFolderTree1->setEnabled(!running);
+        ActionExportAllToFolder->setEnabled(!running);
+        ActionExportAdjustments->setEnabled(!running);
+        if (running) {
+            NewImageView->setCursor(Qt::WaitCursor);
+            FolderThumbView1->setCursor(Qt::WaitCursor);
+        } else {
+            NewImageView->unsetCursor();
+            FolderThumbView1->unsetCursor();
+            UpdateControlsState();
+        }
+    };
+    w.recentFolder = [this] { return fSaveFile_RecentFolder; };
+    w.storeRecentOutput = [this](const QString& folder, const QString& extension) {
+        fSaveFile_RecentFolder = folder;
+        fSaveFile_RecentExtension = extension;
+        SaveSettingsInRegistry();
+    };
+    w.sidecarFolder = SidecarFolder();
+    w.formatParamsPath = SettingsFolder() + "/formatparams.dt";
+    w.statusLabel = lblImageInfo;
+    w.progressBar = ProgressBarExport;
+    w.cancelButton = SpeedButton62;
+    ExportMarkedPhotos = std::make_unique<TExportMarkedPhotos>(*FormFolderAndFormatSelection, std::move(w));
+    connect(ActionExportAllToFolder, &QAction::triggered, this,
+            [this] { ExportMarkedPhotos->ActionExportAllToFolderExecute(); });
+
+    AdjustmentsBackup = std::make_unique<TAdjustmentsBackup>(TBackupWindow{SidecarFolder(), saveOpenPhoto, {}});
+    connect(ActionExportAdjustments, &QAction::triggered, this,
+            [this] { AdjustmentsBackup->ActionExportAdjustmentsExecute(); });
+}
