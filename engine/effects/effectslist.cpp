@@ -9,6 +9,13 @@
 #include "processing/imageproc.h"
 #include "processing/resample.h"
 
+double IEPreviewProxyScale(int w, int h) {
+    double s = std::sqrt(kPreviewProxyMaxPixels / (double(w) * double(h)));
+    if (w > kPreviewProxyMaxSide) s = std::min(s, double(kPreviewProxyMaxSide) / w);
+    if (h > kPreviewProxyMaxSide) s = std::min(s, double(kPreviewProxyMaxSide) / h);
+    return s;
+}
+
 TIEImageEffectsList::TIEImageEffectsList(TIEBitmap* owner) : fEnabled(owner == nullptr), fOwner(owner) {}
 
 TIEImageEffectsList::~TIEImageEffectsList() {
@@ -162,9 +169,7 @@ void TIEImageEffectsList::RebuildFastPreview() {
     const TIEBitmap& original = *fOriginalBitmap;
     auto proxy = std::make_unique<TIEBitmap>(original);
     const int w = original.Width(), h = original.Height();
-    double s = std::sqrt(kPreviewProxyMaxPixels / (double(w) * double(h)));
-    if (w > kPreviewProxyMaxSide) s = std::min(s, double(kPreviewProxyMaxSide) / w);
-    if (h > kPreviewProxyMaxSide) s = std::min(s, double(kPreviewProxyMaxSide) / h);
+    const double s = IEPreviewProxyScale(w, h);
     if (s < 1) IEResample(*proxy, s, rfFastLinear);
     fFastPreviewBitmap = std::move(proxy);
     fFastPreviewSourceWidth = w;

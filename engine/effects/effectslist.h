@@ -24,6 +24,10 @@ enum TIEChangeState : uint8_t { eccChanged = 0, eccAddedNew = 1, eccNoChange = 2
 inline constexpr double kPreviewProxyMaxPixels = 2000000.0;
 inline constexpr int kPreviewProxyMaxSide = 1600;
 
+// The factor by which the preview proxy of a w x h original is reduced (1 or more
+// means the original is small enough to render as it is).
+double IEPreviewProxyScale(int w, int h);
+
 class TIEImageEffectsList {
 public:
     // A chain with an owner starts disabled; a free-standing one enabled.

@@ -36,6 +36,9 @@ class TColorCurveEditor;
 class THistogramBox;
 class TIEGradientBar;
 class TTitleStrip;
+class TOpenPhoto;
+class TRAWPanel;
+class TAdjustmentPanelLink;
 
 // The window message that re-lays out the adjustment panels (posted, not sent).
 inline constexpr int WM_USER = 0x0400;
@@ -85,7 +88,7 @@ public:
     void ActionCheckForUpdatesExecute();
     void ToggleMaximized();
 
-    // Browsing.
+    // Browsing: opens a photo (its decode runs off the GUI thread; Photo->Opened follows).
     void OpenPhoto(const QString& path);
     double GetPreviewToFullFactor() const;
 
@@ -93,9 +96,6 @@ public:
     bool SkipChanges = false;
     bool SkipLoadingEvent = false;
     bool SkipChangeEvent = false;
-    QString CurrentFileMD5Hash;
-    bool CurrentFileIsRAW = false;
-    bool RAWSettingsChanged = false;
     bool ImageIsLoadedAndUpdated = false;
     bool ExportCancelled = false;
     QString strCaptionAdd_CardPrepare;
@@ -164,15 +164,6 @@ public:
     TCategoryPanel* catpanRotate = nullptr;
     TCategoryPanel* catPanCrop = nullptr;
 
-    // RAW
-    QLabel *lblEngine = nullptr, *lblSize = nullptr, *lblColorSpace = nullptr, *Label6_ = nullptr, *Label7_ = nullptr;
-    QComboBox *cmbEngine = nullptr, *cmbSize = nullptr, *cmbColorSpace = nullptr, *cmbHighlight_ = nullptr,
-              *cmbInterpolation = nullptr;
-    QCheckBox *chkAutoAdjustColors = nullptr, *chkUseAutoWB = nullptr, *chkUseCameraWB = nullptr,
-              *chkQuickInterpolate = nullptr, *chkFourColorRGB = nullptr, *chkAutoBright = nullptr;
-    QLabel *lblGamma_ = nullptr, *Label101 = nullptr, *Label102 = nullptr;
-    QSlider *trkGamma = nullptr, *trkGammaSlope = nullptr, *trkBright = nullptr;
-    QLineEdit *EdtGamma = nullptr, *EdtGammaSlope = nullptr, *EdtBright = nullptr;
     // Light
     QLabel *LabelExposure = nullptr, *Label103 = nullptr, *LabelHighlights = nullptr, *LabelShadows = nullptr,
            *LabelMidtones = nullptr, *lblGammaHeading = nullptr;
@@ -255,6 +246,10 @@ public:
     QTimer TimerUpdate;
     QTimer TimerRAWReload;
 
+    // The open photo and the RAW panel (gui/photo, gui/panel).
+    TOpenPhoto* Photo = nullptr;
+    TRAWPanel* RAWPanel = nullptr;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -289,10 +284,13 @@ private:
     void ApplySortIndex();
     void TimerUpdateTimer();
     void TimerRAWReloadTimer();
-    void ReloadRAWImage();
+    void CreateDebounce();
+    void CreatePhotoParts();
+    void ConnectPhoto();
 
     std::unique_ptr<TDebounceTimer> fUpdateTimerAdapter, fRAWTimerAdapter;
     std::unique_ptr<TAdaptiveDebounce> fPreviewUpdate, fRAWReload;
+    std::unique_ptr<TAdjustmentPanelLink> fPanelLink;
     QElapsedTimer fClock;
     bool fFirstRun = false;
     bool fFullScreen = false;

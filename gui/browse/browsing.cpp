@@ -6,6 +6,7 @@
 #include "app/folders.h"
 #include "app/mainform.h"
 #include "app/titlestrip.h"
+#include "photo/openphoto.h"
 #include "effects/effectslist.h"
 #include "i18n/messages.h"
 #include "i18n/textformat.h"
@@ -23,6 +24,7 @@ QString Tr(const char* text) { return QString::fromStdString(Translate(text)); }
 
 void TMainForm::ConnectBrowsing() {
     connect(IEFolderTree1, &TIEFolderTree::FolderChanged, this, [this](const QString& path) {
+        Photo->SaveAtTrigger();
         edPath_->setText(path);
         fOpenFile_RecentFolder = edPath_->text();
         FolderThumbView1->SetFolder(path);
@@ -39,6 +41,7 @@ void TMainForm::ConnectBrowsing() {
         }
     });
     connect(FolderThumbView1, &TFolderThumbView::SelectionChanging, this, [this] {
+        Photo->SaveAtTrigger();
         if (NewImageView->HasSelection()) {
             NewImageView->Deselect();
             NewImageView->ShowHint(false);
@@ -67,13 +70,19 @@ void TMainForm::ConnectBrowsing() {
     connect(btNext_, &QToolButton::clicked, this, [this] {
         if (FolderThumbView1->ImageCount() == 0) return;
         const int i = FolderThumbView1->SelectedIndex();
-        if (i < FolderThumbView1->ImageCount() - 1) FolderThumbView1->SetSelectedIndex(i + 1);
+        if (i < FolderThumbView1->ImageCount() - 1) {
+            Photo->SaveAtTrigger();
+            FolderThumbView1->SetSelectedIndex(i + 1);
+        }
         UpdateControlsState();
     });
     connect(btPrevious_, &QToolButton::clicked, this, [this] {
         if (FolderThumbView1->ImageCount() == 0) return;
         const int i = FolderThumbView1->SelectedIndex();
-        if (i > 0) FolderThumbView1->SetSelectedIndex(i - 1);
+        if (i > 0) {
+            Photo->SaveAtTrigger();
+            FolderThumbView1->SetSelectedIndex(i - 1);
+        }
         UpdateControlsState();
     });
     connect(SpeedButton5_, &QToolButton::clicked, this, [this](bool down) {
@@ -87,6 +96,7 @@ void TMainForm::ConnectBrowsing() {
         for (int i = 0; i < FolderThumbView1->ImageCount(); ++i) FolderThumbView1->SetChecked(i, down);
         UpdateControlsState();
     });
+    connect(SplitterBottom, &QSplitter::splitterMoved, this, [this] { Photo->SaveAtTrigger(); });
     connect(btCrop, &QToolButton::clicked, this, &TMainForm::btCropClick);
     connect(btSelect, &QPushButton::clicked, this, [this] {
         btCrop->setChecked(true);
@@ -96,31 +106,6 @@ void TMainForm::ConnectBrowsing() {
         btCrop->setChecked(true);
         btCropClick();
     });
-}
-
-void TMainForm::OpenPhoto(const QString& path) {
-    TIEBitmap& bitmap = NewImageView->IEBitmap();
-    if (bitmap.HasEffectsChain()) bitmap.EffectsChain().IE_Reset(true);
-    TIOParams params;
-    params.EnableAdjustOrientation = true;
-    bool loaded = true;
-    try {
-        IELoadFromFile(path.toStdString(), bitmap, params);
-    } catch (const std::exception&) {
-        // An unreadable photo leaves the view empty; the strip still lists it.
-        bitmap.Clear();
-        loaded = false;
-    }
-    NewImageView->BitmapReplaced();
-    ZoomFeedback();
-    strCaptionAdd_CardPrepare = loaded ? QFileInfo(path).fileName() + " - " : QString();
-    UpdateTitle();
-    if (loaded) {
-        panelRight->setEnabled(true);
-        hstLevels->SetBitmap(bitmap);
-    }
-    ImageIsLoadedAndUpdated = true;
-    UpdateControlsState();
 }
 
 void TMainForm::UpdateTitle() {

@@ -1,6 +1,7 @@
 // The main window in the current language, and the language menu.
 #include "app/folders.h"
 #include "app/mainform.h"
+#include "panel/rawpanel.h"
 #include "i18n/messages.h"
 #include "i18n/textformat.h"
 #include "i18n/translation.h"
@@ -88,15 +89,14 @@ void TMainForm::TranslateInterface() {
     };
     for (const auto& [panel, key] : panels) panel->SetCaption(Tr(key));
     const std::pair<QLabel*, const char*> labels[] = {
-        {lblEngine, "Engine:"}, {lblSize, "Size:"}, {lblColorSpace, "Color Space:"}, {Label7_, "Interpolation:"},
-        {Label101, "Gamma Slope:"}, {Label102, "Bright:"}, {lblRange, "Range:"}, {Label16, "Range:"},
+        {lblRange, "Range:"}, {Label16, "Range:"},
         {Label10, "Channel:"}, {Label11, "Intensity:"}, {Label13, "Angle"}, {lbCropLeft, "Left:"},
         {lbCropTop, "Top:"}, {lbCropRight, "Right:"}, {lbCropBottom, "Bottom:"},
         {lblInputLevels, "Input Levels"}, {lblOutputLevels, "Output Levels"},
     };
     for (const auto& [label, key] : labels) label->setText(Tr(key));
     const std::pair<QLabel*, const char*> colonLabels[] = {
-        {Label6_, "Highlight"}, {lblGamma_, "Gamma"}, {LabelHighlights, "Highlights"}, {LabelMidtones, "Midtones"},
+        {LabelHighlights, "Highlights"}, {LabelMidtones, "Midtones"},
         {LabelShadows, "Shadows"}, {LabelExposure, "Exposure"}, {Label103, "Contrast"}, {lblGammaHeading, "Gamma"},
         {Label1, "Temp"}, {Label2, "Tint"}, {Label3, "Saturation"}, {lblRed, "Red"}, {lblGreen, "Green"},
         {lblBlue, "Blue"}, {Label4, "Hue"}, {Label5, "Saturation"}, {Label6, "Luminosity"}, {Label7, "Hue"},
@@ -104,9 +104,6 @@ void TMainForm::TranslateInterface() {
     };
     for (const auto& [label, key] : colonLabels) label->setText(Tr(key) + ":");
     const std::pair<QCheckBox*, const char*> checks[] = {
-        {chkAutoAdjustColors, "Auto Adjust Colors"}, {chkUseAutoWB, "Auto White Balance"},
-        {chkUseCameraWB, "Use Camera WB"},           {chkQuickInterpolate, "Quick Interpolate"},
-        {chkFourColorRGB, "Four Color RGB"},         {chkAutoBright, "Auto Brightness"},
         {chEnableSepia, "Sepia"},
     };
     for (const auto& [check, key] : checks) check->setText(Tr(key));
@@ -116,6 +113,7 @@ void TMainForm::TranslateInterface() {
     RebuildList(cmbChannel, {"All", "Red", "Green", "Blue"});
 
     for (QPushButton* b : Buttons) b->setText(Tr("Set Defaults"));
+    RAWPanel->TranslateInterface();
 
     // Hints stay up for seven seconds.
     for (QWidget* w : findChildren<QWidget*>())
