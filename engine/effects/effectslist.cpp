@@ -16,6 +16,19 @@ double IEPreviewProxyScale(int w, int h) {
     return s;
 }
 
+std::unique_ptr<TIEBitmap> IEMakeFastPreview(const TIEBitmap& original) {
+    auto proxy = std::make_unique<TIEBitmap>(original);
+    const double s = IEPreviewProxyScale(original.Width(), original.Height());
+    if (s < 1) IEResample(*proxy, s, rfFastLinear);
+    return proxy;
+}
+
+void TIEImageEffectsList::OfferFastPreview(std::unique_ptr<TIEBitmap> proxy, int sourceWidth, int sourceHeight) {
+    fOfferedPreview = std::move(proxy);
+    fOfferedSourceWidth = sourceWidth;
+    fOfferedSourceHeight = sourceHeight;
+}
+
 TIEImageEffectsList::TIEImageEffectsList(TIEBitmap* owner) : fEnabled(owner == nullptr), fOwner(owner) {}
 
 TIEImageEffectsList::~TIEImageEffectsList() {
@@ -167,11 +180,12 @@ bool TIEImageEffectsList::UsesFastPreview() const {
 void TIEImageEffectsList::RebuildFastPreview() {
     DropFastPreview();
     const TIEBitmap& original = *fOriginalBitmap;
-    auto proxy = std::make_unique<TIEBitmap>(original);
     const int w = original.Width(), h = original.Height();
-    const double s = IEPreviewProxyScale(w, h);
-    if (s < 1) IEResample(*proxy, s, rfFastLinear);
-    fFastPreviewBitmap = std::move(proxy);
+    if (fOfferedPreview && fOfferedSourceWidth == w && fOfferedSourceHeight == h)
+        fFastPreviewBitmap = std::move(fOfferedPreview);
+    else
+        fFastPreviewBitmap = IEMakeFastPreview(original);
+    fOfferedPreview.reset();
     fFastPreviewSourceWidth = w;
     fFastPreviewSourceHeight = h;
 }
@@ -299,6 +313,7 @@ void TIEImageEffectsList::Apply() {
 }
 
 void TIEImageEffectsList::IE_Reset(bool disable) {
+    fOfferedPreview.reset();
     if (!fEnabled) return;
     FreeRecords();
     DropFastPreview();

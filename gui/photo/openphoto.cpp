@@ -168,8 +168,11 @@ bool TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
         fParts.rawReload->Cancel();
         if (fRAWPanel) fRAWPanel->UpdateRAWPanel();
         fParts.panel->UpdateAdjustmentPanel();
-        fParts.panel->SetSourceImage(bitmap);
+        // The reduced copy shows the same picture to the curve editor and histogram.
+        fParts.panel->SetSourceImage(photo.proxy ? *photo.proxy : bitmap);
+        if (photo.proxy) chain.OfferFastPreview(std::move(photo.proxy), bitmap.Width(), bitmap.Height());
         fParts.panel->PrepareEffectsChain();
+        chain.OfferFastPreview(nullptr, 0, 0);
     }
 
     // The decode ran with the photo's own options when they were known beforehand;

@@ -4,6 +4,7 @@
 #include <QtConcurrent>
 
 #include "base/stream.h"
+#include "effects/effectslist.h"
 #include "imageio/imageio.h"
 #include "photo/photokey.h"
 #include "photo/sidecarstore.h"
@@ -39,6 +40,8 @@ TDecodedPhotoPtr DecodePhoto(const QString& path, TIOParams params, const std::s
         params.EnableAdjustOrientation = true;
         out->engine = IEActiveCameraRawEngine();
         IELoadFromFile(file, out->bitmap, params);
+        if (!cancelled && IEPreviewProxyScale(out->bitmap.Width(), out->bitmap.Height()) < 1)
+            out->proxy = IEMakeFastPreview(out->bitmap);
     } catch (const std::exception& e) {
         out->error = QString::fromStdString(e.what());
     }

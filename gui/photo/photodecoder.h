@@ -6,7 +6,9 @@
 //
 // A decode computes the photo key and loads the file; a RAW file decodes with its own
 // options (the defaults, then its RAW sidecar when one exists, only read here). The
-// result goes back to the GUI thread, where the photo is opened.
+// result goes back to the GUI thread, where the photo is opened. A large photo also
+// gets its preview proxy here, so that its first render on the GUI thread starts from
+// the reduced copy.
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QHash>
@@ -26,6 +28,7 @@ struct TDecodedPhoto {
     std::string key;  // the photo key; "" when the file is gone
     bool isRAW = false;
     TIEBitmap bitmap;
+    std::unique_ptr<TIEBitmap> proxy;   // the chain's preview proxy of bitmap, made here for large photos
     TIOParams params;                   // the options the decode ran with, and what it found out
     TIEImagingEngine engine = ieenDLL;  // the RAW engine it ran with
     QString error;                      // set when the photo could not be read
