@@ -123,7 +123,12 @@ void TMainForm::UpdateControlsState() {
     for (QAction* a : {ActionRotate0, ActionCrop, ActionGeneralEXIFIPTCInfo, ActionExportAllToFolder, ActionShowChannels,
                        ActionHistogram})
         a->setEnabled(any);
-    const TIEBitmap& shown = NewImageView->IEBitmap();
+    // The photo's own size: the view shows a reduced rendering of a large photo.
+    TIEBitmap& view = NewImageView->IEBitmap();
+    const TIEBitmap& shown = view.EffectsChain_Enabled() && view.EffectsChain().HasOriginalBitmap() &&
+                                     !view.EffectsChain().OriginalBitmap().IsEmpty()
+                                 ? view.EffectsChain().OriginalBitmap()
+                                 : view;
     lblImageInfo->setText(any && !shown.IsEmpty()
                               ? "  " + Tr("Size:") + " " +
                                     QString("%1x%2 %3 bit").arg(shown.Width()).arg(shown.Height()).arg(shown.BitCount())

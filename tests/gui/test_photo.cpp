@@ -251,6 +251,22 @@ private slots:
         QVERIFY(log.boxes.isEmpty());
     }
 
+    void TheStatusLineGivesTheSizeOfTheLargePhotoNotOfItsPreview() {
+        const QString dir = QDir::tempPath() + "/large";
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        QImage image(2400, 1000, QImage::Format_RGB888);
+        image.fill(QColor(10, 120, 60));
+        QVERIFY(image.save(dir + "/wide.png"));
+        TMainForm form;
+        Show(form);
+        ShowFolder(form, dir, 1);
+        Select(form, 0);
+        QCOMPARE(form.NewImageView->IEBitmap().Width(), 1600);  // the view shows the preview
+        QCOMPARE(form.GetPreviewToFullFactor(), 1.5);
+        QCOMPARE(form.lblImageInfo->text(), QString("  Size: 2400x1000 24 bit"));
+    }
+
     void PreviewToFullFactorFollowsTheOriginalsSize() {
         TMainForm form;
         TIEBitmap& bitmap = form.NewImageView->IEBitmap();
