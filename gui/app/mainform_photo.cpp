@@ -56,6 +56,11 @@ void TMainForm::ConnectPhoto() {
         return around;
     };
     connect(btResetAllAdjustments, &QToolButton::clicked, Photo, &TOpenPhoto::ResetAll);
+    // A re-decode may change the photo's size (half size, the embedded preview).
+    fRAWReload->OnCompleted = [this] {
+        ImageIsLoadedAndUpdated = true;
+        UpdateControlsState();
+    };
 }
 
 void TMainForm::OpenPhoto(const QString& path) { Photo->Open(path); }

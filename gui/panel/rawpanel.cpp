@@ -176,6 +176,9 @@ void TRAWPanel::UpdateRAWPanel() {
     EdtGammaSlope->setText(RAWBoxText(fParams.RAW_GammaToeSlope));
     EdtBright->setText(RAWBoxText(fParams.RAW_Bright));
     EnableForEngine(IECameraRawEngine() != ieenWIC);
+    // "Auto Brightness" follows the engine that decodes, as the engine list sets it;
+    // left alone, it would stay off after a photo opens with LibRaw again.
+    chkAutoBright->setEnabled(IEActiveCameraRawEngine() == ieenDLL);
 }
 
 void TRAWPanel::OptionChange() {

@@ -151,7 +151,8 @@ private slots:
             QCOMPARE(f.raw.chkAutoBright->isEnabled(), c.autoBright);
             QCOMPARE(f.changed.count(), 1);
         }
-        // The refresh follows the configured engine and leaves "Auto Brightness" alone.
+        // The refresh follows the engine: a photo opening with LibRaw after WIC gets
+        // every control back, "Auto Brightness" included.
         f.raw.cmbEngine->setCurrentIndex(2);
         IESetCameraRawEngine(ieenWIC);
         f.raw.UpdateRAWPanel();
@@ -162,7 +163,7 @@ private slots:
         f.raw.UpdateRAWPanel();
         QCOMPARE(f.raw.cmbEngine->currentIndex(), 0);
         QVERIFY(groupEnabled(true));
-        QVERIFY(!f.raw.chkAutoBright->isEnabled());
+        QVERIFY(f.raw.chkAutoBright->isEnabled());
     }
 
     void SetDefaultsRestoresTheRecordAndMarksItChanged() {
