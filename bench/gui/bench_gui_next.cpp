@@ -72,9 +72,36 @@ void MeasureFolder(TMainForm& form, const QString& folder, int count, int runs, 
     for (double v : cold) std::printf("    cold  %.1f\n", v);
 }
 
-void MeasureRenders(TMainForm& form, const QString& chainFile, const char* what) {
+// Every slot on, with values a photographer might use.
+void AllSlotsOn(TIEImageEffectsList& chain) {
+    for (int i = 0; i < chain.Count(); ++i) chain.Items(i).Enabled = true;
+    chain.Items(0).AutoEnhance_Method = 0;
+    chain.Items(1).Rotate_Angle = 90;
+    chain.Items(2).BrightnessContrastExposure_Contrast = 15;
+    chain.Items(2).BrightnessContrastExposure_Shadows = 20;
+    chain.Items(3).Levels_Shadow_ = 10;
+    chain.Items(3).Levels_Highlight = 240;
+    chain.Items(4).TempTintSat_Temp = 12;
+    chain.Items(4).TempTintSat_Sat = 10;
+    chain.Items(5).RGB_R_ = 8;
+    chain.Items(6).HSL_H_ = 10;
+    chain.Items(6).HSL_MinHue = 335;
+    chain.Items(6).HSL_MaxHue = 25;
+    chain.Items(7).ColorCurve_CurvePoints = "0,0,64,50,192,205,255,255";
+    chain.Items(8).HSL_Col_Enabled = true;
+    chain.Items(9).OtherEffect_Method = 23;
+    chain.Items(9).EfValue1 = 20;
+    chain.Items(10).Rotate_Angle = 2.5;
+    chain.Items(10).Rotate_AndCrop = true;
+    chain.Items(11).Crop_Left = 100;
+    chain.Items(11).Crop_Top = 80;
+    chain.Items(11).Crop_Right = 120;
+    chain.Items(11).Crop_Bottom = 60;
+}
+
+void MeasureRenders(TMainForm& form, const char* what) {
     TIEImageEffectsList& chain = form.NewImageView->IEBitmap().EffectsChain();
-    chain.LoadFromFile(chainFile.toStdString(), false);
+    AllSlotsOn(chain);
     std::vector<double> times;
     for (int i = 0; i < 8; ++i) {
         // A slot's value changes as a slider would change it, then the debounce renders.
@@ -105,7 +132,6 @@ int main(int argc, char** argv) {
     if (argc > 1 && QByteArray(argv[1]).toInt() > 0) runs = QByteArray(argv[1]).toInt();
     const QString data = qEnvironmentVariableIsEmpty("BRISCA_BENCH_DATA") ? "/tmp/brisca-bench-data"
                                                                             : qEnvironmentVariable("BRISCA_BENCH_DATA");
-    const QString chain = QString(BRISCA_SOURCE_DIR) + "/tests/data/twelve_slots.zadi";
     if (!QFile::exists(data + "/jpeg24mp.jpg")) {
         std::printf("no photo set in %s (run ../shared/bench-data.sh)\n", qPrintable(data));
         return 0;
@@ -136,9 +162,9 @@ int main(int argc, char** argv) {
     form.show();
     QTest::qWaitForWindowExposed(&form);
     MeasureFolder(form, jpegs, count, runs, "24 MP JPEG (6000 x 4000)");
-    MeasureRenders(form, chain, "24 MP JPEG (6000 x 4000)");
+    MeasureRenders(form, "24 MP JPEG (6000 x 4000)");
     MeasureFolder(form, raws, count, runs, "CR2 (3504 x 2336 sensor)");
-    MeasureRenders(form, chain, "CR2 (3504 x 2336 sensor)");
+    MeasureRenders(form, "CR2 (3504 x 2336 sensor)");
     form.close();
     return 0;
 }
