@@ -9,6 +9,26 @@
 #include "processing/imageproc.h"
 #include "processing/resample.h"
 
+double IEPreviewProxyScale(int w, int h) {
+    double s = std::sqrt(kPreviewProxyMaxPixels / (double(w) * double(h)));
+    if (w > kPreviewProxyMaxSide) s = std::min(s, double(kPreviewProxyMaxSide) / w);
+    if (h > kPreviewProxyMaxSide) s = std::min(s, double(kPreviewProxyMaxSide) / h);
+    return s;
+}
+
+std::unique_ptr<TIEBitmap> IEMakeFastPreview(const TIEBitmap& original) {
+    auto proxy = std::make_unique<TIEBitmap>(original);
+    const double s = IEPreviewProxyScale(original.Width(), original.Height());
+    if (s < 1) IEResample(*proxy, s, rfFastLinear);
+    return proxy;
+}
+
+void TIEImageEffectsList::OfferFastPreview(std::unique_ptr<TIEBitmap> proxy, int sourceWidth, int sourceHeight) {
+    fOfferedPreview = std::move(proxy);
+    fOfferedSourceWidth = sourceWidth;
+    fOfferedSourceHeight = sourceHeight;
+}
+
 TIEImageEffectsList::TIEImageEffectsList(TIEBitmap* owner) : fEnabled(owner == nullptr), fOwner(owner) {}
 
 TIEImageEffectsList::~TIEImageEffectsList() {
@@ -160,13 +180,12 @@ bool TIEImageEffectsList::UsesFastPreview() const {
 void TIEImageEffectsList::RebuildFastPreview() {
     DropFastPreview();
     const TIEBitmap& original = *fOriginalBitmap;
-    auto proxy = std::make_unique<TIEBitmap>(original);
     const int w = original.Width(), h = original.Height();
-    double s = std::sqrt(kPreviewProxyMaxPixels / (double(w) * double(h)));
-    if (w > kPreviewProxyMaxSide) s = std::min(s, double(kPreviewProxyMaxSide) / w);
-    if (h > kPreviewProxyMaxSide) s = std::min(s, double(kPreviewProxyMaxSide) / h);
-    if (s < 1) IEResample(*proxy, s, rfFastLinear);
-    fFastPreviewBitmap = std::move(proxy);
+    if (fOfferedPreview && fOfferedSourceWidth == w && fOfferedSourceHeight == h)
+        fFastPreviewBitmap = std::move(fOfferedPreview);
+    else
+        fFastPreviewBitmap = IEMakeFastPreview(original);
+    fOfferedPreview.reset();
     fFastPreviewSourceWidth = w;
     fFastPreviewSourceHeight = h;
 }
@@ -294,6 +313,7 @@ void TIEImageEffectsList::Apply() {
 }
 
 void TIEImageEffectsList::IE_Reset(bool disable) {
+    fOfferedPreview.reset();
     if (!fEnabled) return;
     FreeRecords();
     DropFastPreview();

@@ -24,6 +24,13 @@ enum TIEChangeState : uint8_t { eccChanged = 0, eccAddedNew = 1, eccNoChange = 2
 inline constexpr double kPreviewProxyMaxPixels = 2000000.0;
 inline constexpr int kPreviewProxyMaxSide = 1600;
 
+// The factor by which the preview proxy of a w x h original is reduced (1 or more
+// means the original is small enough to render as it is).
+double IEPreviewProxyScale(int w, int h);
+// The preview proxy of an original, as the chain makes it (thread-safe: the window
+// makes it ahead, off the GUI thread, and offers it to the chain).
+std::unique_ptr<TIEBitmap> IEMakeFastPreview(const TIEBitmap& original);
+
 class TIEImageEffectsList {
 public:
     // A chain with an owner starts disabled; a free-standing one enabled.
@@ -62,6 +69,12 @@ public:
     void Update(bool fullUpdate);
     void Apply();
     void IE_Reset(bool disable);
+    // A proxy made ahead by IEMakeFastPreview from an original of sourceWidth x
+    // sourceHeight: the next time the chain needs a proxy for an original of that
+    // size, it takes this one instead of reducing the original again. The caller
+    // vouches that it was made from the chain's coming original; IE_Reset and a new
+    // offer drop it, and so does OfferFastPreview(nullptr, 0, 0).
+    void OfferFastPreview(std::unique_ptr<TIEBitmap> proxy, int sourceWidth, int sourceHeight);
 
     void SaveToStream(TIEStream& stream) const;
     void LoadFromStream(TIEStream& stream, bool append);
@@ -97,6 +110,8 @@ private:
     int32_t fFastPreviewSourceHeight = 0;
     uint32_t fFastPreviewAutoEnhanceState = 0;
     bool fForceFullResolutionUpdate = false;
+    std::unique_ptr<TIEBitmap> fOfferedPreview;
+    int32_t fOfferedSourceWidth = 0, fOfferedSourceHeight = 0;
 
     std::vector<std::unique_ptr<TIEImageEffect>> fItems;
 };

@@ -1,6 +1,7 @@
 #include "imageio/ioparams.h"
 
 #include <atomic>
+#include <tuple>
 
 namespace {
 std::atomic<TIEImagingEngine> gCameraRawEngine{ieenAuto};
@@ -17,6 +18,10 @@ TIOParams::TIOParams() = default;
 
 void TIOParams::SetDefaultRAWParameters() {
     IESetCameraRawEngine(ieenAuto);
+    SetDefaultRAWFields();
+}
+
+void TIOParams::SetDefaultRAWFields() {
     RAW_Gamma = 2.222;
     RAW_GammaToeSlope = 4.5;
     RAW_Bright = 1.0;
@@ -32,6 +37,22 @@ void TIOParams::SetDefaultRAWParameters() {
 }
 
 void SetDefaultRAWParameters(TIOParams& params) { params.SetDefaultRAWParameters(); }
+
+namespace {
+// Every field that steers a RAW decode, as one tuple of references.
+template <typename P>
+auto RAWOptions(P& p) {
+    return std::tie(p.GetThumbnail, p.RAW_HalfSize, p.RAW_Gamma, p.RAW_GammaToeSlope, p.RAW_Bright, p.RAW_AutoBright,
+                    p.RAW_Highlight, p.RAW_RedScale, p.RAW_BlueScale, p.RAW_Interpolation, p.RAW_QuickInterpolate,
+                    p.RAW_UseAutoWB, p.RAW_UseCameraWB, p.RAW_FourColorRGB, p.RAW_OutputColorSpace,
+                    p.RAW_GetEmbeddedJpeg, p.RAW_UserWhiteBalance, p.RAW_EmbeddedJpegMinWidth,
+                    p.RAW_EmbeddedJpegMinHeight, p.RAW_EmbeddedJpegLoading, p.RAW_Camera, p.RAW_GetExifThumbnail,
+                    p.RAW_AutoAdjustColors, p.RAW_ExtraParams, p.RAW_FallbackToEmbeddedJpeg);
+}
+}  // namespace
+
+void CopyRAWOptions(TIOParams& to, const TIOParams& from) { RAWOptions(to) = RAWOptions(from); }
+bool SameRAWOptions(const TIOParams& a, const TIOParams& b) { return RAWOptions(a) == RAWOptions(b); }
 
 void TIOParams::AssignFormatOptions(const TIOParams& s) {
     JPEG_Quality = s.JPEG_Quality;

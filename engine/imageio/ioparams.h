@@ -150,6 +150,9 @@ public:
     // Sets the engine to automatic and the RAW development fields to the program's
     // defaults; leaves GetThumbnail, RAW_GetEmbeddedJpeg and RAW_HalfSize alone.
     void SetDefaultRAWParameters();
+    // The same for the record's fields only, leaving the process-wide engine alone
+    // (for work off the GUI thread that prepares a decode ahead).
+    void SetDefaultRAWFields();
     // Copies the output options of every format (what the export dialog edits), and
     // nothing else: not the photo's file name, sizes, metadata or RAW fields.
     void AssignFormatOptions(const TIOParams& source);
@@ -179,3 +182,9 @@ TIEImagingEngine IEActiveCameraRawEngine();
 
 // Sets the process-wide engine to automatic and the record's RAW fields to the defaults.
 void SetDefaultRAWParameters(TIOParams& params);
+
+// The options that decide how a RAW file develops: the RAW group and GetThumbnail.
+// Copying them moves one photo's development choices onto a record that holds
+// another load's findings; comparing them tells whether a decode can be reused.
+void CopyRAWOptions(TIOParams& to, const TIOParams& from);
+bool SameRAWOptions(const TIOParams& a, const TIOParams& b);

@@ -5,15 +5,19 @@
 #include "effects/effectslist.h"
 #include "imageio/imageio.h"
 
-void IEReloadRAWImage(TIEBitmap& bitmap, TIOParams& params) {
+namespace {
+
+// Takes the chain down around `change` and puts its records back afterwards, also when
+// change raises. The chain renders on top of its original: a new image must become
+// that original, so the chain is off while the image changes.
+template <typename F>
+void KeepingChain(TIEBitmap& bitmap, F change) {
     const bool hadChain = bitmap.EffectsChain_Enabled();
     TIEMemoryStream saved;
-    TIEBitmap previous;
     if (hadChain) {
         bitmap.EffectsChain().SaveToStream(saved);
+        TIEBitmap previous;
         previous.Assign(bitmap.EffectsChain().OriginalBitmap());
-        // The chain renders on top of its original: the new decode must become that
-        // original, so the chain is taken down while the file loads.
         bitmap.SetEffectsChain_Enabled(false);
         bitmap.Assign(previous);
     }
@@ -24,10 +28,26 @@ void IEReloadRAWImage(TIEBitmap& bitmap, TIOParams& params) {
         bitmap.EffectsChain().LoadFromStream(saved, false);
     };
     try {
-        IELoadFromFile(params.FileName, bitmap, params);
-    } catch (const std::exception&) {
+        change();
+    } catch (...) {
         restore();
-        throw EIEException(IECameraRawEngine() == ieenWIC ? kImageNotLoadedWIC : kImageNotLoaded);
+        throw;
     }
     restore();
+}
+
+}  // namespace
+
+void IEReloadRAWImage(TIEBitmap& bitmap, TIOParams& params) {
+    KeepingChain(bitmap, [&] {
+        try {
+            IELoadFromFile(params.FileName, bitmap, params);
+        } catch (const std::exception&) {
+            throw EIEException(IECameraRawEngine() == ieenWIC ? kImageNotLoadedWIC : kImageNotLoaded);
+        }
+    });
+}
+
+void IEReplaceImageKeepingChain(TIEBitmap& bitmap, TIEBitmap& image) {
+    KeepingChain(bitmap, [&] { bitmap.SwapImage(image); });
 }

@@ -9,3 +9,8 @@
 // decode raises "This image could not be loaded." (the WIC variant for that engine);
 // the chain is restored first and the bitmap keeps its previous image.
 void IEReloadRAWImage(TIEBitmap& bitmap, TIOParams& params);
+
+// The second half of the reload, for a decode made elsewhere (off the GUI thread):
+// image becomes bitmap's picture and, when the chain is enabled, its new original,
+// with the chain's records kept. image is left holding the previous picture.
+void IEReplaceImageKeepingChain(TIEBitmap& bitmap, TIEBitmap& image);

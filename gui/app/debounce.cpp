@@ -40,3 +40,8 @@ void TAdaptiveDebounce::TimerFired() {
         Request(false);
     }
 }
+
+void TAdaptiveDebounce::Cancel() {
+    fTimer.Stop();
+    fPending = false;
+}

@@ -27,6 +27,9 @@ public:
     void Request(bool immediate);
     // The timer's handler. The work's exception propagates after the state is reset.
     void TimerFired();
+    // Stops the timer and forgets a pending request (a photo opens: nothing of the
+    // previous one is still to be rendered or decoded).
+    void Cancel();
 
     bool Pending() const { return fPending; }
     bool InProgress() const { return fInProgress; }

@@ -9,6 +9,7 @@
 #include "export/adjustmentsbackup.h"
 #include "export/exportmarked.h"
 #include "export/folderformatdialog.h"
+#include "photo/openphoto.h"
 #include "widgets/foldertree.h"
 #include "widgets/imageview.h"
 #include "widgets/thumbnailstrip.h"
@@ -16,9 +17,8 @@
 void TMainForm::ConnectExport() {
     FormFolderAndFormatSelection = new TFormFolderAndFormatSelection(this);
 
-    // The open photo's sidecars are saved by the photo workflow's
-    // SaveAdjustmentsOfCurrentPhoto; until it is wired here, nothing is saved.
-    auto saveOpenPhoto = [] {};
+    // The open photo's sidecars are brought up to date before the run reads them.
+    auto saveOpenPhoto = [this] { Photo->SaveAtTrigger(); };
 
     TExportWindow w;
     w.markedPhotos = [this] {
@@ -38,10 +38,7 @@ void TMainForm::ConnectExport() {
     w.saveOpenPhoto = saveOpenPhoto;
     w.closeOpenPhoto = [this] {
         FolderThumbView1->clearSelection();
-        NewImageView->IEBitmap().Clear();
-        NewImageView->BitmapReplaced();
-        strCaptionAdd_CardPrepare.clear();
-        UpdateTitle();
+        Photo->Close();
         UpdateControlsState();
     };
     w.selectPhoto = [this](int index, bool open) {

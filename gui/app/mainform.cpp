@@ -15,6 +15,7 @@
 #include "app/titlestrip.h"
 #include "export/adjustmentsbackup.h"
 #include "export/exportmarked.h"
+#include "photo/openphoto.h"
 #include "effects/effectslist.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
@@ -55,6 +56,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     CreateActions();
     CreateLayout();
     CreateMenu();
+    CreateDebounce();
+    CreatePhotoParts();
     ConnectCommands();
 
     // Design size and place: client 1295 x 800, centred on the screen.
@@ -83,21 +86,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // The main view carries the mark that lets its chain render on the preview proxy.
     NewImageView->SetTag(kPreviewProxyViewTag);
 
-    // Debounce: both timers at 1 ms and stopped.
-    TimerUpdate.setSingleShot(false);
-    TimerRAWReload.setSingleShot(false);
-    TimerUpdate.setInterval(1);
-    TimerRAWReload.setInterval(1);
-    fUpdateTimerAdapter = std::make_unique<TQtDebounceTimer>(TimerUpdate);
-    fRAWTimerAdapter = std::make_unique<TQtDebounceTimer>(TimerRAWReload);
-    auto clock = [this] { return int64_t(fClock.elapsed()); };
-    fPreviewUpdate = std::make_unique<TAdaptiveDebounce>(15, 250, *fUpdateTimerAdapter, clock, [this] { NewImageView->Update(); });
-    fRAWReload = std::make_unique<TAdaptiveDebounce>(120, 2000, *fRAWTimerAdapter, clock, [this] { ReloadRAWImage(); });
-    fPreviewUpdate->OnCompleted = [this] { ImageIsLoadedAndUpdated = true; };
-    fRAWReload->OnCompleted = [this] { ImageIsLoadedAndUpdated = true; };
-    connect(&TimerUpdate, &QTimer::timeout, this, &TMainForm::TimerUpdateTimer);
-    connect(&TimerRAWReload, &QTimer::timeout, this, &TMainForm::TimerRAWReloadTimer);
-
     // Image view.
     NewImageView->SetBackgroundOuter(ColorFromTColor(fBackgroundColor_Normal));
     NewImageView->SetZoomFilter(TResampleFilter(fZoomFilter));
@@ -121,6 +109,23 @@ TMainForm::~TMainForm() {
     qApp->removeEventFilter(this);
     TimerUpdate.stop();
     TimerRAWReload.stop();
+}
+
+void TMainForm::CreateDebounce() {
+    // Both timers at 1 ms and stopped.
+    TimerUpdate.setSingleShot(false);
+    TimerRAWReload.setSingleShot(false);
+    TimerUpdate.setInterval(1);
+    TimerRAWReload.setInterval(1);
+    fUpdateTimerAdapter = std::make_unique<TQtDebounceTimer>(TimerUpdate);
+    fRAWTimerAdapter = std::make_unique<TQtDebounceTimer>(TimerRAWReload);
+    auto clock = [this] { return int64_t(fClock.elapsed()); };
+    fPreviewUpdate = std::make_unique<TAdaptiveDebounce>(15, 250, *fUpdateTimerAdapter, clock, [this] { NewImageView->Update(); });
+    fRAWReload = std::make_unique<TAdaptiveDebounce>(120, 2000, *fRAWTimerAdapter, clock, [this] { Photo->ReloadRAWImage(); });
+    fPreviewUpdate->OnCompleted = [this] { ImageIsLoadedAndUpdated = true; };
+    fRAWReload->OnCompleted = [this] { ImageIsLoadedAndUpdated = true; };
+    connect(&TimerUpdate, &QTimer::timeout, this, &TMainForm::TimerUpdateTimer);
+    connect(&TimerRAWReload, &QTimer::timeout, this, &TMainForm::TimerRAWReloadTimer);
 }
 
 void TMainForm::EnsureDocumentFolders() {
@@ -210,11 +215,19 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    FormCloseQuery();
+    try {
+        FormCloseQuery();
+    } catch (const std::exception& e) {
+        // The open photo's adjustments could not be saved: the window stays open.
+        ShowPlainMessage(QMessageBox::Critical, QString::fromStdString(e.what()));
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 
 void TMainForm::FormCloseQuery() {
+    Photo->SaveAdjustmentsOfCurrentPhoto();
     SaveSettingsInRegistry();
     DeleteTempMagickFiles();
 }
@@ -236,11 +249,6 @@ void TMainForm::TimerRAWReloadTimer() {
     } catch (const std::exception& e) {
         ShowPlainMessage(QMessageBox::Critical, QString::fromStdString(e.what()));
     }
-}
-
-void TMainForm::ReloadRAWImage() {
-    // The RAW decoding options arrive with the photo workflow; until then a reload
-    // decodes the file again as it is.
 }
 
 void TMainForm::PostRealignPanels() {
@@ -293,10 +301,4 @@ bool TMainForm::HandleKey(QKeyEvent* key, bool down) {
     return false;
 }
 
-double TMainForm::GetPreviewToFullFactor() const {
-    const TIEBitmap& shown = NewImageView->IEBitmap();
-    if (shown.IsEmpty() || !shown.HasEffectsChain() || !shown.EffectsChain_Enabled()) return 1.0;
-    auto& chain = const_cast<TIEBitmap&>(shown).EffectsChain();
-    if (!chain.HasOriginalBitmap()) return 1.0;
-    return double(chain.OriginalBitmap().Width()) / shown.Width();
-}
+double TMainForm::GetPreviewToFullFactor() const { return Photo->GetPreviewToFullFactor(); }

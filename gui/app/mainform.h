@@ -43,6 +43,8 @@ class TAdjustmentPanel;
 class TFormFolderAndFormatSelection;
 class TExportMarkedPhotos;
 class TAdjustmentsBackup;
+class TOpenPhoto;
+class TRAWPanel;
 
 // The window message that re-lays out the adjustment panels (posted, not sent).
 inline constexpr int WM_USER = 0x0400;
@@ -92,7 +94,7 @@ public:
     void ActionCheckForUpdatesExecute();
     void ToggleMaximized();
 
-    // Browsing.
+    // Browsing: opens a photo (its decode runs off the GUI thread; Photo->Opened follows).
     void OpenPhoto(const QString& path);
     double GetPreviewToFullFactor() const;
 
@@ -100,9 +102,6 @@ public:
     bool SkipChanges = false;
     bool SkipLoadingEvent = false;
     bool SkipChangeEvent = false;
-    QString CurrentFileMD5Hash;
-    bool CurrentFileIsRAW = false;
-    bool RAWSettingsChanged = false;
     bool ImageIsLoadedAndUpdated = false;
     bool ExportCancelled = false;
     QString strCaptionAdd_CardPrepare;
@@ -161,16 +160,6 @@ public:
     TCategoryPanelGroup* CategoryPanelGroup1 = nullptr;
     TCategoryPanel* catpanRAW = nullptr;
 
-    // RAW
-    QLabel *lblEngine = nullptr, *lblSize = nullptr, *lblColorSpace = nullptr, *Label6_ = nullptr, *Label7_ = nullptr;
-    QComboBox *cmbEngine = nullptr, *cmbSize = nullptr, *cmbColorSpace = nullptr, *cmbHighlight_ = nullptr,
-              *cmbInterpolation = nullptr;
-    QCheckBox *chkAutoAdjustColors = nullptr, *chkUseAutoWB = nullptr, *chkUseCameraWB = nullptr,
-              *chkQuickInterpolate = nullptr, *chkFourColorRGB = nullptr, *chkAutoBright = nullptr;
-    QLabel *lblGamma_ = nullptr, *Label101 = nullptr, *Label102 = nullptr;
-    QSlider *trkGamma = nullptr, *trkGammaSlope = nullptr, *trkBright = nullptr;
-    QLineEdit *EdtGamma = nullptr, *EdtGammaSlope = nullptr, *EdtBright = nullptr;
-    QPushButton* Button1 = nullptr;  // the RAW panel's "Set Defaults"
     // The ten adjustment panels (Light to Crop) with their controls and tools.
     TAdjustmentPanel* AdjustmentPanel = nullptr;
 
@@ -209,6 +198,9 @@ public:
     TFormFolderAndFormatSelection* FormFolderAndFormatSelection = nullptr;
     std::unique_ptr<TExportMarkedPhotos> ExportMarkedPhotos;
     std::unique_ptr<TAdjustmentsBackup> AdjustmentsBackup;
+    // The open photo and the RAW panel (gui/photo, gui/panel).
+    TOpenPhoto* Photo = nullptr;
+    TRAWPanel* RAWPanel = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -229,8 +221,6 @@ private:
     void ConnectCommands();
     void ConnectBrowsing();
     void ConnectInspection();
-    // The open photo's parameter record, for the information window.
-    TIOParams OpenPhotoParams() const;
     void ConnectExport();
     void EnsureDocumentFolders();
     void FormShow();
@@ -246,7 +236,9 @@ private:
     void ApplySortIndex();
     void TimerUpdateTimer();
     void TimerRAWReloadTimer();
-    void ReloadRAWImage();
+    void CreateDebounce();
+    void CreatePhotoParts();
+    void ConnectPhoto();
 
     std::unique_ptr<TDebounceTimer> fUpdateTimerAdapter, fRAWTimerAdapter;
     std::unique_ptr<TAdaptiveDebounce> fPreviewUpdate, fRAWReload;

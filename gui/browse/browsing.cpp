@@ -6,6 +6,7 @@
 #include "app/folders.h"
 #include "app/mainform.h"
 #include "app/titlestrip.h"
+#include "photo/openphoto.h"
 #include "effects/effectslist.h"
 #include "i18n/messages.h"
 #include "i18n/textformat.h"
@@ -24,6 +25,7 @@ QString Tr(const char* text) { return QString::fromStdString(Translate(text)); }
 
 void TMainForm::ConnectBrowsing() {
     connect(IEFolderTree1, &TIEFolderTree::FolderChanged, this, [this](const QString& path) {
+        Photo->SaveAtTrigger();
         edPath_->setText(path);
         fOpenFile_RecentFolder = edPath_->text();
         FolderThumbView1->SetFolder(path);
@@ -40,6 +42,7 @@ void TMainForm::ConnectBrowsing() {
         }
     });
     connect(FolderThumbView1, &TFolderThumbView::SelectionChanging, this, [this] {
+        Photo->SaveAtTrigger();
         if (NewImageView->HasSelection()) AdjustmentPanel->EndCropSelection();
     });
     connect(FolderThumbView1, &TFolderThumbView::Resized, this, [this] {
@@ -62,13 +65,19 @@ void TMainForm::ConnectBrowsing() {
     connect(btNext_, &QToolButton::clicked, this, [this] {
         if (FolderThumbView1->ImageCount() == 0) return;
         const int i = FolderThumbView1->SelectedIndex();
-        if (i < FolderThumbView1->ImageCount() - 1) FolderThumbView1->SetSelectedIndex(i + 1);
+        if (i < FolderThumbView1->ImageCount() - 1) {
+            Photo->SaveAtTrigger();
+            FolderThumbView1->SetSelectedIndex(i + 1);
+        }
         UpdateControlsState();
     });
     connect(btPrevious_, &QToolButton::clicked, this, [this] {
         if (FolderThumbView1->ImageCount() == 0) return;
         const int i = FolderThumbView1->SelectedIndex();
-        if (i > 0) FolderThumbView1->SetSelectedIndex(i - 1);
+        if (i > 0) {
+            Photo->SaveAtTrigger();
+            FolderThumbView1->SetSelectedIndex(i - 1);
+        }
         UpdateControlsState();
     });
     connect(SpeedButton5_, &QToolButton::clicked, this, [this](bool down) {
@@ -82,34 +91,7 @@ void TMainForm::ConnectBrowsing() {
         for (int i = 0; i < FolderThumbView1->ImageCount(); ++i) FolderThumbView1->SetChecked(i, down);
         UpdateControlsState();
     });
-}
-
-void TMainForm::OpenPhoto(const QString& path) {
-    TIEBitmap& bitmap = NewImageView->IEBitmap();
-    if (bitmap.HasEffectsChain()) bitmap.EffectsChain().IE_Reset(true);
-    TIOParams params;
-    params.EnableAdjustOrientation = true;
-    bool loaded = true;
-    try {
-        IELoadFromFile(path.toStdString(), bitmap, params);
-    } catch (const std::exception&) {
-        // An unreadable photo leaves the view empty; the strip still lists it.
-        bitmap.Clear();
-        loaded = false;
-    }
-    NewImageView->BitmapReplaced();
-    ZoomFeedback();
-    strCaptionAdd_CardPrepare = loaded ? QFileInfo(path).fileName() + " - " : QString();
-    UpdateTitle();
-    if (loaded) {
-        panelRight->setEnabled(true);
-        // The photo's chain (off after the reset) in the panel, then its twelve slots.
-        AdjustmentPanel->UpdateAdjustmentPanel();
-        AdjustmentPanel->SetSourceImage(bitmap);
-        AdjustmentPanel->PrepareEffectsChain();
-    }
-    ImageIsLoadedAndUpdated = true;
-    UpdateControlsState();
+    connect(SplitterBottom, &QSplitter::splitterMoved, this, [this] { Photo->SaveAtTrigger(); });
 }
 
 void TMainForm::UpdateTitle() {
@@ -127,7 +109,12 @@ void TMainForm::UpdateControlsState() {
     for (QAction* a : {ActionRotate0, ActionCrop, ActionGeneralEXIFIPTCInfo, ActionExportAllToFolder, ActionShowChannels,
                        ActionHistogram})
         a->setEnabled(any);
-    const TIEBitmap& shown = NewImageView->IEBitmap();
+    // The photo's own size: the view shows a reduced rendering of a large photo.
+    TIEBitmap& view = NewImageView->IEBitmap();
+    const TIEBitmap& shown = view.EffectsChain_Enabled() && view.EffectsChain().HasOriginalBitmap() &&
+                                     !view.EffectsChain().OriginalBitmap().IsEmpty()
+                                 ? view.EffectsChain().OriginalBitmap()
+                                 : view;
     lblImageInfo->setText(any && !shown.IsEmpty()
                               ? "  " + Tr("Size:") + " " +
                                     QString("%1x%2 %3 bit").arg(shown.Width()).arg(shown.Height()).arg(shown.BitCount())

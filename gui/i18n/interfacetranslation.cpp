@@ -2,6 +2,7 @@
 #include "app/folders.h"
 #include "app/mainform.h"
 #include "panel/adjustmentpanel.h"
+#include "panel/rawpanel.h"
 #include "i18n/messages.h"
 #include "i18n/textformat.h"
 #include "i18n/translation.h"
@@ -82,20 +83,7 @@ void TMainForm::TranslateInterface() {
     btResetAllAdjustments->setToolTip(Tr("Reset All Adjustments"));
 
     catpanRAW->SetCaption(Tr("RAW"));
-    const std::pair<QLabel*, const char*> labels[] = {
-        {lblEngine, "Engine:"}, {lblSize, "Size:"}, {lblColorSpace, "Color Space:"}, {Label7_, "Interpolation:"},
-        {Label101, "Gamma Slope:"}, {Label102, "Bright:"},
-    };
-    for (const auto& [label, key] : labels) label->setText(Tr(key));
-    for (const auto& [label, key] : {std::pair<QLabel*, const char*>{Label6_, "Highlight"}, {lblGamma_, "Gamma"}})
-        label->setText(Tr(key) + ":");
-    const std::pair<QCheckBox*, const char*> checks[] = {
-        {chkAutoAdjustColors, "Auto Adjust Colors"}, {chkUseAutoWB, "Auto White Balance"},
-        {chkUseCameraWB, "Use Camera WB"},           {chkQuickInterpolate, "Quick Interpolate"},
-        {chkFourColorRGB, "Four Color RGB"},         {chkAutoBright, "Auto Brightness"},
-    };
-    for (const auto& [check, key] : checks) check->setText(Tr(key));
-    Button1->setText(Tr("Set Defaults"));
+    RAWPanel->TranslateInterface();
     AdjustmentPanel->TranslateInterface();
 
     // Hints stay up for seven seconds.

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "effects/effect.h"
+#include "photo/adjustmentpanellink.h"
 
 class QAction;
 class QCheckBox;
@@ -34,7 +35,7 @@ class TIEImageEffectsList;
 class TImageView;
 class TRulerBox;
 
-class TAdjustmentPanel : public QObject {
+class TAdjustmentPanel : public QObject, public TAdjustmentPanelLink {
     Q_OBJECT
 public:
     // What the panel uses of the window around it: the view and its tool strip and menu.
@@ -54,15 +55,15 @@ public:
     ~TAdjustmentPanel() override;
 
     // The chain of the view's bitmap (it may be disabled); null detaches the panel.
-    void SetChain(TIEImageEffectsList* chain);
+    void SetChain(TIEImageEffectsList* chain) override;
     TIEImageEffectsList* Chain() const { return fChain; }
     // Shows the chain in every control (the defaults for a disabled chain).
-    void UpdateAdjustmentPanel();
+    void UpdateAdjustmentPanel() override;
     // The photo behind the curve editor and the levels histogram.
-    void SetSourceImage(const TIEBitmap& image);
+    void SetSourceImage(const TIEBitmap& image) override;
     // Enables the chain with its twelve slots when it is off, then switches every slot
     // on or off by what the panel shows.
-    void PrepareEffectsChain();
+    void PrepareEffectsChain() override;
     void UpdateSepiaControls();
     void TranslateInterface();
 

@@ -18,40 +18,8 @@ void TMainForm::CreateAdjustmentPanels() {
         return p;
     };
 
-    // RAW
+    // RAW: its controls belong to the RAW panel (gui/panel/rawpanel).
     catpanRAW = panel("catpanRAW", "RAW");
-    {
-        TPanelGrid g(catpanRAW);
-        cmbEngine = g.ListRow(lblEngine, "lblEngine", "Engine:", "cmbEngine", {"DLL (LibRaw)", "WIC (Windows)", "Legacy (DCRaw)"});
-        cmbSize = g.ListRow(lblSize, "lblSize", "Size:", "cmbSize",
-                            {"JPEG Thumbnail", "Embedded JPEG", "Half size RAW", "Full size RAW"});
-        cmbSize->setCurrentIndex(3);
-        auto check = [&](const char* name, const char* caption) {
-            auto* c = Named(new QCheckBox(caption, g.content), name);
-            g.Wide(c);
-            return c;
-        };
-        chkAutoAdjustColors = check("chkAutoAdjustColors", "Auto Adjust Colors");
-        chkUseAutoWB = check("chkUseAutoWB", "Auto White Balance");
-        chkUseCameraWB = check("chkUseCameraWB", "Use Camera WB");
-        chkQuickInterpolate = check("chkQuickInterpolate", "Quick Interpolate");
-        chkFourColorRGB = check("chkFourColorRGB", "Four Color RGB");
-        chkAutoBright = check("chkAutoBright", "Auto Brightness");
-        chkUseAutoWB->setChecked(true);
-        chkUseCameraWB->setChecked(true);
-        cmbColorSpace = g.ListRow(lblColorSpace, "lblColorSpace", "Color Space:", "cmbColorSpace",
-                                  {"Raw", "SRGB", "Adobe", "Wide", "ProPhoto", "XYZ"});
-        cmbColorSpace->setCurrentIndex(1);
-        cmbHighlight_ = g.ListRow(Label6_, "Label6_", "Highlight:", "cmbHighlight_",
-                                  {"Clip", "Unclip", "Blend", "Rebuild1", "Rebuild2", "Rebuild3", "Rebuild4", "Rebuild5",
-                                   "Rebuild6", "Rebuild7"});
-        cmbInterpolation = g.ListRow(Label7_, "Label7_", "Interpolation:", "cmbInterpolation", {"Linear", "VNG", "PPG", "AHD", "DCB"});
-        g.SliderRow(lblGamma_, "lblGamma_", "Gamma:", trkGamma, "trkGamma", 1, 100, 45, EdtGamma, "EdtGamma", "2.22");
-        g.SliderRow(Label101, "Label101", "Gamma Slope:", trkGammaSlope, "trkGammaSlope", 0, 100, 45, EdtGammaSlope,
-                    "EdtGammaSlope", "4.50");
-        g.SliderRow(Label102, "Label102", "Bright:", trkBright, "trkBright", 0, 20, 10, EdtBright, "EdtBright", "1.00");
-        Button1 = g.SetDefaults("Button1");
-    }
 
     TAdjustmentPanel::TWindowTools tools;
     tools.view = NewImageView;

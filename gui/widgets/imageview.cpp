@@ -36,6 +36,7 @@ TImageView::TImageView(QWidget* parent) : QAbstractScrollArea(parent) {
 TImageView::~TImageView() { fBitmap.SetDisplayView(nullptr); }
 
 void TImageView::ImageChanged() {
+    if (fUpdatesHeld) return;
     if (fBitmap.HasEffectsChain() && fBitmap.EffectsChain_Enabled()) fBitmap.EffectsChain().Update(false);
     RefreshImage();
 }

@@ -39,6 +39,9 @@ public:
     // The bitmap's pixels changed outside the chain (a new photo): repaint; with
     // autoFit on, fit it into the view.
     void BitmapReplaced();
+    // While held, the chain's notices of a changed image are ignored: a photo being
+    // put together repaints once, when it is complete.
+    void SetUpdatesHeld(bool held) { fUpdatesHeld = held; }
 
     double Zoom() const { return fZoom; }  // percent
     void SetZoom(double percent);
@@ -105,6 +108,7 @@ private:
     QTimer fSettle;
 
     int32_t fTag = 0;
+    bool fUpdatesHeld = false;
     double fZoom = 100.0;
     bool fAutoFit = true;
     TResampleFilter fZoomFilter = rfFastLinear;

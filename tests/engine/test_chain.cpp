@@ -300,3 +300,37 @@ TEST(Chain, DeleteAndClearNotifyTheView) {
     f.chain().Clear();
     EXPECT_EQ(f.view.notifications, n + 2);
 }
+
+TEST(Chain, AProxyMadeAheadIsTakenForAnOriginalOfItsSizeOnly) {
+    TIEBitmap shown = PatternBitmap(2000, 1200);
+    TestView view(shown);
+    const auto expected = IEMakeFastPreview(shown);
+    ASSERT_EQ(expected->Width(), 1600);
+
+    // An offer for another size is not taken: the chain reduces its own original.
+    shown.EffectsChain().OfferFastPreview(std::make_unique<TIEBitmap>(8, 8), 1000, 600);
+    shown.SetEffectsChain_Enabled(true);
+    shown.EffectsChain().Update(true);
+    ASSERT_NE(shown.EffectsChain().FastPreviewBitmap(), nullptr);
+    EXPECT_TRUE(shown.EffectsChain().FastPreviewBitmap()->SameImage(*expected));
+
+    // The matching offer is used as it is (here marked so that it can be told apart).
+    shown.EffectsChain().IE_Reset(true);
+    shown.Assign(PatternBitmap(2000, 1200));
+    auto marked = std::make_unique<TIEBitmap>(*expected);
+    marked->Pixel24(0, 0) = TRGB{1, 2, 3};
+    const TIEBitmap* offered = marked.get();
+    shown.EffectsChain().OfferFastPreview(std::move(marked), 2000, 1200);
+    shown.SetEffectsChain_Enabled(true);
+    shown.EffectsChain().Update(true);
+    EXPECT_EQ(shown.EffectsChain().FastPreviewBitmap(), offered);
+
+    // A reset forgets an offer that was never taken.
+    shown.EffectsChain().IE_Reset(true);
+    shown.EffectsChain().OfferFastPreview(std::make_unique<TIEBitmap>(*expected), 2000, 1200);
+    shown.EffectsChain().IE_Reset(true);
+    shown.Assign(PatternBitmap(2000, 1200));
+    shown.SetEffectsChain_Enabled(true);
+    shown.EffectsChain().Update(true);
+    EXPECT_TRUE(shown.EffectsChain().FastPreviewBitmap()->SameImage(*expected));
+}

@@ -180,3 +180,26 @@ TEST(IOParams, FileRoundTripAndFormatOptionsOnly) {
     EXPECT_EQ(photo.EXIF.Model, "Mine");
     EXPECT_EQ(photo.RAW_Gamma, 2.222);
 }
+
+TEST(IOParams, RAWOptionsCopyAndCompareWithoutTheLoadFindings) {
+    TIOParams from = Unusual();
+    TIOParams to;
+    to.FileName = "other.cr2";
+    to.Width = 17;
+    EXPECT_FALSE(SameRAWOptions(to, from));
+    CopyRAWOptions(to, from);
+    EXPECT_TRUE(SameRAWOptions(to, from));
+    EXPECT_EQ(to.RAW_Gamma, from.RAW_Gamma);
+    EXPECT_EQ(to.GetThumbnail, from.GetThumbnail);
+    EXPECT_EQ(to.RAW_ExtraParams, from.RAW_ExtraParams);
+    EXPECT_EQ(to.FileName, "other.cr2");  // what the load found stays
+    EXPECT_EQ(to.Width, 17);
+    to.RAW_HalfSize = !to.RAW_HalfSize;
+    EXPECT_FALSE(SameRAWOptions(to, from));
+    // The fields alone: the process-wide engine is left as it is.
+    IESetCameraRawEngine(ieenWIC);
+    to.SetDefaultRAWFields();
+    EXPECT_EQ(IECameraRawEngine(), ieenWIC);
+    EXPECT_EQ(to.RAW_Gamma, 2.222);
+    IESetCameraRawEngine(ieenAuto);
+}

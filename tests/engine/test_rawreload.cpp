@@ -46,3 +46,25 @@ TEST(RawReload, NewDecodeBecomesTheOriginalAndTheChainStays) {
     }
     IESetCameraRawEngine(ieenAuto);
 }
+
+TEST(RawReload, ADecodeMadeElsewhereBecomesTheOriginalKeepingTheRecords) {
+    TIEBitmap bitmap(8, 6, ie24RGB);
+    bitmap.Fill(MakeColor(10, 20, 30));
+    bitmap.SetEffectsChain_Enabled(true);
+    bitmap.EffectsChain().Add(peBrightnessContrastExposure);
+    bitmap.EffectsChain().Items(0).BrightnessContrastExposure_Exposure = 30;
+    TIEBitmap decoded(4, 3, ie24RGB), expected;
+    decoded.Fill(MakeColor(200, 150, 100));
+    expected = decoded;
+    IEReplaceImageKeepingChain(bitmap, decoded);
+    ASSERT_TRUE(bitmap.EffectsChain_Enabled());
+    ASSERT_EQ(bitmap.EffectsChain().Count(), 1);
+    EXPECT_EQ(bitmap.EffectsChain().Item(0).BrightnessContrastExposure_Exposure, 30);
+    EXPECT_TRUE(bitmap.EffectsChain().OriginalBitmap().SameImage(expected));
+
+    TIEBitmap plain(2, 2, ie24RGB);  // no chain: the picture is simply replaced
+    TIEBitmap next = expected;
+    IEReplaceImageKeepingChain(plain, next);
+    EXPECT_TRUE(plain.SameImage(expected));
+    EXPECT_FALSE(plain.EffectsChain_Enabled());
+}

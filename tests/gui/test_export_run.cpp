@@ -292,10 +292,10 @@ private slots:
         QVERIFY(!form.SpeedButton62->isEnabled());
         QCOMPARE(form.ProgressBarExport->value(), 0);
         QVERIFY(form.IEFolderTree1->isEnabled());
-        QVERIFY(form.panelRight->isEnabled());
-        // The last photo written is the open one again.
+        // The last photo written is the open one again (it opens off the window's thread).
         QCOMPARE(form.FolderThumbView1->SelectedIndex(), 0);
-        QVERIFY(!form.NewImageView->IEBitmap().IsEmpty());
+        QTRY_VERIFY(!form.NewImageView->IEBitmap().IsEmpty());
+        QVERIFY(form.panelRight->isEnabled());
     }
 
     // A photo that cannot be decoded is listed with its reason; the others are written.

@@ -292,7 +292,7 @@ private slots:
         form.IEFolderTree1->SetFolder(dir);
         QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 1);
         form.FolderThumbView1->SetSelectedIndex(0);
-        QVERIFY(!form.NewImageView->IEBitmap().IsEmpty());
+        QTRY_VERIFY(!form.NewImageView->IEBitmap().IsEmpty());
 
         // Each modal window is looked at from inside its own event loop, then closed.
         QString seen;

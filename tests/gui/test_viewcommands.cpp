@@ -10,6 +10,7 @@
 #include "app/mainform.h"
 #include "panel/adjustmentpanel.h"
 #include "app/titlestrip.h"
+#include "photo/openphoto.h"
 #include "guitest.h"
 #include "widgets/categorypanel.h"
 #include "widgets/foldertree.h"
@@ -48,6 +49,7 @@ private slots:
         TMainForm form;
         Show(form);
         form.OpenPhoto(photos + "/p1.png");
+        QTRY_VERIFY(!form.Photo->IsOpening());
         struct Case { const char* typed; double zoom; const char* shown; };
         for (const Case& c : {Case{"250%", 250, "250%"}, Case{"250", 250, "250%"}, Case{" 75 ", 75, "75%"},
                               Case{"0", 75, "0"}, Case{"-5", 75, "-5"}, Case{"abc", 75, "abc"}, Case{"%", 75, "%"},
@@ -178,7 +180,7 @@ private slots:
         QCOMPARE(QFileInfo(form.FolderThumbView1->ImageFileName(2)).fileName(), QString("p10.png"));  // natural order
         QCOMPARE(form.edPath_->text(), photos);
         form.FolderThumbView1->SetSelectedIndex(1);
-        QCOMPARE(form.TitleBarPanel1->Title(), QString("p2.png - Brisca 2.4"));
+        QTRY_COMPARE(form.TitleBarPanel1->Title(), QString("p2.png - Brisca 2.4"));
         QCOMPARE(form.NewImageView->IEBitmap().Width(), 400);
         QVERIFY(form.panelRight->isEnabled());
         form.FolderThumbView1->selectAll();
@@ -203,6 +205,7 @@ private slots:
         form.IEFolderTree1->SetFolder(photos);
         QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 3);
         form.FolderThumbView1->SetSelectedIndex(0);
+        QTRY_VERIFY(!form.Photo->IsOpening());
         form.ActionCrop->trigger();
         QCOMPARE(log.boxes.size(), 1);  // the crop hint, once
         QCOMPARE(form.NewImageView->MouseInteract(), TImageView::miSelect);
@@ -238,6 +241,7 @@ private slots:
         form.IEFolderTree1->SetFolder(dir);
         QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 1);
         form.FolderThumbView1->SetSelectedIndex(0);
+        QTRY_VERIFY(!form.Photo->IsOpening());
         QVERIFY(form.NewImageView->IEBitmap().IsEmpty());
         QCOMPARE(form.TitleBarPanel1->Title(), QString("Brisca 2.4"));
         QVERIFY(!form.panelRight->isEnabled());

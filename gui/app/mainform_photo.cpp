@@ -1,0 +1,61 @@
+// The open photo and the RAW panel in the window: created, and wired to the view, the
+// panels, the strip and the save points.
+#include <QFileInfo>
+
+#include "app/mainform.h"
+#include "app/folders.h"
+#include "panel/rawpanel.h"
+#include "panel/adjustmentpanel.h"
+#include "photo/openphoto.h"
+#include "widgets/categorypanel.h"
+#include "widgets/histogrambox.h"
+#include "widgets/imageview.h"
+#include "widgets/thumbnailstrip.h"
+
+void TMainForm::CreatePhotoParts() {
+    TOpenPhoto::TParts parts;
+    parts.view = NewImageView;
+    parts.panelGroup = panelRight;
+    parts.previewUpdate = fPreviewUpdate.get();
+    parts.rawReload = fRAWReload.get();
+    parts.panel = AdjustmentPanel;
+    Photo = new TOpenPhoto(SidecarFolder(), parts, this);
+    RAWPanel = new TRAWPanel(catpanRAW, Photo->Params());
+    Photo->SetRAWPanel(RAWPanel);
+    RAWPanel->ShowFor(false);
+    ConnectPhoto();
+}
+
+void TMainForm::ConnectPhoto() {
+    connect(RAWPanel, &TRAWPanel::RAWSettingsChanged, Photo, &TOpenPhoto::MarkRAWSettingsChanged);
+    connect(Photo, &TOpenPhoto::TitlePrefixChanged, this, [this](const QString& prefix) {
+        strCaptionAdd_CardPrepare = prefix;
+        UpdateTitle();
+    });
+    auto loaded = [this] {
+        ImageIsLoadedAndUpdated = true;
+        ZoomFeedback();
+        UpdateControlsState();
+    };
+    connect(Photo, &TOpenPhoto::Opened, this, loaded);
+    connect(Photo, &TOpenPhoto::OpenFailed, this, loaded);
+    Photo->Neighbours = [this](const QString& path) {
+        QStringList around;
+        for (int i = 0; i < FolderThumbView1->ImageCount(); ++i)
+            if (FolderThumbView1->ImageFileName(i) == path) {
+                around << FolderThumbView1->ImageFileName(i + 1) << FolderThumbView1->ImageFileName(i - 1);
+                break;
+            }
+        around.removeAll(QString());
+        return around;
+    };
+    connect(btResetAllAdjustments, &QToolButton::clicked, Photo, &TOpenPhoto::ResetAll);
+    connect(Photo, &TOpenPhoto::AdjustmentsSaved, FolderThumbView1, &TFolderThumbView::SetEdited);
+    // A re-decode may change the photo's size (half size, the embedded preview).
+    fRAWReload->OnCompleted = [this] {
+        ImageIsLoadedAndUpdated = true;
+        UpdateControlsState();
+    };
+}
+
+void TMainForm::OpenPhoto(const QString& path) { Photo->Open(path); }

@@ -1,0 +1,296 @@
+#include "photo/openphoto.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QWidget>
+#include <filesystem>
+
+#include "app/debounce.h"
+#include "base/ieexception.h"
+#include "base/stream.h"
+#include "effects/effectslist.h"
+#include "i18n/messages.h"
+#include "i18n/tr.h"
+#include "imageio/imageio.h"
+#include "panel/rawpanel.h"
+#include "photo/adjustmentpanellink.h"
+#include "photo/rawreload.h"
+#include "widgets/imageview.h"
+
+namespace {
+
+// Holds the view's repaints while a photo is put together; one refresh at the end.
+class THeldView {
+public:
+    explicit THeldView(TImageView& view) : fView(view) { fView.SetUpdatesHeld(true); }
+    ~THeldView() { fView.SetUpdatesHeld(false); }
+
+private:
+    TImageView& fView;
+};
+
+void ShowError(const std::exception& e) { ShowPlainMessage(QMessageBox::Critical, QString::fromStdString(e.what())); }
+
+}  // namespace
+
+TOpenPhoto::TOpenPhoto(const QString& sidecarFolder, const TParts& parts, QObject* parent)
+    : QObject(parent), fStore(sidecarFolder.toStdString()), fParts(parts), fDecoder(sidecarFolder) {
+    connect(&fDecoder, &TPhotoDecoder::Decoded, this, &TOpenPhoto::Handover);
+}
+
+TOpenPhoto::~TOpenPhoto() { EndBusy(); }
+
+QString TOpenPhoto::AdjustmentSidecarPath() const {
+    return fKey.isEmpty() ? QString() : QString::fromStdString(fStore.AdjustmentPath(fKey.toStdString()));
+}
+
+QString TOpenPhoto::RAWSidecarPath() const {
+    return fKey.isEmpty() ? QString() : QString::fromStdString(fStore.RAWPath(fKey.toStdString()));
+}
+
+void TOpenPhoto::EndBusy() {
+    if (!fBusy) return;
+    fBusy = false;
+    QApplication::restoreOverrideCursor();
+}
+
+void TOpenPhoto::Open(const QString& path) {
+    ++fGeneration;
+    // Nothing of the photo being left is still to be rendered or decoded.
+    fParts.previewUpdate->Cancel();
+    fParts.rawReload->Cancel();
+    if (!fBusy) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        fBusy = true;
+    }
+    // A RAW photo develops with the automatic engine; set now, its decode uses it.
+    if (IEIsRAWFileName(path.toStdString())) IESetCameraRawEngine(ieenAuto);
+    fOpening = true;
+    fDecoder.Want(path, fParams);
+}
+
+void TOpenPhoto::Handover(TDecodedPhotoPtr photo) {
+    const int generation = ++fGeneration;
+    fOpening = false;
+    try {
+        // Adjustments made while the photo decoded belong to the photo being left.
+        SaveAdjustmentsOfCurrentPhoto();
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
+    bool opened = false;
+    try {
+        opened = PutTogether(*photo);
+    } catch (const std::exception& e) {
+        if (generation == fGeneration) EndBusy();
+        ShowError(e);
+        return;
+    }
+    if (generation != fGeneration) return;  // a newer photo took over meanwhile
+    EndBusy();
+    if (Neighbours) fDecoder.Prefetch(Neighbours(photo->path), fParams);
+    if (opened)
+        emit Opened();
+    else
+        emit OpenFailed();
+}
+
+// The photo arrives in the view, in this order: the panel group enabled, the key and
+// sidecar paths, the RAW test and RAW options, the chain from the adjustment sidecar,
+// both timers stopped, the panels refreshed, the chain prepared, a RAW photo decoded
+// with its own options, the full render, the title. Returns false when the file could
+// not be read.
+bool TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
+    const int generation = fGeneration;
+    TImageView& view = *fParts.view;
+    TIEBitmap& bitmap = view.IEBitmap();
+    TIEImageEffectsList& chain = bitmap.EffectsChain();
+    {
+        THeldView held(view);
+        chain.IE_Reset(true);
+        if (!photo.error.isEmpty()) {
+            // An unreadable photo leaves the view empty. Nothing is open, so nothing is
+            // saved for it (the photo left behind was saved when it was left).
+            bitmap.Clear();
+            Forget();
+        } else {
+            bitmap.SwapImage(photo.bitmap);
+        }
+    }
+    if (!photo.error.isEmpty()) {
+        view.BitmapReplaced();
+        emit TitlePrefixChanged(QString());
+        return false;
+    }
+
+    fParts.panelGroup->setEnabled(true);
+    fRAWSettingsChanged = false;
+    {
+        THeldView held(view);
+        // The record of the new photo, with the RAW options in force until its own are set.
+        TIOParams params = std::move(photo.params);
+        CopyRAWOptions(params, fParams);
+        fParams = std::move(params);
+        fKey = QString::fromStdString(photo.key);
+        fPath = photo.path;
+        fDamagedAdjustments = false;
+        const std::string key = photo.key;
+
+        fIsRAW = photo.isRAW;
+        if (fIsRAW) {
+            fParams.SetDefaultRAWParameters();
+            try {
+                fStore.LoadRAWParameters(key, [&](TIEStream& s) { fParams.LoadFromStream(s); });
+            } catch (const std::exception& e) {
+                // The record is unchanged by a bad stream: the photo develops with the defaults.
+                ShowError(e);
+            }
+        }
+        if (fRAWPanel) fRAWPanel->ShowFor(fIsRAW);
+
+        try {
+            fStore.LoadAdjustments(key, chain);
+        } catch (const std::exception& e) {
+            // The photo shows unadjusted; its sidecar stays until the photo is adjusted.
+            chain.SetEnabled(false);
+            fDamagedAdjustments = true;
+            ShowError(e);
+        }
+        if (generation != fGeneration) return false;
+
+        fParts.previewUpdate->Cancel();
+        fParts.rawReload->Cancel();
+        if (fRAWPanel) fRAWPanel->UpdateRAWPanel();
+        fParts.panel->UpdateAdjustmentPanel();
+        // The reduced copy shows the same picture to the curve editor and histogram.
+        fParts.panel->SetSourceImage(photo.proxy ? *photo.proxy : bitmap);
+        if (photo.proxy) chain.OfferFastPreview(std::move(photo.proxy), bitmap.Width(), bitmap.Height());
+        fParts.panel->PrepareEffectsChain();
+        chain.OfferFastPreview(nullptr, 0, 0);
+    }
+
+    // The decode ran with the photo's own options when they were known beforehand;
+    // otherwise (options or engine changed since) it is decoded again now.
+    if (fIsRAW && !(SameRAWOptions(fParams, photo.params) && photo.engine == IEActiveCameraRawEngine())) {
+        fParts.rawReload->TimerFired();
+        if (generation != fGeneration) return false;
+    }
+    {
+        THeldView held(view);
+        chain.Update(true);
+    }
+    view.BitmapReplaced();
+    emit TitlePrefixChanged(QFileInfo(photo.path).fileName() + " - ");
+    return true;
+}
+
+void TOpenPhoto::Forget() {
+    fKey.clear();
+    fPath.clear();
+    fIsRAW = false;
+    fRAWSettingsChanged = false;
+    fDamagedAdjustments = false;
+    fParts.panelGroup->setEnabled(false);
+    if (fRAWPanel) fRAWPanel->ShowFor(false);
+}
+
+void TOpenPhoto::Close() {
+    TImageView& view = *fParts.view;
+    TIEBitmap& bitmap = view.IEBitmap();
+    {
+        THeldView held(view);
+        bitmap.EffectsChain().IE_Reset(true);
+        bitmap.Clear();
+    }
+    Forget();
+    view.BitmapReplaced();
+    emit TitlePrefixChanged(QString());
+}
+
+void TOpenPhoto::SaveAdjustmentsOfCurrentPhoto() {
+    if (fKey.isEmpty() || !fParts.view) return;
+    const std::string key = fKey.toStdString();
+    const TIEBitmap& bitmap = fParts.view->IEBitmap();
+    const TIEImageEffectsList* chain = bitmap.HasEffectsChain() ? &const_cast<TIEBitmap&>(bitmap).EffectsChain() : nullptr;
+    if (!(fDamagedAdjustments && !IsAnyEffectEnabled(chain))) {
+        fStore.SaveAdjustments(key, chain);
+        fDamagedAdjustments = false;
+        emit AdjustmentsSaved(fPath, IsAnyEffectEnabled(chain));
+    }
+    if (fIsRAW && fRAWSettingsChanged) {
+        fStore.SaveRAWParameters(key, [&](TIEStream& s) { fParams.SaveToStream(s); });
+        fRAWSettingsChanged = false;
+    }
+}
+
+void TOpenPhoto::SaveAtTrigger() {
+    try {
+        SaveAdjustmentsOfCurrentPhoto();
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
+}
+
+void TOpenPhoto::ResetAll() {
+    if (fKey.isEmpty() || fPath.isEmpty() || !std::filesystem::exists(fParams.FileName)) return;
+    try {
+        fParts.previewUpdate->Cancel();
+        fParts.rawReload->Cancel();
+        fStore.Reset(fKey.toStdString());
+        emit AdjustmentsSaved(fPath, false);
+        fRAWSettingsChanged = false;
+        fDamagedAdjustments = false;
+        fParts.view->IEBitmap().SetEffectsChain_Enabled(false);
+        if (fIsRAW) fParams.SetDefaultRAWParameters();
+        fDecoder.Forget(fPath);
+        Open(fPath);
+    } catch (const std::exception& e) {
+        EndBusy();
+        ShowTranslatedMessage(Tr("Error") + ": " + QString::fromStdString(e.what()), TMsgDlgType::mtError, QMessageBox::Ok);
+    }
+}
+
+void TOpenPhoto::MarkRAWSettingsChanged() {
+    fRAWSettingsChanged = true;
+    fParts.rawReload->Request(false);
+}
+
+void TOpenPhoto::ReloadRAWImage() {
+    if (fPath.isEmpty() || !fIsRAW) return;
+    const int generation = fGeneration;
+    const bool wasBusy = fBusy;
+    if (!wasBusy) QApplication::setOverrideCursor(Qt::BusyCursor);
+    TDecodedPhotoPtr decoded = fDecoder.LoadWhileWaiting(fParams);
+    if (!wasBusy) QApplication::restoreOverrideCursor();
+    if (generation != fGeneration) return;  // another photo opened meanwhile
+    if (!decoded->error.isEmpty())
+        throw EIEException(Translate(IECameraRawEngine() == ieenWIC ? kImageNotLoadedWIC : kImageNotLoaded));
+
+    TImageView& view = *fParts.view;
+    TIEBitmap& bitmap = view.IEBitmap();
+    const QSize shownBefore(bitmap.Width(), bitmap.Height());
+    {
+        THeldView held(view);
+        IEReplaceImageKeepingChain(bitmap, decoded->bitmap);
+        if (bitmap.EffectsChain_Enabled()) fParts.panel->PrepareEffectsChain();
+        // The options stay as the panel holds them; the rest is what the load found.
+        CopyRAWOptions(decoded->params, fParams);
+        fParams = std::move(decoded->params);
+        if (bitmap.EffectsChain_Enabled()) bitmap.EffectsChain().Update(true);
+    }
+    if (QSize(bitmap.Width(), bitmap.Height()) != shownBefore)
+        view.BitmapReplaced();
+    else
+        view.Update();
+}
+
+double TOpenPhoto::GetPreviewToFullFactor() const {
+    auto& bitmap = const_cast<TIEBitmap&>(fParts.view->IEBitmap());
+    if (!bitmap.HasEffectsChain() || !bitmap.EffectsChain_Enabled()) return 1.0;
+    TIEImageEffectsList& chain = bitmap.EffectsChain();
+    if (!chain.HasOriginalBitmap()) return 1.0;
+    const int w = chain.OriginalBitmap().Width(), h = chain.OriginalBitmap().Height();
+    if (w <= 0 || h <= 0) return 1.0;
+    const double s = IEPreviewProxyScale(w, h);
+    return s < 1 ? 1.0 / s : 1.0;
+}

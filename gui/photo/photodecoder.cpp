@@ -1,0 +1,152 @@
+#include "photo/photodecoder.h"
+
+#include <QEventLoop>
+#include <QtConcurrent>
+
+#include "base/stream.h"
+#include "effects/effectslist.h"
+#include "imageio/imageio.h"
+#include "photo/photokey.h"
+#include "photo/sidecarstore.h"
+
+struct TPhotoDecoder::TJob {
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+    QFutureWatcher<TDecodedPhotoPtr> watcher;
+};
+
+namespace {
+
+constexpr int kWantedPriority = 10;
+constexpr int kAheadPriority = 0;
+
+TDecodedPhotoPtr DecodePhoto(const QString& path, TIOParams params, const std::string& sidecarFolder,
+                             const std::atomic<bool>& cancelled) {
+    if (cancelled) return nullptr;
+    auto out = std::make_shared<TDecodedPhoto>();
+    out->path = path;
+    const std::string file = path.toStdString();
+    try {
+        out->key = GetFileMD5Hash(file);
+        out->isRAW = IEIsRAWFileName(file);
+        if (out->isRAW && !out->key.empty()) {
+            params.SetDefaultRAWFields();
+            try {
+                TSidecarStore(sidecarFolder).LoadRAWParameters(out->key, [&](TIEStream& s) { params.LoadFromStream(s); });
+            } catch (const std::exception&) {
+                // A damaged RAW sidecar is reported when the photo opens; decode with the defaults.
+            }
+        }
+        if (cancelled) return nullptr;
+        params.EnableAdjustOrientation = true;
+        out->engine = IEActiveCameraRawEngine();
+        IELoadFromFile(file, out->bitmap, params);
+        if (!cancelled && IEPreviewProxyScale(out->bitmap.Width(), out->bitmap.Height()) < 1)
+            out->proxy = IEMakeFastPreview(out->bitmap);
+    } catch (const std::exception& e) {
+        out->error = QString::fromStdString(e.what());
+    }
+    out->params = std::move(params);
+    return out;
+}
+
+}  // namespace
+
+TPhotoDecoder::TPhotoDecoder(QString sidecarFolder, QObject* parent)
+    : QObject(parent), fSidecarFolder(sidecarFolder.toStdString()) {
+    // One photo and one neighbour at a time: the machine keeps a core for the window.
+    fPool.setMaxThreadCount(2);
+}
+
+TPhotoDecoder::~TPhotoDecoder() {
+    for (const auto& job : fJobs) job->cancelled->store(true);
+    fPool.waitForDone();
+    fJobs.clear();
+}
+
+void TPhotoDecoder::Start(const QString& path, const TIOParams& base, int priority) {
+    auto job = std::make_shared<TJob>();
+    fJobs.insert(path, job);
+    connect(&job->watcher, &QFutureWatcherBase::finished, this, [this, path] { Finished(path); });
+    auto cancelled = job->cancelled;
+    const std::string folder = fSidecarFolder;
+    job->watcher.setFuture(QtConcurrent::task([path, base, folder, cancelled] { return DecodePhoto(path, base, folder, *cancelled); })
+                               .onThreadPool(fPool)
+                               .withPriority(priority)
+                               .spawn());
+}
+
+void TPhotoDecoder::Drop(const QString& path) {
+    auto it = fJobs.find(path);
+    if (it == fJobs.end()) return;
+    (*it)->cancelled->store(true);
+    (*it)->watcher.disconnect(this);
+    fJobs.erase(it);
+}
+
+void TPhotoDecoder::Want(const QString& path, const TIOParams& base) {
+    fWanted = path;
+    // Whatever was wanted before and is not a neighbour is no longer needed.
+    for (const QString& other : fJobs.keys())
+        if (other != path && !fKeep.contains(other)) Drop(other);
+    if (fJobs.contains(path)) {
+        if (Ready(path)) Finished(path);
+        return;
+    }
+    Start(path, base, kWantedPriority);
+}
+
+void TPhotoDecoder::Prefetch(const QStringList& paths, const TIOParams& base) {
+    fKeep = paths;
+    for (const QString& other : fJobs.keys())
+        if (other != fWanted && !paths.contains(other)) Drop(other);
+    for (const QString& path : paths)
+        if (!path.isEmpty() && !fJobs.contains(path)) Start(path, base, kAheadPriority);
+}
+
+void TPhotoDecoder::Forget(const QString& path) {
+    if (path != fWanted) Drop(path);
+    fKeep.removeAll(path);
+}
+
+bool TPhotoDecoder::Ready(const QString& path) const {
+    auto it = fJobs.find(path);
+    return it != fJobs.end() && (*it)->watcher.isFinished();
+}
+
+void TPhotoDecoder::Finished(const QString& path) {
+    if (path != fWanted) return;  // decoded ahead: kept until wanted
+    auto it = fJobs.find(path);
+    if (it == fJobs.end()) return;
+    TDecodedPhotoPtr photo = (*it)->watcher.result();
+    // The picture moves into the view: it is no longer kept here.
+    fJobs.erase(it);
+    fKeep.removeAll(path);
+    fWanted.clear();
+    if (photo) emit Decoded(photo);
+}
+
+TDecodedPhotoPtr TPhotoDecoder::LoadWhileWaiting(const TIOParams& params) {
+    QFuture<TDecodedPhotoPtr> future = QtConcurrent::task([params] {
+                                           auto out = std::make_shared<TDecodedPhoto>();
+                                           out->params = params;
+                                           out->path = QString::fromStdString(params.FileName);
+                                           out->engine = IEActiveCameraRawEngine();
+                                           try {
+                                               IELoadFromFile(params.FileName, out->bitmap, out->params);
+                                           } catch (const std::exception& e) {
+                                               out->error = QString::fromStdString(e.what());
+                                           }
+                                           return out;
+                                       })
+                                           .onThreadPool(fPool)
+                                           .withPriority(kWantedPriority + 1)
+                                           .spawn();
+    QFutureWatcher<TDecodedPhotoPtr> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop also ends when the program quits; the decode is then awaited here.
+    future.waitForFinished();
+    return future.result();
+}

@@ -1,0 +1,289 @@
+// The open photo in the real window: opening off the GUI thread, the sidecars at the
+// save points (renamed photos, all slots off, RAW and non-RAW photos, closing), Reset
+// All on a RAW photo, damaged sidecars, stepping to a photo decoded ahead, and the
+// preview-to-full factor.
+#include <QImage>
+#include <QSignalSpy>
+#include <QSplitter>
+
+#include "app/folders.h"
+#include "app/mainform.h"
+#include "app/titlestrip.h"
+#include "effects/effectslist.h"
+#include "effects/programslots.h"
+#include "guitest.h"
+#include "panel/adjustmentpanel.h"
+#include "panel/rawpanel.h"
+#include "photo/openphoto.h"
+#include "photo/photokey.h"
+#include "widgets/categorypanel.h"
+#include "widgets/foldertree.h"
+#include "widgets/imageview.h"
+#include "widgets/thumbnailstrip.h"
+
+namespace {
+
+const QString kCR2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
+
+QString MakeFolder(const QString& name, int photos) {
+    const QString dir = QDir::tempPath() + "/" + name;
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    for (int i = 1; i <= photos; ++i) {
+        QImage image(120, 80, QImage::Format_RGB888);
+        image.fill(QColor(30 * i, 100, 220 - 20 * i));
+        image.save(QString("%1/p%2.png").arg(dir).arg(i));
+    }
+    return dir;
+}
+
+QString SidecarOf(const QString& photo, const char* extension) {
+    return SidecarFolder() + "/" + QString::fromStdString(GetFileMD5Hash(photo.toStdString())) + extension;
+}
+
+TIEImageEffectsList& Chain(TMainForm& form) { return form.NewImageView->IEBitmap().EffectsChain(); }
+
+// Switches slot 2 on with an exposure, as the Light panel does.
+// Types an exposure into the Light panel, as the user does.
+void Expose(TMainForm& form, int amount) { form.AdjustmentPanel->edtExposure->setText(QString::number(amount)); }
+
+}  // namespace
+
+class TestPhoto : public QObject {
+    Q_OBJECT
+    TMessageLog log;
+
+    void Show(TMainForm& form) {
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+    }
+    void ShowFolder(TMainForm& form, const QString& dir, int count) {
+        form.IEFolderTree1->SetFolder(dir);
+        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), count);
+    }
+    void Select(TMainForm& form, int index) {
+        form.FolderThumbView1->SetSelectedIndex(index);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Photo->IsOpening(), 30000);
+    }
+
+private slots:
+    void initTestCase() { LoadProgramTranslations(); }
+    void init() {
+        log.Install();
+        log.Clear();
+        QDir(SidecarFolder()).removeRecursively();
+    }
+
+    void ARenamedPhotoKeepsItsAdjustmentsAndNeverGetsARAWSidecar() {
+        const QString dir = MakeFolder("renamed", 2);
+        {
+            TMainForm form;
+            Show(form);
+            ShowFolder(form, dir, 2);
+            Select(form, 0);
+            QCOMPARE(form.TitleBarPanel1->Title(), QString("p1.png - Brisca 2.4"));
+            QVERIFY(form.panelRight->isEnabled());
+            QVERIFY(!form.catpanRAW->isVisible());
+            QVERIFY(Chain(form).Enabled());
+            QCOMPARE(Chain(form).Count(), int(kAdjustmentSlotCount));
+            QVERIFY(!IsAnyEffectEnabled(&Chain(form)));
+            Expose(form, 40);
+            // A RAW option touched while a JPEG or PNG is open is never written.
+            form.RAWPanel->trkBright->setValue(15);
+            QVERIFY(form.Photo->RAWSettingsChanged());
+            form.btNext_->click();
+            QTRY_VERIFY(!form.Photo->IsOpening());
+            QCOMPARE(form.TitleBarPanel1->Title(), QString("p2.png - Brisca 2.4"));
+            QVERIFY(QFile::exists(SidecarOf(dir + "/p1.png", ".zadi")));
+            QVERIFY(!QFile::exists(SidecarOf(dir + "/p1.png", ".nder")));
+            QVERIFY(!QFile::exists(SidecarOf(dir + "/p2.png", ".zadi")));  // never adjusted
+        }
+        QDir().mkpath(dir + "/moved");
+        QVERIFY(QFile::rename(dir + "/p1.png", dir + "/moved/renamed.png"));
+        TMainForm form;
+        Show(form);
+        ShowFolder(form, dir + "/moved", 1);
+        Select(form, 0);
+        QVERIFY(Chain(form).Item(slotLight).Enabled);
+        QCOMPARE(Chain(form).Item(slotLight).BrightnessContrastExposure_Exposure, 40);
+        QCOMPARE(form.Photo->Params().FileName, (dir + "/moved/renamed.png").toStdString());
+    }
+
+    void AllSlotsOffDeletesTheSidecarAtTheNextSavePoint() {
+        const QString dir = MakeFolder("alloff", 1);
+        TMainForm form;
+        Show(form);
+        ShowFolder(form, dir, 1);
+        Select(form, 0);
+        const QString sidecar = SidecarOf(dir + "/p1.png", ".zadi");
+        Expose(form, 25);
+        emit form.SplitterBottom->splitterMoved(300, 1);  // a save point
+        QVERIFY(QFile::exists(sidecar));
+        Expose(form, 0);  // every control back to neutral
+        QVERIFY(!Chain(form).Item(slotLight).Enabled);
+        QVERIFY(QFile::exists(sidecar));  // no save without a save point
+        form.IEFolderTree1->SetFolder(QDir::tempPath());
+        QVERIFY(!QFile::exists(sidecar));
+    }
+
+    void ClosingTheWindowSavesTheOpenPhoto() {
+        const QString dir = MakeFolder("closing", 1);
+        TMainForm form;
+        Show(form);
+        ShowFolder(form, dir, 1);
+        Select(form, 0);
+        Expose(form, -30);
+        form.close();
+        QVERIFY(QFile::exists(SidecarOf(dir + "/p1.png", ".zadi")));
+        TIEBitmap bitmap(4, 4);
+        TSidecarStore(SidecarFolder().toStdString())
+            .LoadAdjustments(GetFileMD5Hash((dir + "/p1.png").toStdString()), bitmap.EffectsChain());
+        QCOMPARE(bitmap.EffectsChain().Item(slotLight).BrightnessContrastExposure_Exposure, -30);
+    }
+
+    void ADamagedSidecarIsShownAndThePhotoOpensUnadjusted() {
+        const QString dir = MakeFolder("damaged", 1);
+        QDir().mkpath(SidecarFolder());
+        const QString sidecar = SidecarOf(dir + "/p1.png", ".zadi");
+        QFile bad(sidecar);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a chain at all");
+        bad.close();
+        TMainForm form;
+        Show(form);
+        ShowFolder(form, dir, 1);
+        Select(form, 0);
+        QCOMPARE(log.boxes.size(), 1);
+        QVERIFY(!log.boxes[0].text.isEmpty());
+        QCOMPARE(form.NewImageView->IEBitmap().Width(), 120);
+        QVERIFY(form.panelRight->isEnabled());
+        QCOMPARE(form.TitleBarPanel1->Title(), QString("p1.png - Brisca 2.4"));
+        QVERIFY(!IsAnyEffectEnabled(&Chain(form)));
+        // Nothing adjusted: the damaged file is left for the user, not deleted.
+        form.Photo->SaveAtTrigger();
+        QVERIFY(QFile::exists(sidecar));
+        // Adjusted anew, the photo's sidecar is written over it.
+        Expose(form, 10);
+        form.Photo->SaveAtTrigger();
+        TIEBitmap bitmap(4, 4);
+        TSidecarStore(SidecarFolder().toStdString())
+            .LoadAdjustments(GetFileMD5Hash((dir + "/p1.png").toStdString()), bitmap.EffectsChain());
+        QCOMPARE(bitmap.EffectsChain().Item(slotLight).BrightnessContrastExposure_Exposure, 10);
+        QCOMPARE(log.boxes.size(), 1);
+    }
+
+    void ANewSelectionSupersedesADecodeInFlight() {
+        const QString dir = MakeFolder("supersede", 3);
+        TMainForm form;
+        Show(form);
+        ShowFolder(form, dir, 3);
+        QSignalSpy opened(form.Photo, &TOpenPhoto::Opened);
+        form.OpenPhoto(dir + "/p1.png");
+        form.OpenPhoto(dir + "/p3.png");
+        QTRY_VERIFY(!form.Photo->IsOpening());
+        QTest::qWait(100);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(form.TitleBarPanel1->Title(), QString("p3.png - Brisca 2.4"));
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    void NextFindsTheNeighbourDecodedAhead() {
+        const QString dir = MakeFolder("ahead", 3);
+        TMainForm form;
+        Show(form);
+        ShowFolder(form, dir, 3);
+        Select(form, 1);
+        QTRY_VERIFY(form.Photo->Decoder().Ready(dir + "/p3.png"));
+        QTRY_VERIFY(form.Photo->Decoder().Ready(dir + "/p1.png"));
+        form.btNext_->click();
+        // Handed over at once, without waiting for a decode.
+        QVERIFY(!form.Photo->IsOpening());
+        QCOMPARE(form.TitleBarPanel1->Title(), QString("p3.png - Brisca 2.4"));
+        QCOMPARE(form.NewImageView->IEBitmap().Pixel24(5, 5).r, uint8_t(90));
+    }
+
+    void ARAWPhotoReloadsKeepingItsChainAndResetAllReturnsToTheDefaults() {
+        if (!QFile::exists(kCR2)) QSKIP("the CR2 of rawtran-doc is not installed");
+        const QString dir = QDir::tempPath() + "/raw";
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        QVERIFY(QFile::copy(kCR2, dir + "/IMG_5952.CR2"));
+        const QString photo = dir + "/IMG_5952.CR2";
+        TMainForm form;
+        Show(form);
+        ShowFolder(form, dir, 1);
+        Select(form, 0);
+        QVERIFY(form.Photo->CurrentFileIsRAW());
+        QVERIFY(!form.catpanRAW->isHidden());
+        QCOMPARE(form.RAWPanel->EdtBright->text(), QString("1.00"));
+        const int width = form.NewImageView->IEBitmap().Width();
+        QVERIFY(width > 0);
+
+        // A RAW option re-decodes through the reload timer; the chain stays.
+        Expose(form, 35);
+        QSignalSpy reloaded(&form.TimerRAWReload, &QTimer::timeout);
+        form.RAWPanel->EdtBright->setText("1.8");
+        QCOMPARE(form.Photo->Params().RAW_Bright, 1.8);
+        QCOMPARE(form.RAWPanel->EdtBright->text(), QString("1.80"));
+        QTRY_VERIFY_WITH_TIMEOUT(reloaded.count() == 1 && !form.RAWReload().InProgress(), 30000);
+        QVERIFY(Chain(form).Item(slotLight).Enabled);
+        QCOMPARE(Chain(form).Item(slotLight).BrightnessContrastExposure_Exposure, 35);
+        QCOMPARE(form.NewImageView->IEBitmap().Width(), width);
+
+        emit form.SplitterBottom->splitterMoved(300, 1);
+        QVERIFY(QFile::exists(SidecarOf(photo, ".zadi")));
+        QVERIFY(QFile::exists(SidecarOf(photo, ".nder")));
+        QVERIFY(!form.Photo->RAWSettingsChanged());
+        QVERIFY(form.FolderThumbView1->Edited(0));  // the strip's badge follows the save
+
+        QSignalSpy opened(form.Photo, &TOpenPhoto::Opened);
+        form.btResetAllAdjustments->click();
+        QVERIFY(!form.FolderThumbView1->Edited(0));
+        QVERIFY(!QFile::exists(SidecarOf(photo, ".zadi")));
+        QVERIFY(!QFile::exists(SidecarOf(photo, ".nder")));
+        QTRY_VERIFY_WITH_TIMEOUT(opened.count() == 1, 30000);
+        QCOMPARE(form.Photo->Params().RAW_Bright, 1.0);
+        QCOMPARE(form.RAWPanel->EdtBright->text(), QString("1.00"));
+        QVERIFY(!IsAnyEffectEnabled(&Chain(form)));
+        QVERIFY(!form.Photo->RAWSettingsChanged());
+        form.Photo->SaveAtTrigger();
+        QVERIFY(!QFile::exists(SidecarOf(photo, ".zadi")));
+        QVERIFY(!QFile::exists(SidecarOf(photo, ".nder")));
+        QVERIFY(log.boxes.isEmpty());
+    }
+
+    void TheStatusLineGivesTheSizeOfTheLargePhotoNotOfItsPreview() {
+        const QString dir = QDir::tempPath() + "/large";
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        QImage image(2400, 1000, QImage::Format_RGB888);
+        image.fill(QColor(10, 120, 60));
+        QVERIFY(image.save(dir + "/wide.png"));
+        TMainForm form;
+        Show(form);
+        ShowFolder(form, dir, 1);
+        Select(form, 0);
+        QCOMPARE(form.NewImageView->IEBitmap().Width(), 1600);  // the view shows the preview
+        QCOMPARE(form.GetPreviewToFullFactor(), 1.5);
+        QCOMPARE(form.lblImageInfo->text(), QString("  Size: 2400x1000 24 bit"));
+    }
+
+    void PreviewToFullFactorFollowsTheOriginalsSize() {
+        TMainForm form;
+        TIEBitmap& bitmap = form.NewImageView->IEBitmap();
+        QCOMPARE(form.GetPreviewToFullFactor(), 1.0);  // no chain
+        struct Case { int w, h; double factor; };
+        for (const Case& c : {Case{6000, 4000, 3.75}, Case{1800, 1000, 1.125}, Case{1600, 1200, 1.0},
+                              Case{1600, 1250, 1.0}, Case{1601, 100, 1601.0 / 1600}}) {
+            bitmap.SetEffectsChain_Enabled(false);
+            bitmap.Allocate(c.w, c.h);
+            bitmap.SetEffectsChain_Enabled(true);
+            QCOMPARE(form.GetPreviewToFullFactor(), c.factor);
+        }
+        bitmap.SetEffectsChain_Enabled(false);
+        QCOMPARE(form.GetPreviewToFullFactor(), 1.0);
+    }
+};
+
+BRISCA_GUI_TEST_MAIN(TestPhoto)
+#include "test_photo.moc"
