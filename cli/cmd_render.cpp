@@ -15,7 +15,7 @@ int RunRender(const Args& args) {
     if (!o.chain.empty()) {
         bitmap.SetEffectsChain_Enabled(true);
         bitmap.EffectsChain().LoadFromFile(o.chain, false);
-        bitmap.EffectsChain().Apply();
+        bitmap.EffectsChain().Apply(false);
     }
     ResizeAndSave(o, bitmap, params);
     return 0;

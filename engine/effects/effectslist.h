@@ -60,7 +60,14 @@ public:
     TIEChangeState ChangeState() const;
 
     void Update(bool fullUpdate);
-    void Apply();
+    // Renders the chain into the owner at full size and empties it. With keepOriginal
+    // the result also becomes the new original, so a view can go on adjusting from it.
+    // A caller that only wants the result (an export, the command line) passes false:
+    // the original's pixels are then moved into the owner to be rendered instead of
+    // copied, and no original is kept afterwards, so one full-size copy fewer is held.
+    // Without an original there is nothing to retry from: when the rendering fails,
+    // the owner's pixels are undefined.
+    void Apply(bool keepOriginal = true);
     void IE_Reset(bool disable);
 
     void SaveToStream(TIEStream& stream) const;
@@ -97,6 +104,7 @@ private:
     int32_t fFastPreviewSourceHeight = 0;
     uint32_t fFastPreviewAutoEnhanceState = 0;
     bool fForceFullResolutionUpdate = false;
+    bool fMoveOriginalIntoOwner = false;  // set by Apply(false) for its rendering
 
     std::vector<std::unique_ptr<TIEImageEffect>> fItems;
 };

@@ -50,7 +50,7 @@ TIEBitmap DevelopPhoto(const TExportOptions& options, const TIOParams& baseParam
     }
     TIEBitmap image;
     IELoadFromFile(sourcePath, image, params);
-    if (!key.empty() && store.LoadAdjustments(key, image.EffectsChain())) image.EffectsChain().Apply();
+    if (!key.empty() && store.LoadAdjustments(key, image.EffectsChain())) image.EffectsChain().Apply(false);
     TIEBitmap adjusted;
     adjusted.SwapImage(image);
     return adjusted;
