@@ -36,9 +36,13 @@ namespace {
 
 // Decodes the photo with its RAW sidecar and renders its adjustment sidecar at full
 // size. Returns the adjusted pixels in a bitmap without a chain, so the chain's copy of
-// the original is gone before the resize needs memory.
+// the original is gone before the resize needs memory, and the size the export is to
+// have. A photo without adjustments that is to shrink to half its size or less in both
+// directions decodes reduced (shrink-on-load), as far as it still covers that size;
+// with adjustments it develops at full size, so its crop margins and automatic
+// enhancement act on the photo as it is.
 TIEBitmap DevelopPhoto(const TExportOptions& options, const TIOParams& baseParams, const std::string& sourcePath,
-                       TIOParams& params) {
+                       TIOParams& params, TExportSize& target) {
     const std::string key = GetFileMD5Hash(sourcePath);
     const TSidecarStore store(options.sidecarFolder);
     params = baseParams;
@@ -49,11 +53,26 @@ TIEBitmap DevelopPhoto(const TExportOptions& options, const TIOParams& baseParam
         params.EnableAdjustOrientation = true;
     }
     TIEBitmap image;
-    IELoadFromFile(sourcePath, image, params);
+    std::error_code ec;
+    const bool adjusted = !key.empty() && fs::exists(store.AdjustmentPath(key), ec);
+    bool targetKnown = false;
+    if (options.sizeMode != TExportSizeMode::NoChange && !adjusted) {
+        IELoadFromFileReduced(sourcePath, image, params, [&](int w, int h) {
+            target = ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight, w, h);
+            targetKnown = true;
+            const bool shrink = target.width > 0 && target.height > 0 && 2 * int64_t(target.width) <= w &&
+                                2 * int64_t(target.height) <= h;
+            return shrink ? TIESize{target.width, target.height} : TIESize{w, h};
+        });
+    } else {
+        IELoadFromFile(sourcePath, image, params);
+    }
     if (!key.empty() && store.LoadAdjustments(key, image.EffectsChain())) image.EffectsChain().Apply(false);
-    TIEBitmap adjusted;
-    adjusted.SwapImage(image);
-    return adjusted;
+    if (!targetKnown)
+        target = ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight, image.Width(), image.Height());
+    TIEBitmap result;
+    result.SwapImage(image);
+    return result;
 }
 
 }  // namespace
@@ -64,9 +83,8 @@ TExportResult WriteExportPhoto(const TExportOptions& options, const TIOParams& b
     result.outputPath = outputPath;
     try {
         TIOParams params;
-        TIEBitmap image = DevelopPhoto(options, baseParams, sourcePath, params);
-        const TExportSize target =
-            ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight, image.Width(), image.Height());
+        TExportSize target;
+        TIEBitmap image = DevelopPhoto(options, baseParams, sourcePath, params, target);
         if (target.width <= 0 || target.height <= 0)
             throw EIEException("The output size " + std::to_string(target.width) + " x " +
                                std::to_string(target.height) + " is empty");

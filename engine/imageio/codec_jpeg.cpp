@@ -53,6 +53,13 @@ void ReadJFIFDensity(const Bytes& d, TIOParams& params) {
 
 }  // namespace
 
+void ReadJPEGSize(const Bytes& data, int& width, int& height) {
+    TJHandle tj(tjInitDecompress());
+    const Header hd = ReadHeader(tj.h, data);
+    width = hd.width;
+    height = hd.height;
+}
+
 int ChooseJPEGScale(const Bytes& data, int maxW, int maxH) {
     TJHandle tj(tjInitDecompress());
     const Header hd = ReadHeader(tj.h, data);

@@ -66,7 +66,20 @@ void Finish(TIEBitmap& bitmap, TIOParams& params) {
     params.Height = bitmap.Height();
 }
 
-void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+// The largest JPEG reduction whose upright result still covers what the caller needs;
+// reads the metadata first, for the orientation.
+int JPEGScaleFor(const Bytes& data, TIOParams& params, const TIENeededSize& needed) {
+    ReadMetadata(data, params);
+    int w = 0, h = 0;
+    ReadJPEGSize(data, w, h);
+    const bool turned = params.EnableAdjustOrientation && params.EXIF.Orientation >= 5;
+    if (turned) std::swap(w, h);
+    TIESize need = needed(w, h);
+    if (turned) std::swap(need.width, need.height);
+    return need.width > 0 && need.height > 0 ? ChooseJPEGScale(data, need.width, need.height) : 1;
+}
+
+void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params, const TIENeededSize& needed) {
     TIOFileType type = DetectByContent(ReadFileHead(path, kHeadBytes));
     // TIFF-shaped files and unknown content may be camera RAW files.
     if ((type == ioTIFF || type == ioUnknown) && IsRAWContent(path)) type = ioRAW;
@@ -75,7 +88,7 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
         // Read by their libraries straight from the file.
         ReadMetadataFromFile(path, params);
         if (type == ioRAW) {
-            LoadRAW(path, bitmap, params);
+            LoadRAW(path, bitmap, params, needed);
         } else {
             LoadTIFF(path, bitmap, params);
             Finish(bitmap, params);
@@ -85,6 +98,12 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
     const Bytes data = ReadWholeFile(path);
     switch (type) {
         case ioJPEG:
+            if (needed) {
+                LoadJPEG(data, bitmap, params, JPEGScaleFor(data, params, needed));
+                params.JPEG_EstimatedQuality = EstimateJPEGQuality(data);
+                Finish(bitmap, params);
+                return;
+            }
             LoadJPEG(data, bitmap, params);
             params.JPEG_EstimatedQuality = EstimateJPEGQuality(data);
             break;
@@ -108,6 +127,10 @@ bool IEIsRAWFileName(const std::string& path) {
 }
 
 void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+    IELoadFromFileReduced(path, bitmap, params, {});
+}
+
+void IELoadFromFileReduced(const std::string& path, TIEBitmap& bitmap, TIOParams& params, const TIENeededSize& needed) {
     const TIEImagingEngine engine = IEActiveCameraRawEngine();
     // A failed load leaves bitmap and record as they were.
     TIOParams found = params;
@@ -115,7 +138,7 @@ void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& param
     found.FileName = path;
     TIEBitmap loaded;
     try {
-        LoadByContent(path, loaded, found);
+        LoadByContent(path, loaded, found, needed);
     } catch (const std::exception&) {  // the decoders' errors, and images too large to hold
         throw EIEException(engine == ieenWIC && found.FileType == ioRAW ? kImageNotLoadedWIC : kImageNotLoaded);
     }

@@ -7,6 +7,7 @@
 //
 // Threading: every function may run on any thread (the export decodes photos in
 // parallel); the process-wide RAW engine is read once per load.
+#include <functional>
 #include <string>
 
 #include "imageio/ioparams.h"
@@ -23,6 +24,21 @@ inline constexpr const char* kImageNotLoadedWIC =
 // be loaded raises kImageNotLoaded (kImageNotLoadedWIC for a RAW file with the WIC
 // engine) and leaves bitmap and params unchanged.
 void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
+
+struct TIESize {
+    int width = 0, height = 0;
+};
+// Told the upright size a file decodes to at full size, answers the size the caller
+// needs at least.
+using TIENeededSize = std::function<TIESize(int width, int height)>;
+
+// As IELoadFromFile, but the file may decode reduced when that still gives at least
+// the needed size: a JPEG at 1/2, 1/4 or 1/8 (the largest reduction that covers it),
+// a camera RAW file developed by LibRaw at half size. Other files, and files whose
+// reduction would not cover it, load at full size. `needed` is called at most once,
+// before the pixels are decoded. params.Width and Height give the decoded size;
+// OriginalWidth and OriginalHeight stay those of the file.
+void IELoadFromFileReduced(const std::string& path, TIEBitmap& bitmap, TIOParams& params, const TIENeededSize& needed);
 
 // Saves by the path's extension (.jpg .jpeg .png .bmp .tif .tiff .gif .tga .psd .ico .pdf
 // .jp2 .j2k .hdp .pcx .ppm .pgm .dicom .dcm) with params' options for that format, and

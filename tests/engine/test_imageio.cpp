@@ -252,3 +252,36 @@ TEST(ImageIO, RawOptionsChangeTheDevelopedImage) {
     EXPECT_FALSE(full([](TIOParams& p) { p.RAW_Interpolation = ieRAWInterpolationAHD; }).SameImage(linear));
     EXPECT_FALSE(full([](TIOParams& p) { p.RAW_FourColorRGB = true; }).SameImage(linear));
 }
+
+// A reduced load covers the needed size, upright, and never goes below it; files
+// without a reduced decode load whole.
+TEST(ImageIO, ReducedLoadsCoverTheNeededSize) {
+    struct Case { std::string path; int needW, needH, w, h, seenW, seenH; };
+    IESaveToFile(Temp("plain.png"), Pattern(40, 30, false), TIOParams());
+    std::vector<Case> cases = {
+        // Stored 64 x 48 with orientation 6: upright 48 x 64, at 1/2 24 x 32.
+        {kData + "/exif_iptc.jpg", 20, 30, 24, 32, 48, 64},
+        {kData + "/exif_iptc.jpg", 13, 17, 24, 32, 48, 64},  // 1/4 falls short: 1/2
+        {kData + "/exif_iptc.jpg", 12, 16, 12, 16, 48, 64},
+        {kData + "/exif_iptc.jpg", 25, 10, 48, 64, 48, 64},  // more than half: whole
+        {Temp("plain.png"), 5, 5, 40, 30, 0, 0},
+    };
+    if (std::filesystem::exists(kCR2)) cases.push_back({kCR2, 1600, 1067, 1761, 1174, 3522, 2348});  // LibRaw, half size
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.needW) + "x" + std::to_string(c.needH));
+        TIOParams p;
+        p.SetDefaultRAWParameters();
+        p.EnableAdjustOrientation = true;
+        int seenW = 0, seenH = 0;
+        TIEBitmap b;
+        IELoadFromFileReduced(c.path, b, p, [&](int w, int h) {
+            seenW = w, seenH = h;
+            return TIESize{c.needW, c.needH};
+        });
+        EXPECT_EQ(b.Width(), c.w);
+        EXPECT_EQ(b.Height(), c.h);
+        EXPECT_EQ(p.Width, c.w);
+        EXPECT_EQ(seenW, c.seenW);
+        EXPECT_EQ(seenH, c.seenH);
+    }
+}
