@@ -9,6 +9,7 @@ int RunRender(const Args& args) {
     RenderOptions o;
     const std::string problem = ParseRenderOptions(args, true, o);
     if (!problem.empty()) return UsageError(cmd, problem);
+    if (RecodeWithoutChanges(o)) return 0;
     TIEBitmap bitmap;
     TIOParams params;
     LoadInput(o, bitmap, params);

@@ -29,6 +29,12 @@ TIOFileType DetectByContent(const Bytes& data);
 // libjpeg-turbo. scaleDenom is 1, 2, 4 or 8.
 void LoadJPEG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params, int scaleDenom = 1);
 void SaveJPEG(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+// The record fields a JPEG load fills besides the pixels: sizes, resolution, samples.
+void ReadJPEGInfo(const Bytes& data, TIOParams& params);
+// Writes a JPEG again as JPEG with the record's JPEG options, a band of rows at a time,
+// without holding the whole image: the bytes of LoadJPEG followed by SaveJPEG. Data
+// that does not decode raises kImageNotLoaded; a failed write "Cannot write ...".
+void RecodeJPEG(const Bytes& data, const std::string& path, const TIOParams& params);
 // The stored size of a JPEG (before any orientation), from its header.
 void ReadJPEGSize(const Bytes& data, int& width, int& height);
 // The largest reduction (1, 2, 4 or 8) whose result still covers maxW x maxH.
@@ -70,6 +76,7 @@ bool ReadEXIFThumbnail(const std::string& path, Bytes& jpeg);
 // Copies the record's EXIF, IPTC and XMP into a written file, orientation 1 and the
 // written size. Formats without metadata are left alone.
 void WriteMetadata(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+void WriteMetadata(const std::string& path, int width, int height, const TIOParams& params);
 
 // Turns the pixels (and alpha) by an EXIF orientation 2..8.
 void ApplyOrientation(TIEBitmap& bitmap, int orientation);

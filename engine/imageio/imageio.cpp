@@ -196,6 +196,49 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
     if (note) *note = said;
 }
 
+bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParams& params,
+                  const TIEOutputRecord& output) {
+    const std::string ext = LowerExtension(target);
+    if (ext != ".jpg" && ext != ".jpeg" && ext != ".jpe") return false;
+    TIOParams found = params;
+    found.ResetLoadInfo();
+    found.FileName = source;
+    Bytes data;
+    try {
+        if (DetectByContent(ReadFileHead(source, kHeadBytes)) != ioJPEG) return false;
+        data = ReadWholeFile(source);
+        found.FileType = ioJPEG;
+        ReadJPEGInfo(data, found);
+    } catch (const std::exception&) {
+        return false;  // the general way gives the reason
+    }
+    found.JPEG_EstimatedQuality = EstimateJPEGQuality(data);
+    ReadMetadata(data, found);
+    if (found.EnableAdjustOrientation && found.EXIF.Orientation > 1) return false;
+    found.Width = found.OriginalWidth;
+    found.Height = found.OriginalHeight;
+    const std::optional<TIOParams> written = output(found);
+    if (!written) return false;
+
+    const std::string temp = TemporaryName(target);
+    auto removeTemp = [&] {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+    };
+    try {
+        RecodeJPEG(data, temp, *written);  // a decoder failure raises kImageNotLoaded
+        WriteMetadata(temp, found.Width, found.Height, *written);
+        std::error_code ec;
+        std::filesystem::rename(temp, target, ec);
+        if (ec) throw EIEException("Cannot write \"" + target + "\": " + ec.message());
+    } catch (const std::exception& e) {
+        removeTemp();
+        throw EIEException(ReplaceAll(e.what(), temp, target));
+    }
+    params = std::move(found);
+    return true;
+}
+
 bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out) {
     if (maxW <= 0 || maxH <= 0) return false;
     try {

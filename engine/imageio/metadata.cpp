@@ -200,6 +200,10 @@ bool ReadEXIFThumbnail(const std::string& path, Bytes& jpeg) {
 }
 
 void WriteMetadata(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {
+    WriteMetadata(path, bitmap.Width(), bitmap.Height(), params);
+}
+
+void WriteMetadata(const std::string& path, int width, int height, const TIOParams& params) {
     if (!CarriesMetadata(LowerExtension(path))) return;
     if (params.EXIFBlock.empty() && params.IPTC.empty() && params.XMPPacket.empty()) return;
     InitExiv2();
@@ -207,7 +211,7 @@ void WriteMetadata(const std::string& path, const TIEBitmap& bitmap, const TIOPa
         auto image = Exiv2::ImageFactory::open(path);
         image->readMetadata();
         if (!params.EXIFBlock.empty()) {
-            Exiv2::ExifData exif = ExportEXIF(params, bitmap.Width(), bitmap.Height());
+            Exiv2::ExifData exif = ExportEXIF(params, width, height);
             if (!withMakerNote) {
                 for (auto it = exif.begin(); it != exif.end();)
                     it = (it->key() == "Exif.Photo.MakerNote" || Exiv2::ExifTags::isMakerGroup(it->groupName()))
