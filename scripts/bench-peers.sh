@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Brisca against the fastest command-line tools, each job side by side with its peer in
 # the same run: wall time (median of interleaved rounds, so a busy machine slows both
-# alike) and peak memory (maximum resident set, /usr/bin/time -f %M).
+# alike), processor time (user + system, which a busy machine disturbs less) and peak
+# memory (maximum resident set, /usr/bin/time -f %M). The ratio is of the wall times.
 #   export 24 MP JPEG -> 1600 x 1067 JPEG    vs  vips thumbnail
 #   export 100 x 12 MP JPEG -> 128 x 85,
 #     two photos at a time                   vs  gm mogrify -size 256x256 -thumbnail
@@ -14,7 +15,8 @@
 #   BENCH_PEERS_ROUNDS   rounds (default 5)
 #   BENCH_BASELINE_CLI   another brisca-cli measured in the same rounds, e.g. the build of
 #                        an earlier commit, shown as "baseline" rows
-#   BENCH_PEERS_RAW      a file to keep every single measurement in ("ID microseconds KB")
+#   BENCH_PEERS_RAW      a file to keep every single measurement in
+#                        ("ID wall-microseconds peak-KB cpu-seconds")
 #   BRISCA_BENCH_DATA    the photo set (default /tmp/brisca-bench-data, ../shared/bench-data.sh)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -50,14 +52,14 @@ mapfile -t FOLDER < <(cd "$DATA/folder12mp" && ls img_*.jpg)
 
 RESULTS="$T/results"
 : > "$RESULTS"
-# once ID COMMAND...: runs the command once; appends "ID seconds peak-KB" to the results.
+# once ID COMMAND...: runs the command once; appends "ID wall-us peak-KB cpu-s" to the results.
 once() {
   local id="$1"; shift
   local start end
   start=$(date +%s%N)
-  /usr/bin/time -f %M -o "$T/rss" "$@" > /dev/null 2> "$T/err" || { echo "bench-peers: $id failed:" >&2; cat "$T/err" >&2; exit 1; }
+  /usr/bin/time -f '%M %U %S' -o "$T/rss" "$@" > /dev/null 2> "$T/err" || { echo "bench-peers: $id failed:" >&2; cat "$T/err" >&2; exit 1; }
   end=$(date +%s%N)
-  echo "$id $(( (end - start) / 1000 )) $(tail -n 1 "$T/rss")" >> "$RESULTS"
+  echo "$id $(( (end - start) / 1000 )) $(tail -n 1 "$T/rss" | awk '{ print $1, $2 + $3 }')" >> "$RESULTS"
 }
 
 # brisca ID CLI: the four Brisca jobs with one brisca-cli.
@@ -88,17 +90,18 @@ for round in $(seq "$ROUNDS"); do
   else peers; [ -z "$BASE" ] || brisca baseline "$BASE"; brisca brisca "$CLI"; fi
 done
 
-# median ID FIELD: the median of a result column (2 = microseconds, 3 = KB) over the rounds.
+# median ID FIELD: the median of a result column (2 = wall us, 3 = KB, 4 = cpu s) over the rounds.
 median() {
   awk -v id="$1" -v f="$2" '$1 == id { print $f }' "$RESULTS" | sort -n |
     awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 row() {  # row LABEL BRISCA_ID PEER_ID PEER_NAME
   local label="$1" b="$2" p="$3" name="$4"
-  local bt bm pt pm
-  bt=$(median "$b" 2); bm=$(median "$b" 3); pt=$(median "$p" 2); pm=$(median "$p" 3)
-  printf '%-34s %7.3f s %6d MB | %-26s %7.3f s %6d MB | ratio %5.2f\n' "$label" "$(echo "$bt / 1000000" | bc -l)" \
-    $(( bm / 1024 )) "$name" "$(echo "$pt / 1000000" | bc -l)" $(( pm / 1024 )) "$(echo "$bt / $pt" | bc -l)"
+  local bt bm bc pt pm pc
+  bt=$(median "$b" 2); bm=$(median "$b" 3); bc=$(median "$b" 4); pt=$(median "$p" 2); pm=$(median "$p" 3); pc=$(median "$p" 4)
+  printf '%-34s %7.3f s (cpu %6.2f) %5d MB | %-26s %7.3f s (cpu %6.2f) %5d MB | ratio %5.2f\n' "$label" \
+    "$(echo "$bt / 1000000" | bc -l)" "$bc" $(( ${bm%.*} / 1024 )) "$name" "$(echo "$pt / 1000000" | bc -l)" "$pc" \
+    $(( ${pm%.*} / 1024 )) "$(echo "$bt / $pt" | bc -l)"
 }
 table() {  # table ID LABEL
   local id="$1" who="$2"
