@@ -1,4 +1,4 @@
-// A JPEG written again as JPEG with nothing in between, a band of rows at a time: the
+// A JPEG encoded again as JPEG with nothing in between, a band of rows at a time: the
 // decoder fills a small ring of rows and the encoder empties it, on two threads when
 // the engine has them. The whole image is never held, so no full-size buffer is
 // allocated and its pages are never touched. The libjpeg API is set up as TurboJPEG
@@ -6,7 +6,7 @@
 // 4:2:0), so the file has the bytes a decode followed by SaveJPEG writes.
 #include <cstddef>
 #include <csetjmp>
-#include <cstdio>
+#include <cstdio>  // jpeglib.h needs FILE
 
 #include <jpeglib.h>
 
@@ -69,9 +69,40 @@ bool ReadRows(jpeg_decompress_struct& d, JumpError& e, JSAMPARRAY rows, int coun
     return true;
 }
 
-bool StartEncoder(jpeg_compress_struct& c, JumpError& e, FILE* out, int width, int height, const TIOParams& params) {
+// The encoder's output goes to a growing byte vector.
+struct VectorDestination {
+    jpeg_destination_mgr pub;
+    Bytes* out;
+};
+
+void InitDestination(j_compress_ptr c) {
+    VectorDestination* d = reinterpret_cast<VectorDestination*>(c->dest);
+    d->out->resize(size_t(1) << 20);
+    d->pub.next_output_byte = d->out->data();
+    d->pub.free_in_buffer = d->out->size();
+}
+
+boolean GrowDestination(j_compress_ptr c) {
+    VectorDestination* d = reinterpret_cast<VectorDestination*>(c->dest);
+    const size_t used = d->out->size();
+    d->out->resize(used * 2);
+    d->pub.next_output_byte = d->out->data() + used;
+    d->pub.free_in_buffer = d->out->size() - used;
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr c) {
+    VectorDestination* d = reinterpret_cast<VectorDestination*>(c->dest);
+    d->out->resize(d->out->size() - d->pub.free_in_buffer);
+}
+
+bool StartEncoder(jpeg_compress_struct& c, JumpError& e, VectorDestination& dest, int width, int height,
+                  const TIOParams& params) {
     if (setjmp(e.jump)) return false;
-    jpeg_stdio_dest(&c, out);
+    dest.pub.init_destination = InitDestination;
+    dest.pub.empty_output_buffer = GrowDestination;
+    dest.pub.term_destination = TermDestination;
+    c.dest = &dest.pub;
     c.image_width = JDIMENSION(width);
     c.image_height = JDIMENSION(height);
     c.in_color_space = JCS_EXT_BGR;
@@ -118,6 +149,8 @@ struct Decoder {
 struct Encoder {
     jpeg_compress_struct c{};
     JumpError e;
+    Bytes out;
+    VectorDestination dest{{}, &out};
     Encoder() {
         InitError(e);
         c.err = &e.mgr;
@@ -147,17 +180,15 @@ struct Ring {
 
 }  // namespace
 
-void RecodeJPEG(const Bytes& data, const std::string& path, const TIOParams& params) {
+Bytes RecodeJPEG(const Bytes& data, const TIOParams& params) {
     Decoder dec;
     if (!StartDecoder(dec.d, dec.e, data)) throw EIEException(kImageNotLoaded);
     const int width = int(dec.d.output_width), height = int(dec.d.output_height);
     CheckDimensions(width, height);
 
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) throw EIEException("Cannot write \"" + path + "\"");
     Encoder enc;
-    auto writeFailed = [&] { return EIEException("Cannot write \"" + path + "\": " + enc.e.message); };
-    if (!StartEncoder(enc.c, enc.e, file.get(), width, height, params)) throw writeFailed();
+    auto encoderError = [&] { return EIEException(std::string("JPEG: ") + enc.e.message); };
+    if (!StartEncoder(enc.c, enc.e, enc.dest, width, height, params)) throw encoderError();
 
     Ring ring;
     ring.rowLen = size_t(width) * 3;
@@ -214,9 +245,9 @@ void RecodeJPEG(const Bytes& data, const std::string& path, const TIOParams& par
     }
     // A decode that stops before the last row is a failed load, as in LoadJPEG.
     if (decodeFailed) throw EIEException(kImageNotLoaded);
-    if (encodeFailed || !FinishEncoder(enc.c, enc.e)) throw writeFailed();
+    if (encodeFailed || !FinishEncoder(enc.c, enc.e)) throw encoderError();
     jpeg_abort_decompress(&dec.d);
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get())) throw EIEException("Cannot write \"" + path + "\"");
+    return std::move(enc.out);
 }
 
 }  // namespace ieio

@@ -31,10 +31,10 @@ void LoadJPEG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params, int scale
 void SaveJPEG(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
 // The record fields a JPEG load fills besides the pixels: sizes, resolution, samples.
 void ReadJPEGInfo(const Bytes& data, TIOParams& params);
-// Writes a JPEG again as JPEG with the record's JPEG options, a band of rows at a time,
+// Encodes a JPEG again as JPEG with the record's JPEG options, a band of rows at a time,
 // without holding the whole image: the bytes of LoadJPEG followed by SaveJPEG. Data
-// that does not decode raises kImageNotLoaded; a failed write "Cannot write ...".
-void RecodeJPEG(const Bytes& data, const std::string& path, const TIOParams& params);
+// that does not decode raises kImageNotLoaded.
+Bytes RecodeJPEG(const Bytes& data, const TIOParams& params);
 // The stored size of a JPEG (before any orientation), from its header.
 void ReadJPEGSize(const Bytes& data, int& width, int& height);
 // The largest reduction (1, 2, 4 or 8) whose result still covers maxW x maxH.
@@ -77,6 +77,8 @@ bool ReadEXIFThumbnail(const std::string& path, Bytes& jpeg);
 // written size. Formats without metadata are left alone.
 void WriteMetadata(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
 void WriteMetadata(const std::string& path, int width, int height, const TIOParams& params);
+// The same for a JPEG held in memory, which is replaced by the JPEG with its metadata.
+void WriteJPEGMetadata(Bytes& jpeg, int width, int height, const TIOParams& params);
 
 // Turns the pixels (and alpha) by an EXIF orientation 2..8.
 void ApplyOrientation(TIEBitmap& bitmap, int orientation);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "base/ieexception.h"
 #include "imageio/codecs.h"
@@ -196,6 +198,36 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
     if (note) *note = said;
 }
 
+namespace {
+
+// The metadata of a JPEG in memory as WriteMetadata writes it into a file, made on
+// the markers before the first scan only: the writer keeps everything from the scan
+// on as it is, so the compressed data need not pass through it.
+void WriteJPEGMetadataFast(Bytes& jpeg, int width, int height, const TIOParams& params) {
+    size_t at = 2;  // after SOI
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+        const size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+        const bool scan = jpeg[at + 1] == 0xDA;
+        at += 2 + length;
+        if (!scan) continue;
+        if (at > jpeg.size()) break;
+        Bytes head(jpeg.begin(), jpeg.begin() + long(at));
+        WriteJPEGMetadata(head, width, height, params);
+        head.insert(head.end(), jpeg.begin() + long(at), jpeg.end());
+        jpeg.swap(head);
+        return;
+    }
+    WriteJPEGMetadata(jpeg, width, height, params);
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() || std::fflush(f.get()) != 0)
+        throw EIEException("Cannot write \"" + path + "\"");
+}
+
+}  // namespace
+
 bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParams& params,
                   const TIEOutputRecord& output) {
     const std::string ext = LowerExtension(target);
@@ -226,8 +258,10 @@ bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParam
         std::filesystem::remove(temp, ignored);
     };
     try {
-        RecodeJPEG(data, temp, *written);  // a decoder failure raises kImageNotLoaded
-        WriteMetadata(temp, found.Width, found.Height, *written);
+        Bytes jpeg = RecodeJPEG(data, *written);  // a decoder failure raises kImageNotLoaded
+        data = Bytes();
+        WriteJPEGMetadataFast(jpeg, found.Width, found.Height, *written);
+        WriteBytes(temp, jpeg);
         std::error_code ec;
         std::filesystem::rename(temp, target, ec);
         if (ec) throw EIEException("Cannot write \"" + target + "\": " + ec.message());
