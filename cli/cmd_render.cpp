@@ -9,13 +9,14 @@ int RunRender(const Args& args) {
     RenderOptions o;
     const std::string problem = ParseRenderOptions(args, true, o);
     if (!problem.empty()) return UsageError(cmd, problem);
+    if (RecodeWithoutChanges(o)) return 0;
     TIEBitmap bitmap;
     TIOParams params;
     LoadInput(o, bitmap, params);
     if (!o.chain.empty()) {
         bitmap.SetEffectsChain_Enabled(true);
         bitmap.EffectsChain().LoadFromFile(o.chain, false);
-        bitmap.EffectsChain().Apply();
+        bitmap.EffectsChain().Apply(false);
     }
     ResizeAndSave(o, bitmap, params);
     return 0;

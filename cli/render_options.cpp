@@ -56,6 +56,22 @@ std::string ParseRenderOptions(const Args& args, bool allowSize, RenderOptions& 
     return "";
 }
 
+namespace {
+
+// The loaded record with the format options, orientation 1.
+TIOParams OutputRecord(const RenderOptions& o, const TIOParams& params) {
+    TIOParams out = params;
+    if (!o.formatParams.empty()) {
+        TIOParams format;
+        format.LoadFromFile(o.formatParams);
+        out.AssignFormatOptions(format);
+    }
+    out.EXIF.Orientation = 1;
+    return out;
+}
+
+}  // namespace
+
 void LoadInput(const RenderOptions& o, TIEBitmap& bitmap, TIOParams& params) {
     params.SetDefaultRAWParameters();
     if (!o.rawParams.empty()) params.LoadFromFile(o.rawParams);
@@ -73,14 +89,17 @@ void ResizeAndSave(const RenderOptions& o, TIEBitmap& bitmap, const TIOParams& p
         if (w <= 0 || h <= 0) throw std::runtime_error("the target size is empty");
         IEResizeTo(bitmap, w, h, kHighQualityBicubic);
     }
-    TIOParams out = params;
-    if (!o.formatParams.empty()) {
-        TIOParams format;
-        format.LoadFromFile(o.formatParams);
-        out.AssignFormatOptions(format);
-    }
-    out.EXIF.Orientation = 1;
+    const TIOParams out = OutputRecord(o, params);
     std::string note;
     IESaveToFile(o.output, bitmap, out, &note);
     if (!note.empty()) std::cerr << note << "\n";
+}
+
+bool RecodeWithoutChanges(const RenderOptions& o) {
+    if (!o.chain.empty() || o.size) return false;
+    TIOParams params;
+    params.SetDefaultRAWParameters();
+    if (!o.rawParams.empty()) params.LoadFromFile(o.rawParams);
+    params.EnableAdjustOrientation = true;
+    return IERecodeJPEG(o.input, o.output, params, [&](const TIOParams& loaded) { return OutputRecord(o, loaded); });
 }

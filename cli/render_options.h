@@ -26,3 +26,7 @@ void LoadInput(const RenderOptions& o, TIEBitmap& bitmap, TIOParams& params);
 // Resizes (exactly to the target) and writes the output with the format options and
 // the photo's metadata, orientation 1.
 void ResizeAndSave(const RenderOptions& o, TIEBitmap& bitmap, const TIOParams& params);
+// Without adjustments or a size change: a JPEG written as JPEG a band of rows at a
+// time (the same file as LoadInput and ResizeAndSave). False when the input needs
+// the general way.
+bool RecodeWithoutChanges(const RenderOptions& o);

@@ -271,13 +271,22 @@ void TIEImageEffectsList::Update(bool fullUpdate) {
             }
         }
 
+        auto startFromSource = [&] {
+            if (fMoveOriginalIntoOwner && source == fOriginalBitmap.get()) {
+                // The owner's present pixels are not needed: free them before rendering.
+                fOwner->SwapImage(*fOriginalBitmap);
+                fOriginalBitmap->Clear();
+            } else {
+                fOwner->Assign(*source);
+            }
+        };
         if (fItems.empty()) {
-            fOwner->Assign(*source);
+            startFromSource();
         } else if (fItems.size() > 1 && state == eccAddedNew) {
             // The earlier records' result is already in the owner.
             Render(*fOwner, fItems.back().get());
         } else {
-            fOwner->Assign(*source);
+            startFromSource();
             Render(*fOwner, nullptr);
         }
     } catch (...) {
@@ -291,21 +300,27 @@ void TIEImageEffectsList::Update(bool fullUpdate) {
     if (fullUpdate) NotifyOwner();
 }
 
-void TIEImageEffectsList::Apply() {
+void TIEImageEffectsList::Apply(bool keepOriginal) {
     if (!fOwner) throw EIEException("Cannot apply unless attached to a TIEBitmap");
     if (!fEnabled) throw EIEException("Effects Chain is not active");
     TIEBitmapView* view = fOwner->DisplayView();
     if (fOriginalBitmap && view && view->KeepsUndo()) view->SaveUndo(*fOriginalBitmap);
     fForceFullResolutionUpdate = true;
+    fMoveOriginalIntoOwner = !keepOriginal;
     fChanged = true;
     try {
         Update(false);
     } catch (...) {
         fForceFullResolutionUpdate = false;
+        fMoveOriginalIntoOwner = false;
         throw;
     }
     fForceFullResolutionUpdate = false;
-    OriginalBitmap().Assign(*fOwner);
+    fMoveOriginalIntoOwner = false;
+    if (keepOriginal)
+        OriginalBitmap().Assign(*fOwner);
+    else
+        fOriginalBitmap.reset();
     FreeRecords();
     fChanged = false;
     fCurrentState.clear();

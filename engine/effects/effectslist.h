@@ -67,7 +67,14 @@ public:
     TIEChangeState ChangeState() const;
 
     void Update(bool fullUpdate);
-    void Apply();
+    // Renders the chain into the owner at full size and empties it. With keepOriginal
+    // the result also becomes the new original, so a view can go on adjusting from it.
+    // A caller that only wants the result (an export, the command line) passes false:
+    // the original's pixels are then moved into the owner to be rendered instead of
+    // copied, and no original is kept afterwards, so one full-size copy fewer is held.
+    // Without an original there is nothing to retry from: when the rendering fails,
+    // the owner's pixels are undefined.
+    void Apply(bool keepOriginal = true);
     void IE_Reset(bool disable);
     // A proxy made ahead by IEMakeFastPreview from an original of sourceWidth x
     // sourceHeight: the next time the chain needs a proxy for an original of that
@@ -112,6 +119,7 @@ private:
     bool fForceFullResolutionUpdate = false;
     std::unique_ptr<TIEBitmap> fOfferedPreview;
     int32_t fOfferedSourceWidth = 0, fOfferedSourceHeight = 0;
+    bool fMoveOriginalIntoOwner = false;  // set by Apply(false) for its rendering
 
     std::vector<std::unique_ptr<TIEImageEffect>> fItems;
 };

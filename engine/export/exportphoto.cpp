@@ -34,26 +34,69 @@ TExportPlan TExportPlanner::Plan(const std::string& sourcePath) {
 
 namespace {
 
-// Decodes the photo with its RAW sidecar and renders its adjustment sidecar at full
-// size. Returns the adjusted pixels in a bitmap without a chain, so the chain's copy of
-// the original is gone before the resize needs memory.
-TIEBitmap DevelopPhoto(const TExportOptions& options, const TIOParams& baseParams, const std::string& sourcePath,
-                       TIOParams& params) {
-    const std::string key = GetFileMD5Hash(sourcePath);
+// What the sidecars say of a photo: the record to decode it with (its RAW sidecar's
+// development, orientation turned upright) and whether it has adjustments.
+struct TPhotoSetup {
+    std::string key;
+    TIOParams params;
+    bool adjusted = false;
+};
+
+TPhotoSetup SetUpPhoto(const TExportOptions& options, const TIOParams& baseParams, const std::string& sourcePath) {
+    TPhotoSetup setup;
+    setup.key = GetFileMD5Hash(sourcePath);
     const TSidecarStore store(options.sidecarFolder);
-    params = baseParams;
-    params.EnableAdjustOrientation = true;
-    // A file that does not exist has no key and so no sidecars; its load fails below.
-    if (!key.empty() && IEIsRAWFileName(sourcePath)) {
-        store.LoadRAWParameters(key, [&](TIEStream& s) { params.LoadFromStream(s); });
-        params.EnableAdjustOrientation = true;
+    setup.params = baseParams;
+    setup.params.EnableAdjustOrientation = true;
+    // A file that does not exist has no key and so no sidecars; its load fails later.
+    if (setup.key.empty()) return setup;
+    if (IEIsRAWFileName(sourcePath)) {
+        store.LoadRAWParameters(setup.key, [&](TIEStream& s) { setup.params.LoadFromStream(s); });
+        setup.params.EnableAdjustOrientation = true;
     }
+    std::error_code ec;
+    setup.adjusted = fs::exists(store.AdjustmentPath(setup.key), ec);
+    return setup;
+}
+
+// Decodes the photo and renders its adjustment sidecar at full size. Returns the
+// adjusted pixels in a bitmap without a chain, so the chain's copy of the original is
+// gone before the resize needs memory, and the size the export is to have. A photo
+// without adjustments that is to shrink to half its size or less in both directions
+// decodes reduced (shrink-on-load), as far as it still covers that size; with
+// adjustments it develops at full size, so its crop margins and automatic enhancement
+// act on the photo as it is.
+TIEBitmap DevelopPhoto(const TExportOptions& options, const std::string& sourcePath, const TPhotoSetup& setup,
+                       TIOParams& params, TExportSize& target) {
+    params = setup.params;
     TIEBitmap image;
-    IELoadFromFile(sourcePath, image, params);
-    if (!key.empty() && store.LoadAdjustments(key, image.EffectsChain())) image.EffectsChain().Apply();
-    TIEBitmap adjusted;
-    adjusted.SwapImage(image);
-    return adjusted;
+    bool targetKnown = false;
+    if (options.sizeMode != TExportSizeMode::NoChange && !setup.adjusted) {
+        IELoadFromFileReduced(sourcePath, image, params, [&](int w, int h) {
+            target = ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight, w, h);
+            targetKnown = true;
+            const bool shrink = target.width > 0 && target.height > 0 && 2 * int64_t(target.width) <= w &&
+                                2 * int64_t(target.height) <= h;
+            return shrink ? TIESize{target.width, target.height} : TIESize{w, h};
+        });
+    } else {
+        IELoadFromFile(sourcePath, image, params);
+    }
+    if (setup.adjusted && TSidecarStore(options.sidecarFolder).LoadAdjustments(setup.key, image.EffectsChain()))
+        image.EffectsChain().Apply(false);
+    if (!targetKnown)
+        target = ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight, image.Width(), image.Height());
+    TIEBitmap result;
+    result.SwapImage(image);
+    return result;
+}
+
+// The record the photo is written with: only the output options, so the photo's own
+// EXIF, IPTC and XMP stay; orientation 1.
+void PrepareOutputRecord(const TExportOptions& options, TIOParams& params) {
+    params.AssignFormatOptions(options.outputParams);
+    params.EXIF.Orientation = 1;
+    params.EnableAdjustOrientation = true;
 }
 
 }  // namespace
@@ -63,18 +106,26 @@ TExportResult WriteExportPhoto(const TExportOptions& options, const TIOParams& b
     TExportResult result;
     result.outputPath = outputPath;
     try {
+        TPhotoSetup setup = SetUpPhoto(options, baseParams, sourcePath);
+        // A JPEG without adjustments that keeps its size goes band by band to the file.
+        if (!setup.adjusted && IERecodeJPEG(sourcePath, outputPath, setup.params, [&](const TIOParams& loaded) {
+                const TExportSize t = ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight,
+                                                       loaded.Width, loaded.Height);
+                std::optional<TIOParams> out;
+                if (t.width == loaded.Width && t.height == loaded.Height) PrepareOutputRecord(options, out.emplace(loaded));
+                return out;
+            })) {
+            result.status = TExportStatus::Written;
+            return result;
+        }
         TIOParams params;
-        TIEBitmap image = DevelopPhoto(options, baseParams, sourcePath, params);
-        const TExportSize target =
-            ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight, image.Width(), image.Height());
+        TExportSize target;
+        TIEBitmap image = DevelopPhoto(options, sourcePath, setup, params, target);
         if (target.width <= 0 || target.height <= 0)
             throw EIEException("The output size " + std::to_string(target.width) + " x " +
                                std::to_string(target.height) + " is empty");
         IEResizeTo(image, target.width, target.height, kHighQualityBicubic);
-        // Only the output options: the photo's own EXIF, IPTC and XMP stay in its record.
-        params.AssignFormatOptions(options.outputParams);
-        params.EXIF.Orientation = 1;
-        params.EnableAdjustOrientation = true;
+        PrepareOutputRecord(options, params);
         IESaveToFile(outputPath, image, params, &result.message);
         result.status = TExportStatus::Written;
     } catch (const std::exception& e) {

@@ -51,7 +51,28 @@ void ReadJFIFDensity(const Bytes& d, TIOParams& params) {
     params.DpiY = int(y * k + 0.5);
 }
 
+// What a load tells of the file besides its pixels.
+void FillInfo(const Bytes& data, const Header& hd, TIOParams& params) {
+    ReadJFIFDensity(data, params);
+    params.OriginalWidth = hd.width;
+    params.OriginalHeight = hd.height;
+    params.BitsPerSample = 8;
+    params.SamplesPerPixel = hd.colorspace == TJCS_GRAY ? 1 : (hd.colorspace == TJCS_CMYK || hd.colorspace == TJCS_YCCK ? 4 : 3);
+}
+
 }  // namespace
+
+void ReadJPEGInfo(const Bytes& data, TIOParams& params) {
+    TJHandle tj(tjInitDecompress());
+    FillInfo(data, ReadHeader(tj.h, data), params);
+}
+
+void ReadJPEGSize(const Bytes& data, int& width, int& height) {
+    TJHandle tj(tjInitDecompress());
+    const Header hd = ReadHeader(tj.h, data);
+    width = hd.width;
+    height = hd.height;
+}
 
 int ChooseJPEGScale(const Bytes& data, int maxW, int maxH) {
     TJHandle tj(tjInitDecompress());
@@ -78,11 +99,7 @@ void LoadJPEG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params, int scale
                       static_cast<int>(bitmap.RowLen()), h, TJPF_BGR, 0) != 0 &&
         tjGetErrorCode(tj.h) == TJERR_FATAL)
         throw EIEException(std::string("JPEG: ") + tjGetErrorStr2(tj.h));
-    ReadJFIFDensity(data, params);
-    params.OriginalWidth = hd.width;
-    params.OriginalHeight = hd.height;
-    params.BitsPerSample = 8;
-    params.SamplesPerPixel = hd.colorspace == TJCS_GRAY ? 1 : (hd.colorspace == TJCS_CMYK || hd.colorspace == TJCS_YCCK ? 4 : 3);
+    FillInfo(data, hd, params);
 }
 
 void SaveJPEG(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "imageio/imageio.h"
 #include "imageio/ioparams.h"
 #include "processing/bitmap.h"
 
@@ -28,6 +29,14 @@ TIOFileType DetectByContent(const Bytes& data);
 // libjpeg-turbo. scaleDenom is 1, 2, 4 or 8.
 void LoadJPEG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params, int scaleDenom = 1);
 void SaveJPEG(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+// The record fields a JPEG load fills besides the pixels: sizes, resolution, samples.
+void ReadJPEGInfo(const Bytes& data, TIOParams& params);
+// Encodes a JPEG again as JPEG with the record's JPEG options, a band of rows at a time,
+// without holding the whole image: the bytes of LoadJPEG followed by SaveJPEG. Data
+// that does not decode raises kImageNotLoaded.
+Bytes RecodeJPEG(const Bytes& data, const TIOParams& params);
+// The stored size of a JPEG (before any orientation), from its header.
+void ReadJPEGSize(const Bytes& data, int& width, int& height);
 // The largest reduction (1, 2, 4 or 8) whose result still covers maxW x maxH.
 int ChooseJPEGScale(const Bytes& data, int maxW, int maxH);
 // The quality (1..100) a JPEG's luminance table suggests, 0 when unknown.
@@ -52,8 +61,9 @@ void SaveDICOM(const std::string& path, const TIEBitmap& bitmap, const TIOParams
 
 // Whether LibRaw recognises the file as a camera RAW file.
 bool IsRAWContent(const std::string& path);
-// Develops a RAW file with the record's RAW group and the active engine.
-void LoadRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
+// Develops a RAW file with the record's RAW group and the active engine; with
+// `needed`, LibRaw develops at half size when that still covers the needed size.
+void LoadRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params, const TIENeededSize& needed = {});
 // The embedded preview of a RAW file, decoded; a JPEG preview is reduced as far as
 // it still covers maxW x maxH (0 x 0 = full size). False when the file has none.
 bool LoadRAWPreview(const std::string& path, TIEBitmap& bitmap, TIOParams& params, int maxW = 0, int maxH = 0);
@@ -66,6 +76,9 @@ bool ReadEXIFThumbnail(const std::string& path, Bytes& jpeg);
 // Copies the record's EXIF, IPTC and XMP into a written file, orientation 1 and the
 // written size. Formats without metadata are left alone.
 void WriteMetadata(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+void WriteMetadata(const std::string& path, int width, int height, const TIOParams& params);
+// The same for a JPEG held in memory, which is replaced by the JPEG with its metadata.
+void WriteJPEGMetadata(Bytes& jpeg, int width, int height, const TIOParams& params);
 
 // Turns the pixels (and alpha) by an EXIF orientation 2..8.
 void ApplyOrientation(TIEBitmap& bitmap, int orientation);

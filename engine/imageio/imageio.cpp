@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "base/ieexception.h"
 #include "imageio/codecs.h"
@@ -66,7 +68,20 @@ void Finish(TIEBitmap& bitmap, TIOParams& params) {
     params.Height = bitmap.Height();
 }
 
-void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+// The largest JPEG reduction whose upright result still covers what the caller needs;
+// reads the metadata first, for the orientation.
+int JPEGScaleFor(const Bytes& data, TIOParams& params, const TIENeededSize& needed) {
+    ReadMetadata(data, params);
+    int w = 0, h = 0;
+    ReadJPEGSize(data, w, h);
+    const bool turned = params.EnableAdjustOrientation && params.EXIF.Orientation >= 5;
+    if (turned) std::swap(w, h);
+    TIESize need = needed(w, h);
+    if (turned) std::swap(need.width, need.height);
+    return need.width > 0 && need.height > 0 ? ChooseJPEGScale(data, need.width, need.height) : 1;
+}
+
+void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params, const TIENeededSize& needed) {
     TIOFileType type = DetectByContent(ReadFileHead(path, kHeadBytes));
     // TIFF-shaped files and unknown content may be camera RAW files.
     if ((type == ioTIFF || type == ioUnknown) && IsRAWContent(path)) type = ioRAW;
@@ -75,7 +90,7 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
         // Read by their libraries straight from the file.
         ReadMetadataFromFile(path, params);
         if (type == ioRAW) {
-            LoadRAW(path, bitmap, params);
+            LoadRAW(path, bitmap, params, needed);
         } else {
             LoadTIFF(path, bitmap, params);
             Finish(bitmap, params);
@@ -85,6 +100,12 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
     const Bytes data = ReadWholeFile(path);
     switch (type) {
         case ioJPEG:
+            if (needed) {
+                LoadJPEG(data, bitmap, params, JPEGScaleFor(data, params, needed));
+                params.JPEG_EstimatedQuality = EstimateJPEGQuality(data);
+                Finish(bitmap, params);
+                return;
+            }
             LoadJPEG(data, bitmap, params);
             params.JPEG_EstimatedQuality = EstimateJPEGQuality(data);
             break;
@@ -108,6 +129,10 @@ bool IEIsRAWFileName(const std::string& path) {
 }
 
 void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+    IELoadFromFileReduced(path, bitmap, params, {});
+}
+
+void IELoadFromFileReduced(const std::string& path, TIEBitmap& bitmap, TIOParams& params, const TIENeededSize& needed) {
     const TIEImagingEngine engine = IEActiveCameraRawEngine();
     // A failed load leaves bitmap and record as they were.
     TIOParams found = params;
@@ -115,7 +140,7 @@ void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& param
     found.FileName = path;
     TIEBitmap loaded;
     try {
-        LoadByContent(path, loaded, found);
+        LoadByContent(path, loaded, found, needed);
     } catch (const std::exception&) {  // the decoders' errors, and images too large to hold
         throw EIEException(engine == ieenWIC && found.FileType == ioRAW ? kImageNotLoadedWIC : kImageNotLoaded);
     }
@@ -171,6 +196,81 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
         throw EIEException("Cannot write \"" + target + "\": " + ReplaceAll(e.what(), temp, target));
     }
     if (note) *note = said;
+}
+
+namespace {
+
+// The metadata of a JPEG in memory as WriteMetadata writes it into a file, made on
+// the markers before the first scan only: the writer keeps everything from the scan
+// on as it is, so the compressed data need not pass through it.
+void WriteJPEGMetadataFast(Bytes& jpeg, int width, int height, const TIOParams& params) {
+    size_t at = 2;  // after SOI
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+        const size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+        const bool scan = jpeg[at + 1] == 0xDA;
+        at += 2 + length;
+        if (!scan) continue;
+        if (at > jpeg.size()) break;
+        Bytes head(jpeg.begin(), jpeg.begin() + long(at));
+        WriteJPEGMetadata(head, width, height, params);
+        head.insert(head.end(), jpeg.begin() + long(at), jpeg.end());
+        jpeg.swap(head);
+        return;
+    }
+    WriteJPEGMetadata(jpeg, width, height, params);
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() || std::fflush(f.get()) != 0)
+        throw EIEException("Cannot write \"" + path + "\"");
+}
+
+}  // namespace
+
+bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParams& params,
+                  const TIEOutputRecord& output) {
+    const std::string ext = LowerExtension(target);
+    if (ext != ".jpg" && ext != ".jpeg" && ext != ".jpe") return false;
+    TIOParams found = params;
+    found.ResetLoadInfo();
+    found.FileName = source;
+    Bytes data;
+    try {
+        if (DetectByContent(ReadFileHead(source, kHeadBytes)) != ioJPEG) return false;
+        data = ReadWholeFile(source);
+        found.FileType = ioJPEG;
+        ReadJPEGInfo(data, found);
+    } catch (const std::exception&) {
+        return false;  // the general way gives the reason
+    }
+    found.JPEG_EstimatedQuality = EstimateJPEGQuality(data);
+    ReadMetadata(data, found);
+    if (found.EnableAdjustOrientation && found.EXIF.Orientation > 1) return false;
+    found.Width = found.OriginalWidth;
+    found.Height = found.OriginalHeight;
+    const std::optional<TIOParams> written = output(found);
+    if (!written) return false;
+
+    const std::string temp = TemporaryName(target);
+    auto removeTemp = [&] {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+    };
+    try {
+        Bytes jpeg = RecodeJPEG(data, *written);  // a decoder failure raises kImageNotLoaded
+        data = Bytes();
+        WriteJPEGMetadataFast(jpeg, found.Width, found.Height, *written);
+        WriteBytes(temp, jpeg);
+        std::error_code ec;
+        std::filesystem::rename(temp, target, ec);
+        if (ec) throw EIEException("Cannot write \"" + target + "\": " + ec.message());
+    } catch (const std::exception& e) {
+        removeTemp();
+        throw EIEException(ReplaceAll(e.what(), temp, target));
+    }
+    params = std::move(found);
+    return true;
 }
 
 bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out) {

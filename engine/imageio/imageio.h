@@ -7,6 +7,8 @@
 //
 // Threading: every function may run on any thread (the export decodes photos in
 // parallel); the process-wide RAW engine is read once per load.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "imageio/ioparams.h"
@@ -24,6 +26,21 @@ inline constexpr const char* kImageNotLoadedWIC =
 // engine) and leaves bitmap and params unchanged.
 void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
 
+struct TIESize {
+    int width = 0, height = 0;
+};
+// Told the upright size a file decodes to at full size, answers the size the caller
+// needs at least.
+using TIENeededSize = std::function<TIESize(int width, int height)>;
+
+// As IELoadFromFile, but the file may decode reduced when that still gives at least
+// the needed size: a JPEG at 1/2, 1/4 or 1/8 (the largest reduction that covers it),
+// a camera RAW file developed by LibRaw at half size. Other files, and files whose
+// reduction would not cover it, load at full size. `needed` is called at most once,
+// before the pixels are decoded. params.Width and Height give the decoded size;
+// OriginalWidth and OriginalHeight stay those of the file.
+void IELoadFromFileReduced(const std::string& path, TIEBitmap& bitmap, TIOParams& params, const TIENeededSize& needed);
+
 // Saves by the path's extension (.jpg .jpeg .png .bmp .tif .tiff .gif .tga .psd .ico .pdf
 // .jp2 .j2k .hdp .pcx .ppm .pgm .dicom .dcm) with params' options for that format, and
 // copies params' EXIF, IPTC and XMP into formats that carry them, orientation 1.
@@ -31,6 +48,21 @@ void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& param
 // when given, says how; otherwise it is emptied.
 void IESaveToFile(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params,
                   std::string* note = nullptr);
+
+// The record a photo is written with, made from the record it was loaded with; none
+// when the photo needs more than a decode and a write (a size change, adjustments).
+using TIEOutputRecord = std::function<std::optional<TIOParams>(const TIOParams& loaded)>;
+
+// A JPEG photo written to a JPEG file with nothing done in between: the file that
+// IELoadFromFile followed by IESaveToFile(target, ..., *output(loaded record)) gives,
+// but decoded and encoded a band of rows at a time (on two threads when the engine
+// has them), so the whole image is never held. Fills params as IELoadFromFile does.
+// False, with nothing written and params unchanged, when the photo needs the general
+// way: the source is not a JPEG or cannot be read, the target is not a JPEG file,
+// the pixels are to be turned upright, or `output` answers none. A file that fails
+// once writing has begun raises as IELoadFromFile or IESaveToFile would.
+bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParams& params,
+                  const TIEOutputRecord& output);
 
 // A small image, no larger than maxW x maxH, aspect kept: JPEG files decode reduced,
 // RAW files give their embedded preview. False when the file cannot be read.

@@ -3,8 +3,10 @@
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
+#include "base/ieexception.h"
 #include "imageio/codecs.h"
 #include "imageio/exiffields.h"
 
@@ -200,14 +202,21 @@ bool ReadEXIFThumbnail(const std::string& path, Bytes& jpeg) {
 }
 
 void WriteMetadata(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {
-    if (!CarriesMetadata(LowerExtension(path))) return;
-    if (params.EXIFBlock.empty() && params.IPTC.empty() && params.XMPPacket.empty()) return;
+    WriteMetadata(path, bitmap.Width(), bitmap.Height(), params);
+}
+
+namespace {
+
+// Writes the record's metadata into the image that `open` gives; `written`, when set,
+// gets the image once its metadata is written.
+void WriteMetadataInto(const std::function<Exiv2::Image::AutoPtr()>& open, int width, int height,
+                       const TIOParams& params, const std::function<void(Exiv2::Image&)>& written = {}) {
     InitExiv2();
     auto attempt = [&](bool withMakerNote) {
-        auto image = Exiv2::ImageFactory::open(path);
+        auto image = open();
         image->readMetadata();
         if (!params.EXIFBlock.empty()) {
-            Exiv2::ExifData exif = ExportEXIF(params, bitmap.Width(), bitmap.Height());
+            Exiv2::ExifData exif = ExportEXIF(params, width, height);
             if (!withMakerNote) {
                 for (auto it = exif.begin(); it != exif.end();)
                     it = (it->key() == "Exif.Photo.MakerNote" || Exiv2::ExifTags::isMakerGroup(it->groupName()))
@@ -225,6 +234,7 @@ void WriteMetadata(const std::string& path, const TIEBitmap& bitmap, const TIOPa
             }
         }
         image->writeMetadata();
+        if (written) written(*image);
     };
     try {
         attempt(true);
@@ -236,6 +246,30 @@ void WriteMetadata(const std::string& path, const TIEBitmap& bitmap, const TIOPa
         } catch (const std::exception&) {
         }
     }
+}
+
+bool HasMetadata(const TIOParams& params) {
+    return !params.EXIFBlock.empty() || !params.IPTC.empty() || !params.XMPPacket.empty();
+}
+
+}  // namespace
+
+void WriteMetadata(const std::string& path, int width, int height, const TIOParams& params) {
+    if (!CarriesMetadata(LowerExtension(path)) || !HasMetadata(params)) return;
+    WriteMetadataInto([&] { return Exiv2::ImageFactory::open(path); }, width, height, params);
+}
+
+void WriteJPEGMetadata(Bytes& jpeg, int width, int height, const TIOParams& params) {
+    if (!HasMetadata(params)) return;
+    WriteMetadataInto([&] { return Exiv2::ImageFactory::open(jpeg.data(), long(jpeg.size())); }, width, height,
+                      params, [&](Exiv2::Image& image) {
+                          Exiv2::BasicIo& io = image.io();
+                          Bytes out(size_t(io.size()));
+                          io.seek(0, Exiv2::BasicIo::beg);
+                          if (io.read(out.data(), long(out.size())) != long(out.size()))
+                              throw EIEException("Cannot write the metadata");
+                          jpeg.swap(out);
+                      });
 }
 
 }  // namespace ieio

@@ -109,7 +109,7 @@ bool DecodePreview(LibRaw& raw, TIEBitmap& bitmap, TIOParams& params, bool turn,
     return true;
 }
 
-void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params, const TIENeededSize& needed) {
     auto raw = OpenRAW(path);
     params.OriginalWidth = raw->imgdata.sizes.width;
     params.OriginalHeight = raw->imgdata.sizes.height;
@@ -125,7 +125,18 @@ void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
             return;
         }
     }
+    // Half size: each 2 x 2 block of the sensor makes one pixel, with no interpolation.
+    TIESize need;
+    if (needed && !params.RAW_HalfSize) {
+        int w = raw->imgdata.sizes.width, h = raw->imgdata.sizes.height;
+        const bool turned = params.EnableAdjustOrientation && (raw->imgdata.sizes.flip & 4);
+        if (turned) std::swap(w, h);
+        need = needed(w, h);
+        if (need.width <= 0 || need.height <= 0 || (w + 1) / 2 < need.width || (h + 1) / 2 < need.height) need = {};
+    }
+    const bool half = need.width > 0;
     SetOptions(*raw, params);
+    if (half) raw->imgdata.params.half_size = 1;
     int rc = raw->unpack();
     if (rc == LIBRAW_SUCCESS) rc = raw->dcraw_process();
     if (rc != LIBRAW_SUCCESS) {
@@ -139,6 +150,9 @@ void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
     std::unique_ptr<libraw_processed_image_t, void (*)(libraw_processed_image_t*)> guard(
         img, [](libraw_processed_image_t* p) { LibRaw::dcraw_clear_mem(p); });
     CopyProcessed(*img, bitmap);
+    // A camera whose pixels are not square or whose sensor is turned develops to
+    // another size; when half of it falls short, the photo develops at full size.
+    if (half && (bitmap.Width() < need.width || bitmap.Height() < need.height)) Develop(path, bitmap, params, {});
 }
 
 }  // namespace
@@ -157,7 +171,7 @@ bool LoadRAWPreview(const std::string& path, TIEBitmap& bitmap, TIOParams& param
     return DecodePreview(*raw, bitmap, params, params.EnableAdjustOrientation, maxW, maxH);
 }
 
-void LoadRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+void LoadRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params, const TIENeededSize& needed) {
     const TIEImagingEngine engine = IEActiveCameraRawEngine();
     TIEBitmap image;
     if (params.GetThumbnail) {
@@ -175,7 +189,7 @@ void LoadRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
     } else if (engine == ieenLegacy) {
         LoadRAWWithDcraw(path, image, params);
     } else {
-        Develop(path, image, params);
+        Develop(path, image, params, needed);
     }
     params.Width = image.Width();
     params.Height = image.Height();

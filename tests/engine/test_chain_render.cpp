@@ -85,3 +85,17 @@ TEST(ChainRender, PreviewOfALargePhotoRendersOnTheProxy) {
     EXPECT_GT(photo.Width(), 1400);
     EXPECT_EQ(photo.EffectsChain().Item(slotCrop).Crop_Left, 3);  // restored to full-size units
 }
+
+TEST(ChainRender, ApplyWithoutKeepingTheOriginalGivesTheSameBytes) {
+    for (bool enhance : {false, true}) {
+        const TIEBitmap kept = RenderTypical(1, enhance);
+        TIEBitmap photo = SyntheticPhoto(80, 60);
+        photo.SetEffectsChain_Enabled(true);
+        FillTypicalChain(photo.EffectsChain(), enhance);
+        photo.EffectsChain().Apply(false);
+        EXPECT_TRUE(photo.SameImage(kept)) << enhance;
+        EXPECT_FALSE(photo.EffectsChain().HasOriginalBitmap());
+        EXPECT_EQ(photo.EffectsChain().Count(), 0);
+        EXPECT_TRUE(photo.EffectsChain().Enabled());
+    }
+}

@@ -12,6 +12,7 @@
 #include "imageio/imageio.h"
 #include "photo/photokey.h"
 #include "photo/sidecarstore.h"
+#include "processing/resample_filters.h"
 #include "view_double.h"
 
 namespace fs = std::filesystem;
@@ -142,6 +143,40 @@ TEST(ExportPhoto, ResizesToExactlyTheTarget) {
         EXPECT_EQ(b.Width(), c.w) << c.source << " " << c.fw;
         EXPECT_EQ(b.Height(), c.h) << c.source << " " << c.fh;
     }
+}
+
+// A photo without adjustments that shrinks to half or less decodes reduced: its pixels
+// differ a little from those of a full decode, never its size. With an adjustment
+// sidecar, even one that changes nothing, the photo develops at full size.
+TEST(ExportPhoto, OnlyAPhotoWithoutAdjustmentsShrinksOnLoad) {
+    ExportDir dir;
+    TIOParams quality;
+    quality.JPEG_Quality = 95;
+    IESaveToFile(dir / "big.jpg", PatternBitmap(400, 300), quality);
+    quality.JPEG_Quality = 94;  // another photo key
+    IESaveToFile(dir / "adjusted.jpg", PatternBitmap(400, 300), quality);
+    TIEImageEffectsList nothing;
+    nothing.Items(nothing.Add(peTempTintSat)).Enabled = false;
+    nothing.SaveToFile(TSidecarStore(dir / "ZOV").AdjustmentPath(GetFileMD5Hash(dir / "adjusted.jpg")));
+
+    TIOParams p;
+    TIEBitmap full = LoadBack(dir / "big.jpg", p), fullAdjusted = LoadBack(dir / "adjusted.jpg", p);
+    IEResizeTo(full, 100, 75, kHighQualityBicubic);
+    IEResizeTo(fullAdjusted, 100, 75, kHighQualityBicubic);
+    TExportOptions o = dir.Options(".bmp");
+    o.sizeMode = TExportSizeMode::Pixels;
+    o.sizeWidth = 100;
+    o.sizeHeight = 75;
+    for (const char* name : {"big", "adjusted"}) {
+        const TExportResult r = WriteExportPhoto(o, TIOParams(), dir / (std::string(name) + ".jpg"),
+                                                 dir / (std::string("out/") + name + ".bmp"));
+        ASSERT_EQ(r.status, TExportStatus::Written) << r.message;
+    }
+    const TIEBitmap shrunk = LoadBack(dir / "out/big.bmp", p), developed = LoadBack(dir / "out/adjusted.bmp", p);
+    EXPECT_EQ(shrunk.Width(), 100);
+    EXPECT_EQ(shrunk.Height(), 75);
+    EXPECT_FALSE(shrunk.SameImage(full));
+    EXPECT_TRUE(developed.SameImage(fullAdjusted));
 }
 
 // The output record gives the format options only; the photo keeps its own metadata,

@@ -5,6 +5,8 @@
 
 #include "base/ieexception.h"
 #include "imageio/imageio.h"
+#include "processing/parallel.h"
+#include "processing/resample_filters.h"
 
 namespace {
 
@@ -251,4 +253,124 @@ TEST(ImageIO, RawOptionsChangeTheDevelopedImage) {
     const TIEBitmap linear = full([](TIOParams&) {});
     EXPECT_FALSE(full([](TIOParams& p) { p.RAW_Interpolation = ieRAWInterpolationAHD; }).SameImage(linear));
     EXPECT_FALSE(full([](TIOParams& p) { p.RAW_FourColorRGB = true; }).SameImage(linear));
+}
+
+// A reduced load covers the needed size, upright, and never goes below it; files
+// without a reduced decode load whole.
+TEST(ImageIO, ReducedLoadsCoverTheNeededSize) {
+    struct Case { std::string path; int needW, needH, w, h, seenW, seenH; };
+    IESaveToFile(Temp("plain.png"), Pattern(40, 30, false), TIOParams());
+    std::vector<Case> cases = {
+        // Stored 64 x 48 with orientation 6: upright 48 x 64, at 1/2 24 x 32.
+        {kData + "/exif_iptc.jpg", 20, 30, 24, 32, 48, 64},
+        {kData + "/exif_iptc.jpg", 13, 17, 24, 32, 48, 64},  // 1/4 falls short: 1/2
+        {kData + "/exif_iptc.jpg", 12, 16, 12, 16, 48, 64},
+        {kData + "/exif_iptc.jpg", 25, 10, 48, 64, 48, 64},  // more than half: whole
+        {Temp("plain.png"), 5, 5, 40, 30, 0, 0},
+    };
+    if (std::filesystem::exists(kCR2)) cases.push_back({kCR2, 1600, 1067, 1761, 1174, 3522, 2348});  // LibRaw, half size
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.needW) + "x" + std::to_string(c.needH));
+        TIOParams p;
+        p.SetDefaultRAWParameters();
+        p.EnableAdjustOrientation = true;
+        int seenW = 0, seenH = 0;
+        TIEBitmap b;
+        IELoadFromFileReduced(c.path, b, p, [&](int w, int h) {
+            seenW = w, seenH = h;
+            return TIESize{c.needW, c.needH};
+        });
+        EXPECT_EQ(b.Width(), c.w);
+        EXPECT_EQ(b.Height(), c.h);
+        EXPECT_EQ(p.Width, c.w);
+        EXPECT_EQ(seenW, c.seenW);
+        EXPECT_EQ(seenH, c.seenH);
+    }
+}
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace
+
+// A JPEG written again without changes, band by band, is the file a load followed by a
+// save writes, on one thread or two, whole or cut short (decoded as far as it goes).
+TEST(ImageIO, RecodedJpegIsTheFileOfALoadAndASave) {
+    TIEBitmap b;
+    TIOParams p;
+    p.EnableAdjustOrientation = true;
+    IELoadFromFile(kData + "/exif_iptc.jpg", b, p);
+    IEResizeTo(b, 300, 397);  // several bands, and a height that is no multiple of them
+    IESaveToFile(Temp("meta.jpg"), b, p);  // upright, orientation 1, EXIF and IPTC
+    CopyPrefix(Temp("meta.jpg"), Temp("short.jpg"), FileBytes(Temp("meta.jpg")).size() * 2 / 3);
+    auto output = [](const TIOParams& loaded) {
+        TIOParams out = loaded;
+        out.JPEG_Quality = 70;
+        out.JPEG_Progressive = true;
+        out.EXIF.Orientation = 1;
+        return std::optional<TIOParams>(out);
+    };
+    for (const std::string source : {Temp("meta.jpg"), Temp("short.jpg")})
+        for (int threads : {1, 2}) {
+            SCOPED_TRACE(source + " " + std::to_string(threads));
+            IEThreadScope scope(threads);
+            TIEBitmap loaded;
+            TIOParams general;
+            general.EnableAdjustOrientation = true;
+            IELoadFromFile(source, loaded, general);
+            IESaveToFile(Temp("general.jpg"), loaded, *output(general));
+            TIOParams recoded;
+            recoded.EnableAdjustOrientation = true;
+            ASSERT_TRUE(IERecodeJPEG(source, Temp("recoded.jpg"), recoded, output));
+            EXPECT_EQ(FileBytes(Temp("recoded.jpg")), FileBytes(Temp("general.jpg")));
+            EXPECT_EQ(recoded.Width, general.Width);
+            EXPECT_EQ(recoded.Height, general.Height);
+            EXPECT_EQ(recoded.JPEG_EstimatedQuality, general.JPEG_EstimatedQuality);
+            EXPECT_EQ(recoded.EXIF.Make, general.EXIF.Make);
+            EXPECT_EQ(recoded.IPTC, general.IPTC);
+        }
+}
+
+// What needs more than a decode and a write goes the general way, with nothing written;
+// a file that fails to decode once writing began raises the load message.
+TEST(ImageIO, RecodeLeavesWhatItCannotDoAlone) {
+    IESaveToFile(Temp("plain.png"), Pattern(40, 30, false), TIOParams());
+    IESaveToFile(Temp("plain.jpg"), Pattern(40, 30, false), TIOParams());
+    auto same = [](const TIOParams& loaded) { return std::optional<TIOParams>(loaded); };
+    struct Case { std::string source, target; TIEOutputRecord output; };
+    for (const Case& c : {Case{kData + "/exif_iptc.jpg", Temp("turned.jpg"), same},  // orientation 6
+                          Case{Temp("plain.png"), Temp("png.jpg"), same},
+                          Case{Temp("plain.jpg"), Temp("jpg.png"), same},
+                          Case{Temp("missing.jpg"), Temp("missing-out.jpg"), same},
+                          Case{Temp("plain.jpg"), Temp("declined.jpg"),
+                               [](const TIOParams&) { return std::optional<TIOParams>(); }}}) {
+        TIOParams p;
+        p.EnableAdjustOrientation = true;
+        p.FileName = "unchanged";
+        EXPECT_FALSE(IERecodeJPEG(c.source, c.target, p, c.output)) << c.source;
+        EXPECT_EQ(p.FileName, "unchanged");
+        EXPECT_FALSE(std::filesystem::exists(c.target)) << c.target;
+    }
+    // A progressive file whose second scan names a component the frame does not have:
+    // its header reads, its decoding fails.
+    TIOParams progressive;
+    progressive.JPEG_Progressive = true;
+    IESaveToFile(Temp("progressive.jpg"), Pattern(40, 30, false), progressive);
+    std::string broken = FileBytes(Temp("progressive.jpg"));
+    const size_t second = broken.find("\xFF\xDA", broken.find("\xFF\xDA") + 2);
+    ASSERT_NE(second, std::string::npos);
+    broken[second + 5] = 0x7F;
+    std::ofstream(Temp("noscan.jpg"), std::ios::binary) << broken;
+    TIOParams p;
+    try {
+        IERecodeJPEG(Temp("noscan.jpg"), Temp("noscan-out.jpg"), p, same);
+        ADD_FAILURE() << "a damaged JPEG decoded";
+    } catch (const EIEException& e) {
+        EXPECT_STREQ(e.what(), kImageNotLoaded);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Temp("noscan-out.jpg")));
 }
