@@ -10,6 +10,7 @@
 #include "effects/effectslist.h"
 #include "i18n/messages.h"
 #include "i18n/textformat.h"
+#include "i18n/tr.h"
 #include "i18n/translation.h"
 #include "imageio/imageio.h"
 #include "panel/adjustmentpanel.h"
@@ -18,10 +19,6 @@
 #include "widgets/histogrambox.h"
 #include "widgets/imageview.h"
 #include "widgets/thumbnailstrip.h"
-
-namespace {
-QString Tr(const char* text) { return QString::fromStdString(Translate(text)); }
-}  // namespace
 
 void TMainForm::ConnectBrowsing() {
     connect(IEFolderTree1, &TIEFolderTree::FolderChanged, this, [this](const QString& path) {

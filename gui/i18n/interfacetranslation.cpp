@@ -1,5 +1,6 @@
 // The main window in the current language, and the language menu.
 #include "app/folders.h"
+#include "i18n/tr.h"
 #include "app/mainform.h"
 #include "panel/adjustmentpanel.h"
 #include "panel/rawpanel.h"
@@ -7,21 +8,6 @@
 #include "i18n/textformat.h"
 #include "i18n/translation.h"
 #include "widgets/categorypanel.h"
-
-namespace {
-
-QString Tr(const char* text) { return QString::fromStdString(Translate(text)); }
-
-// Rebuilds a list's items, keeping its selected index (the first item if none).
-void RebuildList(QComboBox* list, std::initializer_list<const char*> keys) {
-    const int index = list->currentIndex();
-    const QSignalBlocker block(list);
-    list->clear();
-    for (const char* key : keys) list->addItem(Tr(key));
-    list->setCurrentIndex(index >= 0 && index < list->count() ? index : 0);
-}
-
-}  // namespace
 
 void TMainForm::TranslateInterface() {
     SkipChangeEvent = true;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 
+#include "i18n/tr.h"
 #include "i18n/translation.h"
 
 namespace {
@@ -11,8 +12,6 @@ TMessageBoxHook& Hook() {
     static TMessageBoxHook hook;
     return hook;
 }
-
-QString Tr(const char* text) { return QString::fromStdString(Translate(text)); }
 
 QMessageBox::StandardButton Present(QMessageBox& box) {
     if (Hook()) return Hook()(box);

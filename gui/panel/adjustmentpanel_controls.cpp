@@ -25,14 +25,6 @@ QPixmap HueSpectrum(int width, int height) {
     return pm;
 }
 
-// Rebuilds a list's items, keeping its selected index (the first item if none).
-void RebuildList(QComboBox* list, std::initializer_list<const char*> keys) {
-    const int index = list->currentIndex();
-    const QSignalBlocker block(list);
-    list->clear();
-    for (const char* key : keys) list->addItem(Tr(key));
-    list->setCurrentIndex(index >= 0 && index < list->count() ? index : 0);
-}
 
 }  // namespace
 
