@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <mutex>
 
 #include "effects/effectslist.h"
@@ -247,4 +249,40 @@ TEST(ExportBatch, ParallelRunWritesTheFilesOfASequentialOne) {
     }
     for (const char* f : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"})
         EXPECT_EQ(Bytes(dir / ("out1/" + std::string(f))), Bytes(dir / ("out2/" + std::string(f)))) << f;
+}
+
+// A photo that fails leaves its output name to the photos after it, whatever the
+// number of workers: a.jpg cannot be decoded, so a.tif is written as a.jpg, and the
+// files are those of a run that goes one photo after the other.
+TEST(ExportBatch, AFailedPhotoLeavesItsNameToTheNextOne) {
+    ExportDir dir;
+    std::ofstream(dir / "a.jpg") << "not a JPEG";
+    SavePattern(dir / "a.tif", 30, 20);
+    SavePattern(dir / "b.png", 20, 30);
+    SavePattern(dir / "b.bmp", 24, 24);
+    const std::vector<std::string> sources = {dir / "a.jpg", dir / "a.tif", dir / "b.png", dir / "b.bmp"};
+    for (const bool keepBoth : {false, true}) {
+        std::map<int, std::set<std::string>> listings;
+        for (const int workers : {1, 3}) {
+            const std::string out = dir / ("out-" + std::to_string(keepBoth) + std::to_string(workers));
+            TExportOptions o = dir.Options(".png");
+            o.outputFolder = out;
+            o.keepBoth = keepBoth;
+            fs::create_directories(out);
+            TExportPlanner planner(o, [](const std::string&) { return TOverwriteAnswer::No; });
+            std::vector<TExportResult> results(sources.size());
+            RunExportBatch(sources, planner, TIOParams(), {workers, 1},
+                           [&](size_t k, const TExportResult& r) { results[k] = r; });
+            EXPECT_EQ(results[0].status, TExportStatus::Failed);
+            EXPECT_EQ(results[1].status, TExportStatus::Written) << results[1].message;
+            EXPECT_EQ(results[1].outputPath, out + "/a.png");
+            EXPECT_EQ(results[3].status, keepBoth ? TExportStatus::Written : TExportStatus::Skipped);
+            EXPECT_EQ(results[3].outputPath, out + (keepBoth ? "/b New.png" : "/b.png"));
+            for (const auto& e : fs::directory_iterator(out))
+                listings[workers].insert(e.path().filename().string() + ":" + Bytes(e.path()));
+            TIOParams p;
+            EXPECT_EQ(LoadBack(out + "/a.png", p).Width(), 30);
+        }
+        EXPECT_EQ(listings[1], listings[3]);
+    }
 }
