@@ -10,6 +10,7 @@
 #include "export/exportbatch.h"
 #include "export/exportphoto.h"
 #include "export_terminal.h"
+#include "photo/sidecarstore.h"
 #include "render_options.h"
 #include "user_folders.h"
 
@@ -104,7 +105,8 @@ int RunExport(const Args& args) {
     const std::string problem = ParseExportArgs(args, o);
     if (!problem.empty()) return UsageError(cmd, problem);
 
-    if (!o.formatParams.empty()) o.options.outputParams.LoadFromFile(o.formatParams);
+    if (!o.formatParams.empty())
+        IEReadSettingsFile(kFormatParametersFile, o.formatParams, [&] { o.options.outputParams.LoadFromFile(o.formatParams); });
     fs::create_directories(o.options.outputFolder);
     if (!fs::is_directory(o.options.outputFolder))
         throw std::runtime_error("\"" + o.options.outputFolder + "\" is not a folder");

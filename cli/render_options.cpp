@@ -4,6 +4,7 @@
 
 #include "base/rounding.h"
 #include "imageio/imageio.h"
+#include "photo/sidecarstore.h"
 #include "processing/resample_filters.h"
 
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -58,7 +59,7 @@ std::string ParseRenderOptions(const Args& args, bool allowSize, RenderOptions& 
 
 void LoadInput(const RenderOptions& o, TIEBitmap& bitmap, TIOParams& params) {
     params.SetDefaultRAWParameters();
-    if (!o.rawParams.empty()) params.LoadFromFile(o.rawParams);
+    if (!o.rawParams.empty()) IEReadSettingsFile(kRAWSidecar, o.rawParams, [&] { params.LoadFromFile(o.rawParams); });
     params.EnableAdjustOrientation = true;
     IELoadFromFile(o.input, bitmap, params);
 }
@@ -76,7 +77,7 @@ void ResizeAndSave(const RenderOptions& o, TIEBitmap& bitmap, const TIOParams& p
     TIOParams out = params;
     if (!o.formatParams.empty()) {
         TIOParams format;
-        format.LoadFromFile(o.formatParams);
+        IEReadSettingsFile(kFormatParametersFile, o.formatParams, [&] { format.LoadFromFile(o.formatParams); });
         out.AssignFormatOptions(format);
     }
     out.EXIF.Orientation = 1;

@@ -43,8 +43,11 @@ void LoadPNG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
     MemReader reader{data};
     std::vector<png_bytep> rows;
     std::vector<uint8_t> buffer;
+    // Set before png_error and read after its jump: volatile.
+    volatile png_uint_32 largeW = 0, largeH = 0;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
+        if (largeW) throw EIEImageTooLarge(largeW, largeH);
         throw EIEException("PNG: " + error);
     }
     png_set_read_fn(png, &reader, ReadFromMemory);
@@ -53,7 +56,12 @@ void LoadPNG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     const int depth = png_get_bit_depth(png, info);
     const int type = png_get_color_type(png, info);
-    if (w == 0 || h == 0 || double(w) * h > kMaxPixels) png_error(png, "image size not supported");
+    if (w == 0 || h == 0) png_error(png, "the image size is empty");
+    if (w > kMaxImageSide || h > kMaxImageSide || int64_t(w) * h > kMaxImagePixels) {
+        largeW = w;
+        largeH = h;
+        png_error(png, "too large");
+    }
     const bool alpha = (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
     png_set_strip_16(png);
     png_set_packing(png);

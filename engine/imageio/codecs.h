@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imageio/ioparams.h"
+#include "imageio/loaderror.h"
 #include "processing/bitmap.h"
 
 namespace ieio {
@@ -14,9 +15,15 @@ namespace ieio {
 // File contents; large ones on huge pages like bitmaps.
 using Bytes = std::vector<uint8_t, TIEPixelAllocator<uint8_t>>;
 
-// Largest image a loader allocates; a header claiming more is refused.
-inline constexpr double kMaxPixels = 250e6;
-// Throws when a claimed size is empty or beyond kMaxPixels.
+// A header's size beyond the limit of loaderror.h (or beyond a library's own cap);
+// the message is the reason sentence.
+class EIEImageTooLarge : public EIEException {
+public:
+    EIEImageTooLarge(int64_t width, int64_t height) : EIEException(IETooLargeDetail(width, height)) {}
+    explicit EIEImageTooLarge(const std::string& detail) : EIEException(detail) {}
+};
+// Throws EIEImageTooLarge when a claimed size is beyond the limit and EIEException
+// when it is empty. Every loader calls it before it allocates pixels.
 void CheckDimensions(int64_t width, int64_t height);
 
 Bytes ReadWholeFile(const std::string& path);

@@ -10,9 +10,11 @@
 namespace ieio {
 
 void CheckDimensions(int64_t width, int64_t height) {
-    if (width <= 0 || height <= 0 || double(width) * double(height) > kMaxPixels)
-        throw EIEException("Image size " + std::to_string(width) + " x " + std::to_string(height) +
-                           " is not supported");
+    if (width <= 0 || height <= 0)
+        throw EIEException("there is no image data (its size is " + std::to_string(width) + " x " +
+                           std::to_string(height) + ")");
+    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels)
+        throw EIEImageTooLarge(width, height);
 }
 
 Bytes ReadWholeFile(const std::string& path) {

@@ -25,9 +25,13 @@ void IEReloadRAWImage(TIEBitmap& bitmap, TIOParams& params) {
     };
     try {
         IELoadFromFile(params.FileName, bitmap, params);
-    } catch (const std::exception&) {
+    } catch (const EIELoadError& e) {
         restore();
-        throw EIEException(IECameraRawEngine() == ieenWIC ? kImageNotLoadedWIC : kImageNotLoaded);
+        throw EIELoadError(IECameraRawEngine() == ieenWIC ? kImageNotLoadedWIC : kImageNotLoaded, e.Reason(), e.Detail());
+    } catch (const std::exception& e) {
+        restore();
+        throw EIELoadError(IECameraRawEngine() == ieenWIC ? kImageNotLoadedWIC : kImageNotLoaded,
+                           TIELoadFailure::Damaged, e.what());
     }
     restore();
 }

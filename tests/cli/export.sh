@@ -70,7 +70,7 @@ for i in 1 2 3 4 5; do cmp -s "$T/seq/p$i.png" "$T/par/p$i.png" || fail "p$i dif
 set +e
 "$CLI" export --out "$T/f" "$T/in/missing.png" "$T/in/p1.png" > "$T/log" 2>&1; rc=$?
 [ $rc = 1 ] || fail "exit $rc with a failed photo"
-grep -qx "$T/in/missing.png: failed: This image could not be loaded." "$T/log" || fail "failure line"
+grep -qx "$T/in/missing.png: failed: This image could not be loaded. The file does not exist." "$T/log" || fail "failure line"
 grep -qx "1 written, 0 skipped, 1 failed" "$T/log" || fail "summary"
 # A photo that fails leaves its name to the next one, with one job or several.
 mkdir -p "$T/fn"

@@ -178,9 +178,13 @@ TEST(ExportPhoto, AFailedPhotoIsReportedAndNothingIsWritten) {
         << std::string("\x07\0\0\0IECHAIN", 11);
     std::ofstream(dir / "notanimage.jpg") << "not an image";
     struct Case { std::string source, output, message; };
-    for (const Case& c : {Case{dir / "damaged.png", dir / "out/damaged.png", "File stream is corrupt"},
-                          Case{dir / "missing.png", dir / "out/missing.png", kImageNotLoaded},
-                          Case{dir / "notanimage.jpg", dir / "out/notanimage.png", kImageNotLoaded}}) {
+    const std::string sidecar = TSidecarStore(o.sidecarFolder).AdjustmentPath(GetFileMD5Hash(dir / "damaged.png"));
+    for (const Case& c :
+         {Case{dir / "damaged.png", dir / "out/damaged.png",
+               "The adjustment sidecar \"" + sidecar + "\" cannot be read: File stream is corrupt"},
+          Case{dir / "missing.png", dir / "out/missing.png", kImageNotLoaded + std::string(" The file does not exist.")},
+          Case{dir / "notanimage.jpg", dir / "out/notanimage.png",
+               kImageNotLoaded + std::string(" It is not an image format Brisca reads.")}}) {
         const TExportResult r = WriteExportPhoto(o, TIOParams(), c.source, c.output);
         EXPECT_EQ(r.status, TExportStatus::Failed) << c.source;
         EXPECT_EQ(r.message, c.message);

@@ -160,8 +160,9 @@ TEST(ImageIO, DamagedFilesRaiseTheLoadMessage) {
         TIOParams p;
         try {
             IELoadFromFile(cut, b, p);  // a decoder may recover part of the image
-        } catch (const EIEException& e) {
-            EXPECT_STREQ(e.what(), kImageNotLoaded) << file << " " << bytes;
+        } catch (const EIELoadError& e) {
+            EXPECT_EQ(e.Headline(), kImageNotLoaded) << file << " " << bytes;
+            EXPECT_EQ(e.Reason(), TIELoadFailure::Damaged) << file << " " << bytes << ": " << e.what();
         }
     }
     std::ofstream(Temp("garbage.bin")) << "not an image at all";
