@@ -46,6 +46,9 @@ void SavePNG(const std::string& path, const TIEBitmap& bitmap, const TIOParams& 
 void LoadTIFF(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
 void SaveTIFF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
 
+// Netpbm P1 to P6.
+void LoadPNM(const Bytes& data, TIEBitmap& bitmap, TIOParams& params);
+
 // ImageMagick for the other raster formats; `hint` names the format when the content
 // cannot ("TGA"), or is empty.
 void LoadMagick(const Bytes& data, const std::string& hint, TIEBitmap& bitmap, TIOParams& params);

@@ -157,6 +157,7 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
             params.JPEG_EstimatedQuality = EstimateJPEGQuality(data);
             break;
         case ioPNG: LoadPNG(data, bitmap, params); break;
+        case ioPNM: LoadPNM(data, bitmap, params); break;
         case ioPDF:
         case ioHDP: throw EIELoadError("", TIELoadFailure::NotAnImage, kNotAnImage);
         default: {

@@ -27,7 +27,11 @@ std::string IECleanDecoderMessage(const std::string& message) {
 }
 
 std::string IETooLargeDetail(int64_t width, int64_t height) {
-    return "It is too large: " + std::to_string(width) + " x " + std::to_string(height) +
+    return IETooLargeDetail(std::to_string(width), std::to_string(height));
+}
+
+std::string IETooLargeDetail(const std::string& width, const std::string& height) {
+    return "It is too large: " + width + " x " + height +
            " pixels; Brisca reads images of at most " + std::to_string(kMaxImageSide) + " pixels a side and " +
            std::to_string(kMaxImagePixels / 1'000'000) + " megapixels.";
 }

@@ -53,3 +53,4 @@ std::string IECleanDecoderMessage(const std::string& message);
 
 // The reason sentence of a size beyond the limit.
 std::string IETooLargeDetail(int64_t width, int64_t height);
+std::string IETooLargeDetail(const std::string& width, const std::string& height);  // as the header wrote them

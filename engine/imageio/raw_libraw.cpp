@@ -13,7 +13,6 @@
 namespace ieio {
 
 void LoadRAWWithDcraw(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
-void LoadPNMBytes(const Bytes& data, TIEBitmap& bitmap);
 
 namespace {
 
@@ -125,6 +124,9 @@ void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
             return;
         }
     }
+    // The limit before LibRaw allocates the raw data and the developed image.
+    CheckDimensions(raw->imgdata.sizes.raw_width, raw->imgdata.sizes.raw_height);
+    CheckDimensions(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
     SetOptions(*raw, params);
     int rc = raw->unpack();
     if (rc == LIBRAW_SUCCESS) rc = raw->dcraw_process();
