@@ -156,9 +156,11 @@ std::string SaveMagick(const std::string& path, const std::string& format, const
             } else {
                 image.quality(100);  // reversible wavelet: lossless
             }
-        } else if (format == "PPM" || format == "PSD") {
+        } else if (format == "PSD") {
             image.compressType(Magick::NoCompression);
         }
+        // PPM and PGM: ImageMagick writes the binary forms (P6, P5) unless told
+        // "no compression", which gives the plain-text P3 and P2.
         image.write(path);
     } catch (const Magick::Warning&) {
     } catch (const Magick::Exception& e) {

@@ -1,5 +1,5 @@
 // Netpbm: every kind read (plain and binary, 8 and 16 bits), the size limit taken
-// from the header.
+// from the header, and PPM and PGM written in their binary forms.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -80,4 +80,22 @@ TEST(PNM, TheSizeLimitComesFromTheHeader) {
     TIOParams p;
     IELoadFromFile(Temp("wide.pgm"), b, p);
     EXPECT_EQ(b.Width(), 65535);
+}
+
+TEST(PNM, PPMAndPGMAreWrittenBinary) {
+    TIEBitmap image(5, 3, ie24RGB);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) image.Pixel24(x, y) = TRGB{uint8_t(x * 40), uint8_t(y * 60), uint8_t(x + y)};
+    IESaveToFile(Temp("out.ppm"), image, TIOParams{});
+    IESaveToFile(Temp("out.pgm"), image, TIOParams{});
+    const std::string ppm = Read(Temp("out.ppm")), pgm = Read(Temp("out.pgm"));
+    EXPECT_EQ(ppm.substr(0, 2), "P6");
+    EXPECT_EQ(pgm.substr(0, 2), "P5");
+    // The header, then one byte per sample.
+    EXPECT_EQ(ppm.size() - ppm.find("255\n") - 4, 5u * 3 * 3);
+    EXPECT_EQ(pgm.size() - pgm.find("255\n") - 4, 5u * 3);
+    TIEBitmap back;
+    TIOParams p;
+    IELoadFromFile(Temp("out.ppm"), back, p);
+    EXPECT_TRUE(back.SameImage(image));
 }
