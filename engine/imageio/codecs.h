@@ -58,6 +58,7 @@ std::string SaveMagick(const std::string& path, const std::string& format, const
 
 void SavePDF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
 void SaveHDP(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+void LoadDICOM(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
 void SaveDICOM(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
 
 // Whether LibRaw recognises the file as a camera RAW file.

@@ -139,6 +139,11 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
     // TIFF-shaped files and unknown content may be camera RAW files.
     if ((type == ioTIFF || type == ioUnknown) && IsRAWContent(path)) type = ioRAW;
     params.FileType = type;
+    if (type == ioDICOM) {
+        LoadDICOM(path, bitmap, params);
+        Finish(bitmap, params);
+        return;
+    }
     if (type == ioRAW || type == ioTIFF) {
         // Read by their libraries straight from the file.
         ReadMetadataFromFile(path, params);

@@ -42,7 +42,7 @@ TEST(ImageIO, LosslessFormatsRoundTripExactly) {
     for (const Case& c : {Case{"a.png", true}, Case{"b.png", false}, Case{"a.tif", true}, Case{"b.tif", false},
                           Case{"c.tif", false, ioTIFF_UNCOMPRESSED}, Case{"d.tif", true, ioTIFF_ZIP},
                           Case{"e.tif", false, ioTIFF_PACKBITS}, Case{"f.bmp", false}, Case{"g.ppm", false},
-                          Case{"h.tga", false}, Case{"i.psd", false}}) {
+                          Case{"h.tga", false}, Case{"i.psd", false}, Case{"j.dcm", false}}) {
         const TIEBitmap image = Pattern(13, 7, c.alpha);
         TIOParams out;
         out.TIFF_Compression = c.tiff;
