@@ -204,7 +204,7 @@ void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& param
     try {
         LoadByContent(path, loaded, found);
     } catch (const EIELoadError& e) {
-        throw EIELoadError(headline(), e.Reason(), e.Detail());
+        throw EIELoadError(headline(), e.Reason(), e.Detail(), e.Preview());
     } catch (const EIEImageTooLarge& e) {
         throw EIELoadError(headline(), TIELoadFailure::TooLarge, e.what());
     } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 // terms: no such file, not an image format the program reads, damaged (with the
 // decoder's own words), too large for the size limit.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/ieexception.h"
@@ -29,21 +30,29 @@ enum class TIELoadFailure {
     PreviewOnly,  // a camera RAW file whose raw data is damaged; only its preview reads
 };
 
+class TIEBitmap;
+
 class EIELoadError : public EIEException {
 public:
-    EIELoadError(std::string headline, TIELoadFailure reason, std::string detail)
+    EIELoadError(std::string headline, TIELoadFailure reason, std::string detail,
+                 std::shared_ptr<const TIEBitmap> preview = nullptr)
         : EIEException(headline + " " + detail),
           fHeadline(std::move(headline)),
           fReason(reason),
-          fDetail(std::move(detail)) {}
+          fDetail(std::move(detail)),
+          fPreview(std::move(preview)) {}
     const std::string& Headline() const { return fHeadline; }
     TIELoadFailure Reason() const { return fReason; }
     const std::string& Detail() const { return fDetail; }
+    // PreviewOnly: the file's embedded preview (upright), which a window may show
+    // marked as a preview; never to be exported in the photo's place.
+    const std::shared_ptr<const TIEBitmap>& Preview() const { return fPreview; }
 
 private:
     std::string fHeadline;
     TIELoadFailure fReason;
     std::string fDetail;
+    std::shared_ptr<const TIEBitmap> fPreview;
 };
 
 // A decoder's message as the user reads it: without the library's source file,

@@ -27,7 +27,8 @@ void IEReloadRAWImage(TIEBitmap& bitmap, TIOParams& params) {
         IELoadFromFile(params.FileName, bitmap, params);
     } catch (const EIELoadError& e) {
         restore();
-        throw EIELoadError(IECameraRawEngine() == ieenWIC ? kImageNotLoadedWIC : kImageNotLoaded, e.Reason(), e.Detail());
+        throw EIELoadError(IECameraRawEngine() == ieenWIC ? kImageNotLoadedWIC : kImageNotLoaded, e.Reason(), e.Detail(),
+                           e.Preview());
     } catch (const std::exception& e) {
         restore();
         throw EIELoadError(IECameraRawEngine() == ieenWIC ? kImageNotLoadedWIC : kImageNotLoaded,

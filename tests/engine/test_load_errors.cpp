@@ -110,3 +110,30 @@ TEST(WriteErrors, NameTheFileAndTheSystemsReason) {
         }
     }
 }
+
+// A camera RAW file whose raw data is damaged is not loaded from its embedded preview
+// in the photo's place; the failure carries the preview. The embedded-preview engine
+// loads it, since the preview is what that engine shows.
+TEST(LoadErrors, ADamagedRawFileFailsWithItsPreview) {
+    const std::string cr2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
+    if (!fs::exists(cr2)) GTEST_SKIP() << "no CR2";
+    Write(Temp("cut.cr2"), Prefix(cr2, size_t(fs::file_size(cr2) / 2)));
+    TIEBitmap b;
+    TIOParams p;
+    p.SetDefaultRAWParameters();
+    p.RAW_FallbackToEmbeddedJpeg = true;
+    p.RAW_HalfSize = true;
+    try {
+        IELoadFromFile(Temp("cut.cr2"), b, p);
+        FAIL() << "loaded";
+    } catch (const EIELoadError& e) {
+        EXPECT_EQ(e.Reason(), TIELoadFailure::PreviewOnly) << e.what();
+        ASSERT_TRUE(e.Preview());
+        EXPECT_GT(e.Preview()->Width(), 0);
+    }
+    EXPECT_TRUE(b.IsEmpty());
+    IESetCameraRawEngine(ieenWIC);
+    IELoadFromFile(Temp("cut.cr2"), b, p);
+    IESetCameraRawEngine(ieenAuto);
+    EXPECT_FALSE(b.IsEmpty());
+}
