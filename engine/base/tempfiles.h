@@ -19,6 +19,7 @@ private:
     int fSlot;
 };
 
-// Installs the SIGINT and SIGTERM handlers that remove the registered files and then
-// end the process with the same signal (its exit status is that of the signal).
+// Installs the SIGINT, SIGTERM and SIGHUP handlers that remove the registered files and
+// then end the process with the same signal (its exit status is that of the signal).
+// A signal that is ignored when this is called stays ignored.
 void IERemoveTemporaryFilesOnSignals();
