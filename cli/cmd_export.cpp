@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -115,13 +116,22 @@ int RunExport(const Args& args) {
     // photos are written; a question waits only for an earlier photo of the run that
     // is to write the same name.
     const bool askable = ::isatty(STDIN_FILENO) != 0;
+    // The question and the progress bar share the terminal: one at a time.
+    std::mutex terminal;
+    TProgressBar bar(o.files.size(), ::isatty(STDERR_FILENO) != 0);
     TOverwriteQuestion ask;
     if (o.existing == Existing::Overwrite)
         ask = [](const std::string&) { return TOverwriteAnswer::YesToAll; };
     else if (o.existing == Existing::Skip || !askable)
         ask = [](const std::string&) { return TOverwriteAnswer::NoToAll; };
     else
-        ask = AskOverwriteOnTerminal;
+        ask = [&](const std::string& name) {
+            std::lock_guard lock(terminal);
+            bar.Erase();
+            const TOverwriteAnswer answer = AskOverwriteOnTerminal(name);
+            bar.Draw();
+            return answer;
+        };
     TExportPlanner planner(o.options, ask);
 
     // The photo's own RAW development when it has no RAW sidecar: the defaults.
@@ -131,11 +141,11 @@ int RunExport(const Args& args) {
     // Lines come out in the order the photos were given, whichever finishes first.
     std::vector<std::optional<TExportResult>> results(o.files.size());
     size_t printed = 0, written = 0, skipped = 0, failed = 0;
-    TProgressBar bar(o.files.size(), ::isatty(STDERR_FILENO) != 0);
     bar.Draw();
     TExportBatchSettings settings;
     settings.workers = o.jobs;
     RunExportBatch(o.files, planner, base, settings, [&](size_t k, const TExportResult& r) {
+        std::lock_guard lock(terminal);
         results[k] = r;
         bar.Erase();
         for (; printed < results.size() && results[printed]; ++printed) {
