@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "base/ieexception.h"
@@ -138,6 +139,21 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
     TIOFileType type = DetectByContent(ReadFileHead(path, kHeadBytes));
     // TIFF-shaped files and unknown content may be camera RAW files.
     if ((type == ioTIFF || type == ioUnknown) && IsRAWContent(path)) type = ioRAW;
+    // A TIFF-shaped file named as a camera RAW file that LibRaw cannot open is a
+    // damaged one: its first image is the camera's preview, not the photo (the
+    // embedded-preview engine shows it all the same).
+    if (type == ioTIFF && IEIsRAWFileName(path) && IEActiveCameraRawEngine() != ieenWIC) {
+        auto preview = std::make_shared<TIEBitmap>();
+        TIOParams scratch = params;
+        try {
+            LoadTIFF(path, *preview, scratch);
+        } catch (const std::exception&) {
+            preview.reset();
+        }
+        const std::string detail = "The camera RAW data is damaged (LibRaw cannot open the file)";
+        if (preview) throw EIELoadError("", TIELoadFailure::PreviewOnly, detail + "; only its embedded preview could be read.", preview);
+        throw EIELoadError("", TIELoadFailure::Damaged, detail + ".");
+    }
     params.FileType = type;
     if (type == ioDICOM) {
         LoadDICOM(path, bitmap, params);

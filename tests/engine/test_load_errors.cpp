@@ -117,21 +117,25 @@ TEST(WriteErrors, NameTheFileAndTheSystemsReason) {
 TEST(LoadErrors, ADamagedRawFileFailsWithItsPreview) {
     const std::string cr2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
     if (!fs::exists(cr2)) GTEST_SKIP() << "no CR2";
-    Write(Temp("cut.cr2"), Prefix(cr2, size_t(fs::file_size(cr2) / 2)));
+    // Cut within the raw data (LibRaw opens it, then fails to unpack), and cut before
+    // it (LibRaw refuses the file; the TIFF reader would read the preview).
     TIEBitmap b;
     TIOParams p;
     p.SetDefaultRAWParameters();
     p.RAW_FallbackToEmbeddedJpeg = true;
     p.RAW_HalfSize = true;
-    try {
-        IELoadFromFile(Temp("cut.cr2"), b, p);
-        FAIL() << "loaded";
-    } catch (const EIELoadError& e) {
-        EXPECT_EQ(e.Reason(), TIELoadFailure::PreviewOnly) << e.what();
-        ASSERT_TRUE(e.Preview());
-        EXPECT_GT(e.Preview()->Width(), 0);
+    for (const size_t bytes : {size_t(fs::file_size(cr2) / 2), size_t(460000)}) {
+        Write(Temp("cut.cr2"), Prefix(cr2, bytes));
+        try {
+            IELoadFromFile(Temp("cut.cr2"), b, p);
+            ADD_FAILURE() << bytes << " loaded";
+        } catch (const EIELoadError& e) {
+            EXPECT_EQ(e.Reason(), TIELoadFailure::PreviewOnly) << e.what();
+            ASSERT_TRUE(e.Preview());
+            EXPECT_GT(e.Preview()->Width(), 0);
+        }
+        EXPECT_TRUE(b.IsEmpty());
     }
-    EXPECT_TRUE(b.IsEmpty());
     IESetCameraRawEngine(ieenWIC);
     IELoadFromFile(Temp("cut.cr2"), b, p);
     IESetCameraRawEngine(ieenAuto);
