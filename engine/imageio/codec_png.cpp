@@ -9,6 +9,7 @@
 
 #include "base/ieexception.h"
 #include "imageio/codecs.h"
+#include "imageio/loadlimit.h"
 
 namespace ieio {
 
@@ -57,7 +58,7 @@ void LoadPNG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
     const int depth = png_get_bit_depth(png, info);
     const int type = png_get_color_type(png, info);
     if (w == 0 || h == 0) png_error(png, "the image size is empty");
-    if (w > kMaxImageSide || h > kMaxImageSide || int64_t(w) * h > kMaxImagePixels) {
+    if (w > kMaxImageSide || h > kMaxImageSide || int64_t(w) * h > IEPixelLimit()) {
         largeW = w;
         largeH = h;
         png_error(png, "too large");

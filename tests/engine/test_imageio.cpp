@@ -162,7 +162,9 @@ TEST(ImageIO, DamagedFilesRaiseTheLoadMessage) {
             IELoadFromFile(cut, b, p);  // a decoder may recover part of the image
         } catch (const EIELoadError& e) {
             EXPECT_EQ(e.Headline(), kImageNotLoaded) << file << " " << bytes;
-            EXPECT_EQ(e.Reason(), TIELoadFailure::Damaged) << file << " " << bytes << ": " << e.what();
+            // A camera RAW file cut short may still have its preview, which it carries.
+            EXPECT_TRUE(e.Reason() == TIELoadFailure::Damaged || e.Reason() == TIELoadFailure::PreviewOnly)
+                << file << " " << bytes << ": " << e.what();
         }
     }
     std::ofstream(Temp("garbage.bin")) << "not an image at all";
