@@ -57,7 +57,11 @@ void LoadMagick(const Bytes& data, const std::string& hint, TIEBitmap& bitmap, T
         if (said.find("exceeds limit") != std::string::npos)
             throw EIEImageTooLarge("It is too large for the system's ImageMagick policy, which reads this format up to " +
                                    MagickLimits() + ".");
-        throw EIEException((hint.empty() ? std::string("ImageMagick") : hint) + ": " + said);
+        // Reading from memory involves no file: a system error it appends is stale.
+        std::string words = said;
+        const std::string stale = ": No such file or directory";
+        if (const size_t at = words.find(stale); at != std::string::npos) words.erase(at, stale.size());
+        throw EIEException((hint.empty() ? std::string("ImageMagick") : hint) + ": " + words);
     }
     const int w = int(image.columns()), h = int(image.rows());
     if (w == 0 || h == 0)

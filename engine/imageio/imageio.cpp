@@ -226,7 +226,9 @@ void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& param
     } catch (const std::bad_alloc&) {
         throw EIELoadError(headline(), TIELoadFailure::TooLarge, "There is not enough memory to load it.");
     } catch (const std::exception& e) {
-        throw EIELoadError(headline(), TIELoadFailure::Damaged, "The file is damaged: " + IECleanDecoderMessage(e.what()) + ".");
+        // Libraries that name the file ("PATH: Bad value ...") say it without the name.
+        const std::string said = ReplaceAll(ReplaceAll(e.what(), path + ": ", ""), path, "");
+        throw EIELoadError(headline(), TIELoadFailure::Damaged, "The file is damaged: " + IECleanDecoderMessage(said) + ".");
     }
     params = std::move(found);
     bitmap.SwapImage(loaded);
