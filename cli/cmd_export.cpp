@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "export/exportbatch.h"
 #include "export/exportphoto.h"
 #include "export_terminal.h"
+#include "photo/sidecarstore.h"
 #include "render_options.h"
 #include "user_folders.h"
 
@@ -104,42 +106,51 @@ int RunExport(const Args& args) {
     const std::string problem = ParseExportArgs(args, o);
     if (!problem.empty()) return UsageError(cmd, problem);
 
-    if (!o.formatParams.empty()) o.options.outputParams.LoadFromFile(o.formatParams);
+    if (!o.formatParams.empty())
+        IEReadSettingsFile(kFormatParametersFile, o.formatParams, [&] { o.options.outputParams.LoadFromFile(o.formatParams); });
     fs::create_directories(o.options.outputFolder);
     if (!fs::is_directory(o.options.outputFolder))
         throw std::runtime_error("\"" + o.options.outputFolder + "\" is not a folder");
 
-    // Names and answers are settled photo by photo in the order given, before any
-    // photo is written, so the questions come first and the run then goes unattended.
+    // Names and answers are settled photo by photo in the order given while earlier
+    // photos are written; a question waits only for an earlier photo of the run that
+    // is to write the same name.
     const bool askable = ::isatty(STDIN_FILENO) != 0;
+    // The question and the progress bar share the terminal: one at a time.
+    std::mutex terminal;
+    TProgressBar bar(o.files.size(), ::isatty(STDERR_FILENO) != 0);
     TOverwriteQuestion ask;
     if (o.existing == Existing::Overwrite)
         ask = [](const std::string&) { return TOverwriteAnswer::YesToAll; };
     else if (o.existing == Existing::Skip || !askable)
         ask = [](const std::string&) { return TOverwriteAnswer::NoToAll; };
     else
-        ask = AskOverwriteOnTerminal;
+        ask = [&](const std::string& name) {
+            std::lock_guard lock(terminal);
+            bar.Erase();
+            const TOverwriteAnswer answer = AskOverwriteOnTerminal(name);
+            bar.Draw();
+            return answer;
+        };
     TExportPlanner planner(o.options, ask);
-    std::vector<TExportPlan> plans;
-    for (const std::string& f : o.files) plans.push_back(planner.Plan(f));
 
     // The photo's own RAW development when it has no RAW sidecar: the defaults.
     TIOParams base;
     base.SetDefaultRAWParameters();
 
     // Lines come out in the order the photos were given, whichever finishes first.
-    std::vector<std::optional<TExportResult>> results(plans.size());
+    std::vector<std::optional<TExportResult>> results(o.files.size());
     size_t printed = 0, written = 0, skipped = 0, failed = 0;
-    TProgressBar bar(plans.size(), ::isatty(STDERR_FILENO) != 0);
     bar.Draw();
     TExportBatchSettings settings;
     settings.workers = o.jobs;
-    RunExportBatch(plans, o.options, base, settings, [&](size_t k, const TExportResult& r) {
+    RunExportBatch(o.files, planner, base, settings, [&](size_t k, const TExportResult& r) {
+        std::lock_guard lock(terminal);
         results[k] = r;
         bar.Erase();
         for (; printed < results.size() && results[printed]; ++printed) {
             const TExportResult& p = *results[printed];
-            std::cout << ExportResultLine(plans[printed].sourcePath, p) << "\n";
+            std::cout << ExportResultLine(o.files[printed], p) << "\n";
             (p.status == TExportStatus::Written ? written : p.status == TExportStatus::Skipped ? skipped : failed)++;
         }
         std::cout << std::flush;

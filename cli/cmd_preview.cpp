@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "effects/effectslist.h"
 #include "processing/bitmapview.h"
+#include "photo/sidecarstore.h"
 #include "render_options.h"
 
 namespace {
@@ -26,7 +27,7 @@ int RunPreview(const Args& args) {
     MainViewDouble view;
     bitmap.SetDisplayView(&view);
     bitmap.SetEffectsChain_Enabled(true);
-    if (!o.chain.empty()) bitmap.EffectsChain().LoadFromFile(o.chain, false);
+    if (!o.chain.empty()) IEReadSettingsFile(kAdjustmentSidecar, o.chain, [&] { bitmap.EffectsChain().LoadFromFile(o.chain, false); });
     bitmap.EffectsChain().Update(true);
     bitmap.SetDisplayView(nullptr);
     ResizeAndSave(o, bitmap, params);

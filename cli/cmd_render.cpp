@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "effects/effectslist.h"
+#include "photo/sidecarstore.h"
 #include "render_options.h"
 
 // Decodes, applies the adjustment sidecar at full resolution, resizes, writes: what
@@ -15,7 +16,7 @@ int RunRender(const Args& args) {
     LoadInput(o, bitmap, params);
     if (!o.chain.empty()) {
         bitmap.SetEffectsChain_Enabled(true);
-        bitmap.EffectsChain().LoadFromFile(o.chain, false);
+        IEReadSettingsFile(kAdjustmentSidecar, o.chain, [&] { bitmap.EffectsChain().LoadFromFile(o.chain, false); });
         bitmap.EffectsChain().Apply(false);
     }
     ResizeAndSave(o, bitmap, params);

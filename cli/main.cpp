@@ -2,6 +2,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "base/tempfiles.h"
 #include "commands.h"
 #include "update/versionpage.h"
 
@@ -128,6 +129,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     Args args(argv + 2, argv + argc);
+    // Ctrl-C or a kill in the middle of a write leaves no temporary file beside an output.
+    IERemoveTemporaryFilesOnSignals();
     for (const auto& c : CliCommands()) {
         if (name != c.name) continue;
         if (WantsHelp(args)) {

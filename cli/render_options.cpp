@@ -4,6 +4,7 @@
 
 #include "base/rounding.h"
 #include "imageio/imageio.h"
+#include "photo/sidecarstore.h"
 #include "processing/resample_filters.h"
 
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -63,7 +64,7 @@ TIOParams OutputRecord(const RenderOptions& o, const TIOParams& params) {
     TIOParams out = params;
     if (!o.formatParams.empty()) {
         TIOParams format;
-        format.LoadFromFile(o.formatParams);
+        IEReadSettingsFile(kFormatParametersFile, o.formatParams, [&] { format.LoadFromFile(o.formatParams); });
         out.AssignFormatOptions(format);
     }
     out.EXIF.Orientation = 1;
@@ -74,7 +75,7 @@ TIOParams OutputRecord(const RenderOptions& o, const TIOParams& params) {
 
 void LoadInput(const RenderOptions& o, TIEBitmap& bitmap, TIOParams& params) {
     params.SetDefaultRAWParameters();
-    if (!o.rawParams.empty()) params.LoadFromFile(o.rawParams);
+    if (!o.rawParams.empty()) IEReadSettingsFile(kRAWSidecar, o.rawParams, [&] { params.LoadFromFile(o.rawParams); });
     params.EnableAdjustOrientation = true;
     IELoadFromFile(o.input, bitmap, params);
 }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "base/stream.h"
+#include "base/tempfiles.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ void IEWriteFileAtomically(const std::string& path, const std::function<void(TIE
     std::string tmp = path + ".tmp-XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) throw std::runtime_error("Cannot create file \"" + path + "\": " + std::strerror(errno));
+    TIETemporaryFile removeOnSignal(tmp);
     auto fail = [&](const std::string& message) {
         ::close(fd);
         ::unlink(tmp.c_str());

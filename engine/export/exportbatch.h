@@ -1,12 +1,13 @@
 #pragma once
-// Writes the planned photos of an export run on several threads. Photos are
-// independent, so each worker develops one photo at a time, single-threaded or with
-// the threads left to it: at most one full-size photo per worker is in memory. Where
-// two photos of the run touch one file (the same output, or one's output is another's
-// source), the later waits until the earlier is done, so the files are the same as
-// when the photos are written one after the other in the run's order.
+// Writes the photos of an export run on several threads. Photos are independent, so
+// each worker develops one photo at a time, single-threaded or with the threads left
+// to it: at most one full-size photo per worker is in memory. Where two photos of the
+// run touch one file (the same output, or one's output is another's source), the
+// later waits until the earlier is done, so the files are the same as when the photos
+// are written one after the other in the run's order.
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "export/exportphoto.h"
@@ -19,9 +20,19 @@ struct TExportBatchSettings {
     std::function<bool()> cancelled;
 };
 
-// Calls done(index, result) once for every plan, serialised (never two at once) but
-// in the order the photos finish; plans that do not write come back Skipped at once.
-// After a cancellation, the photos that never started get no call. done must not throw.
+using TExportDone = std::function<void(size_t, const TExportResult&)>;
+
+// Plans the sources with the planner in the order given, on the calling thread (where
+// its overwrite question is asked), while earlier photos are being written. A name
+// that an earlier photo is to write is settled by waiting for that photo, so a photo
+// that fails never takes a name from one that follows it.
+// Calls done(index, result) once for every source, serialised (never two at once) but
+// in the order the photos finish; photos that are not to be written come back Skipped
+// as soon as they are planned. After a cancellation (settings.cancelled), planning
+// stops and the photos that never started get no call. done must not throw.
+void RunExportBatch(const std::vector<std::string>& sources, TExportPlanner& planner, const TIOParams& baseParams,
+                    const TExportBatchSettings& settings, const TExportDone& done);
+
+// The same with plans made beforehand.
 void RunExportBatch(const std::vector<TExportPlan>& plans, const TExportOptions& options,
-                    const TIOParams& baseParams, const TExportBatchSettings& settings,
-                    const std::function<void(size_t, const TExportResult&)>& done);
+                    const TIOParams& baseParams, const TExportBatchSettings& settings, const TExportDone& done);

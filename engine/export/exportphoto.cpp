@@ -12,23 +12,27 @@
 
 namespace fs = std::filesystem;
 
-bool TExportPlanner::IsTaken(const std::string& path) const {
+bool TExportPlanner::IsTaken(const std::string& path, const TSettle& settle) const {
+    if (const auto claim = fClaimed.find(path); claim != fClaimed.end()) {
+        if (!settle) return true;
+        settle(claim->second);  // the file is there now exactly when that photo wrote it
+    }
     std::error_code ec;
-    return fClaimed.count(path) > 0 || fs::exists(path, ec);
+    return fs::exists(path, ec);
 }
 
-TExportPlan TExportPlanner::Plan(const std::string& sourcePath) {
+TExportPlan TExportPlanner::Plan(const std::string& sourcePath, const TSettle& settle) {
+    const size_t index = fPlanned++;
     TExportPlan plan;
     plan.sourcePath = sourcePath;
     plan.outputPath = ExportOutputPath(fOptions.outputFolder, sourcePath, fOptions.outputExtension);
     if (plan.outputPath.empty()) return plan;
-    if (fOptions.keepBoth)
-        plan.outputPath = KeepBothPath(plan.outputPath, fOptions.outputExtension,
-                                       [this](const std::string& p) { return IsTaken(p); });
-    plan.write = !IsTaken(plan.outputPath) || fPolicy.ShouldWrite([&] {
+    auto taken = [&](const std::string& p) { return IsTaken(p, settle); };
+    if (fOptions.keepBoth) plan.outputPath = KeepBothPath(plan.outputPath, fOptions.outputExtension, taken);
+    plan.write = !taken(plan.outputPath) || fPolicy.ShouldWrite([&] {
         return fAsk ? fAsk(fs::path(plan.outputPath).filename().string()) : TOverwriteAnswer::No;
     });
-    if (plan.write) fClaimed.insert(plan.outputPath);
+    if (plan.write) fClaimed[plan.outputPath] = index;
     return plan;
 }
 

@@ -9,7 +9,7 @@
 // on any thread; a caller that writes several photos at once runs each one with
 // IEThreadScope(1) so the cores are not shared twice.
 #include <functional>
-#include <set>
+#include <map>
 #include <string>
 
 #include "export/naming.h"
@@ -48,24 +48,31 @@ using TOverwriteQuestion = std::function<TOverwriteAnswer(const std::string& fil
 
 class TExportPlanner {
 public:
+    // Returns once the photo of the run with this index (counted from 0 in the order
+    // of Plan calls) has been written or has failed.
+    using TSettle = std::function<void(size_t photo)>;
+
     TExportPlanner(TExportOptions options, TOverwriteQuestion ask)
         : fOptions(std::move(options)), fAsk(std::move(ask)) {}
 
     // The output path, made free by keep-both when asked for, then the overwrite
-    // question when a file is still in the way. An output that an earlier photo of
-    // the run is to write counts as a file in the way, so names are settled before
-    // anything is written and two photos never write one file unasked.
-    TExportPlan Plan(const std::string& sourcePath);
+    // question when a file is still in the way. A name that an earlier photo of the
+    // run is to write: with settle, the planner waits for that photo and the name is
+    // taken only if the file is then there, so a photo that failed leaves its name to
+    // the next one, as when the photos are written one after the other. Without
+    // settle such a name counts as taken, so two photos never write one file unasked.
+    TExportPlan Plan(const std::string& sourcePath, const TSettle& settle = {});
 
     const TExportOptions& Options() const { return fOptions; }
 
 private:
-    bool IsTaken(const std::string& path) const;
+    bool IsTaken(const std::string& path, const TSettle& settle) const;
 
     TExportOptions fOptions;
     TOverwriteQuestion fAsk;
     TOverwritePolicy fPolicy;
-    std::set<std::string> fClaimed;
+    std::map<std::string, size_t> fClaimed;  // output path -> the last photo to write it
+    size_t fPlanned = 0;
 };
 
 // Writes one photo to outputPath: photo key, sidecars, decode (orientation turned

@@ -1,11 +1,82 @@
-// DICOM export through DCMTK: a secondary-capture RGB image.
+// DICOM through DCMTK: reading with its own pixel access (every transfer syntax it
+// has codecs for: uncompressed, RLE, JPEG, JPEG-LS), writing a secondary-capture RGB
+// image.
 #include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcrledrg.h>
 #include <dcmtk/dcmdata/dctk.h>
+#include <dcmtk/dcmimage/diregist.h>
+#include <dcmtk/dcmimgle/dcmimage.h>
+#include <dcmtk/dcmjpeg/djdecode.h>
+#include <dcmtk/dcmjpls/djdecode.h>
+#include <dcmtk/oflog/oflog.h>
+
+#include <mutex>
 
 #include "base/ieexception.h"
 #include "imageio/codecs.h"
 
 namespace ieio {
+
+namespace {
+
+void InitDCMTK() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Failures reach the caller as exceptions; DCMTK's own log stays quiet.
+        OFLog::configure(OFLogger::OFF_LOG_LEVEL);
+        DJDecoderRegistration::registerCodecs();
+        DJLSDecoderRegistration::registerCodecs();
+        DcmRLEDecoderRegistration::registerCodecs();
+    });
+}
+
+}  // namespace
+
+void LoadDICOM(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+    InitDCMTK();
+    DcmFileFormat file;
+    OFCondition status = file.loadFile(path.c_str());
+    if (status.bad()) throw EIEException(std::string("DICOM: ") + status.text());
+    DcmDataset* ds = file.getDataset();
+    Uint16 rows = 0, columns = 0;
+    ds->findAndGetUint16(DCM_Rows, rows);
+    ds->findAndGetUint16(DCM_Columns, columns);
+    // The header's size, before DCMTK decodes and allocates the pixels.
+    CheckDimensions(columns, rows);
+    // The first frame only.
+    DicomImage image(&file, ds->getOriginalXfer(), CIF_MayDetachPixelData, 0, 1);
+    if (image.getStatus() != EIS_Normal)
+        throw EIEException(std::string("DICOM: ") + DicomImage::getString(image.getStatus()));
+    const unsigned long w = image.getWidth(), h = image.getHeight();
+    if (w != columns || h != rows) throw EIEException("DICOM: the pixel data does not match the header's size");
+    const bool gray = image.isMonochrome() != 0;
+    Uint16 bits = 8;
+    ds->findAndGetUint16(DCM_BitsStored, bits);
+    if (gray) {
+        // The file's own window when it gives one; else 8-bit values as they are, and
+        // deeper ones stretched from their lowest to their highest.
+        if (image.getWindowCount() > 0) image.setWindow(0);
+        else if (bits <= 8) image.setNoVoiTransformation();
+        else image.setMinMaxWindow();
+    }
+    const Uint8* pixels = static_cast<const Uint8*>(image.getOutputData(8));
+    if (!pixels) throw EIEException(std::string("DICOM: ") + DicomImage::getString(image.getStatus()));
+    bitmap.Allocate(int(w), int(h), ie24RGB);
+    for (unsigned long y = 0; y < h; ++y) {
+        uint8_t* d = bitmap.Scanline(int(y));
+        if (gray) {
+            const Uint8* s = pixels + y * w;
+            for (unsigned long x = 0; x < w; ++x) d[x * 3] = d[x * 3 + 1] = d[x * 3 + 2] = s[x];
+        } else {
+            const Uint8* s = pixels + y * w * 3;
+            for (unsigned long x = 0; x < w; ++x) d[x * 3] = s[x * 3 + 2], d[x * 3 + 1] = s[x * 3 + 1], d[x * 3 + 2] = s[x * 3];
+        }
+    }
+    params.OriginalWidth = int(w);
+    params.OriginalHeight = int(h);
+    params.BitsPerSample = bits;
+    params.SamplesPerPixel = gray ? 1 : 3;
+}
 
 void SaveDICOM(const std::string& path, const TIEBitmap& bitmap, const TIOParams& /*params*/) {
     const int w = bitmap.Width(), h = bitmap.Height();

@@ -1,4 +1,6 @@
 // HD Photo (JPEG XR) export through jxrlib, lossless.
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@ extern "C" {
 #undef min
 #undef max
 
+extern "C" ERR WMPFree(void** ppv);  // jxrlib's own, not declared in its headers
+
 namespace ieio {
 
 void SaveHDP(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {
@@ -22,20 +26,26 @@ void SaveHDP(const std::string& path, const TIEBitmap& bitmap, const TIOParams& 
     WMPStream* stream = nullptr;
     auto cleanup = [&] {
         if (encoder) encoder->Release(&encoder);  // also closes the stream
-        else if (stream) stream->Close(&stream);
+        else if (stream && stream->state.file.pFile) stream->Close(&stream);
+        else if (stream) WMPFree(reinterpret_cast<void**>(&stream));  // a file that did not open: nothing to close
         if (codecs) codecs->Release(&codecs);
         if (factory) factory->Release(&factory);
     };
     auto check = [&](ERR e, const char* what) {
         if (Failed(e)) {
+            const int err = errno;  // the system's reason, kept through the clean-up
             cleanup();
+            errno = err;
             throw EIEException(std::string("HD Photo: ") + what + " failed for \"" + path + "\"");
         }
     };
     check(PKCreateFactory(&factory, PK_SDK_VERSION), "start");
+    // The file first: an encoder without a stream cannot be released.
+    check(factory->CreateStreamFromFilename(&stream, path.c_str(), "wb"), "create");
+    // The library ignores failed writes of its buffered file: they are checked below.
+    FILE* const file = stream->state.file.pFile;
     check(PKCreateCodecFactory(&codecs, WMP_SDK_VERSION), "start");
     check(codecs->CreateCodec(&IID_PKImageWmpEncode, reinterpret_cast<void**>(&encoder)), "start");
-    check(factory->CreateStreamFromFilename(&stream, path.c_str(), "wb"), "create");
     CWMIStrCodecParam p;
     std::memset(&p, 0, sizeof p);
     p.bVerbose = FALSE;
@@ -57,6 +67,7 @@ void SaveHDP(const std::string& path, const TIEBitmap& bitmap, const TIOParams& 
     // The encoder reads rows with a stride; it does not write to them.
     std::vector<uint8_t> pixels(bitmap.Bits(), bitmap.Bits() + bitmap.ByteSize());
     check(encoder->WritePixels(encoder, U32(bitmap.Height()), pixels.data(), U32(bitmap.RowLen())), "write");
+    check(std::fflush(file) != 0 || std::ferror(file) ? WMP_errFileIO : WMP_errSuccess, "write");
     cleanup();
 }
 

@@ -17,6 +17,18 @@ void InitMagick() {
     std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
 }
 
+// Magick++'s messages start with the program's name.
+std::string WithoutClientName(const std::string& what) {
+    const size_t colon = what.find(": ");
+    if (colon == std::string::npos || what.find(' ') < colon) return what;
+    return what.substr(colon + 2);
+}
+
+std::string MagickLimits() {
+    return std::to_string(Magick::ResourceLimits::width()) + " x " + std::to_string(Magick::ResourceLimits::height()) +
+           " pixels and " + std::to_string(Magick::ResourceLimits::area() / 1'000'000) + " megapixels";
+}
+
 // The largest side an icon holds.
 constexpr int kMaxIconSide = 256;
 
@@ -25,19 +37,36 @@ constexpr int kMaxIconSide = 256;
 void LoadMagick(const Bytes& data, const std::string& hint, TIEBitmap& bitmap, TIOParams& params) {
     InitMagick();
     Magick::Image image;
+    std::string warning;
     try {
         Magick::Blob blob(data.data(), data.size());
         if (!hint.empty()) image.magick(hint);
         image.quiet(true);
         image.ping(blob);
-        CheckDimensions(image.columns(), image.rows());
+        // The limit before ImageMagick allocates pixels; a size it cannot tell from the
+        // header is checked after the read.
+        if (image.columns() && image.rows()) CheckDimensions(image.columns(), image.rows());
         image.read(blob);
-    } catch (const Magick::Warning&) {
-        // A warning still leaves a usable image.
+    } catch (const Magick::Warning& e) {
+        // A warning may still leave a usable image.
+        warning = WithoutClientName(e.what());
     } catch (const Magick::Exception& e) {
-        throw EIEException(std::string("cannot decode: ") + e.what());
+        const std::string said = WithoutClientName(e.what());
+        // The system's ImageMagick policy caps the size of what it reads, below the
+        // program's own limit; it cannot be raised from here.
+        if (said.find("exceeds limit") != std::string::npos)
+            throw EIEImageTooLarge("It is too large for the system's ImageMagick policy, which reads this format up to " +
+                                   MagickLimits() + ".");
+        // Reading from memory involves no file: a system error it appends is stale.
+        std::string words = said;
+        const std::string stale = ": No such file or directory";
+        if (const size_t at = words.find(stale); at != std::string::npos) words.erase(at, stale.size());
+        throw EIEException((hint.empty() ? std::string("ImageMagick") : hint) + ": " + words);
     }
     const int w = int(image.columns()), h = int(image.rows());
+    if (w == 0 || h == 0)
+        throw EIEException((hint.empty() ? std::string("ImageMagick") : hint) + ": " +
+                           (warning.empty() ? std::string("no image data") : warning));
     CheckDimensions(w, h);
     params.OriginalWidth = w;
     params.OriginalHeight = h;
@@ -131,13 +160,15 @@ std::string SaveMagick(const std::string& path, const std::string& format, const
             } else {
                 image.quality(100);  // reversible wavelet: lossless
             }
-        } else if (format == "PPM" || format == "PSD") {
+        } else if (format == "PSD") {
             image.compressType(Magick::NoCompression);
         }
+        // PPM and PGM: ImageMagick writes the binary forms (P6, P5) unless told
+        // "no compression", which gives the plain-text P3 and P2.
         image.write(path);
     } catch (const Magick::Warning&) {
     } catch (const Magick::Exception& e) {
-        throw EIEException("Cannot write \"" + path + "\": " + e.what());
+        throw EIEException(format + ": " + WithoutClientName(e.what()));
     }
     return note;
 }

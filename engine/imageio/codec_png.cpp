@@ -9,6 +9,7 @@
 
 #include "base/ieexception.h"
 #include "imageio/codecs.h"
+#include "imageio/loadlimit.h"
 
 namespace ieio {
 
@@ -43,8 +44,11 @@ void LoadPNG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
     MemReader reader{data};
     std::vector<png_bytep> rows;
     std::vector<uint8_t> buffer;
+    // Set before png_error and read after its jump: volatile.
+    volatile png_uint_32 largeW = 0, largeH = 0;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
+        if (largeW) throw EIEImageTooLarge(largeW, largeH);
         throw EIEException("PNG: " + error);
     }
     png_set_read_fn(png, &reader, ReadFromMemory);
@@ -53,7 +57,12 @@ void LoadPNG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     const int depth = png_get_bit_depth(png, info);
     const int type = png_get_color_type(png, info);
-    if (w == 0 || h == 0 || double(w) * h > kMaxPixels) png_error(png, "image size not supported");
+    if (w == 0 || h == 0) png_error(png, "the image size is empty");
+    if (w > kMaxImageSide || h > kMaxImageSide || int64_t(w) * h > IEPixelLimit()) {
+        largeW = w;
+        largeH = h;
+        png_error(png, "too large");
+    }
     const bool alpha = (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
     png_set_strip_16(png);
     png_set_packing(png);

@@ -30,6 +30,9 @@ struct Handlers {
 
 void InstallHandlers() { static Handlers once; }
 
+// The last error libtiff reported, or a plain reason when it gave none.
+std::string LastError() { return tLastTIFFError.empty() ? "the image data cannot be read" : tLastTIFFError; }
+
 void ReadResolution(TIFF* tif, TIOParams& params) {
     float xres = 0, yres = 0;
     uint16_t unit = RESUNIT_INCH;
@@ -51,8 +54,9 @@ struct TIFFCloser {
 
 void LoadTIFF(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
     InstallHandlers();
+    tLastTIFFError.clear();
     std::unique_ptr<TIFF, TIFFCloser> tif(TIFFOpen(path.c_str(), "r"));
-    if (!tif) throw EIEException("TIFF: " + tLastTIFFError);
+    if (!tif) throw EIEException("TIFF: " + LastError());
     uint32_t w = 0, h = 0;
     uint16_t bps = 8, spp = 1, extra = 0;
     uint16_t* extraTypes = nullptr;
@@ -79,7 +83,7 @@ void LoadTIFF(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
         TIEBitmap* a = spp == 4 ? &bitmap.AlphaChannel() : nullptr;
         std::vector<uint8_t> row(std::max<tmsize_t>(TIFFScanlineSize(tif.get()), tmsize_t(w) * spp));
         for (uint32_t y = 0; y < h; ++y) {
-            if (TIFFReadScanline(tif.get(), row.data(), y, 0) < 0) throw EIEException("TIFF: " + tLastTIFFError);
+            if (TIFFReadScanline(tif.get(), row.data(), y, 0) < 0) throw EIEException("TIFF: " + LastError());
             uint8_t* dst = bitmap.Scanline(int(y));
             uint8_t* da = a ? a->Scanline(int(y)) : nullptr;
             for (uint32_t x = 0; x < w; ++x) {
@@ -96,7 +100,7 @@ void LoadTIFF(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
     const int stored = orientation >= ORIENTATION_TOPLEFT && orientation <= ORIENTATION_BOTLEFT ? orientation
                                                                                                  : ORIENTATION_TOPLEFT;
     if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster.data(), stored, 0))
-        throw EIEException("TIFF: " + tLastTIFFError);
+        throw EIEException("TIFF: " + LastError());
     ReadResolution(tif.get(), params);
     bitmap.Allocate(int(w), int(h), ie24RGB);
     TIEBitmap* a = alpha ? &bitmap.AlphaChannel() : nullptr;
@@ -117,7 +121,7 @@ void LoadTIFF(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
 void SaveTIFF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {
     InstallHandlers();
     std::unique_ptr<TIFF, TIFFCloser> tif(TIFFOpen(path.c_str(), "w"));
-    if (!tif) throw EIEException("TIFF: " + tLastTIFFError);
+    if (!tif) throw EIEException("TIFF: " + LastError());
     const int w = bitmap.Width(), h = bitmap.Height();
     const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
     const int spp = alpha ? 4 : 3;
@@ -166,7 +170,7 @@ void SaveTIFF(const std::string& path, const TIEBitmap& bitmap, const TIOParams&
             d[0] = src[x * 3 + 2], d[1] = src[x * 3 + 1], d[2] = src[x * 3];
             if (a) d[3] = a[x];
         }
-        if (TIFFWriteScanline(t, row.data(), uint32_t(y), 0) < 0) throw EIEException("TIFF: " + tLastTIFFError);
+        if (TIFFWriteScanline(t, row.data(), uint32_t(y), 0) < 0) throw EIEException("TIFF: " + LastError());
     }
     if (!TIFFFlush(t)) throw EIEException("TIFF: cannot write \"" + path + "\"");
 }

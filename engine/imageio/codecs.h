@@ -8,6 +8,7 @@
 
 #include "imageio/imageio.h"
 #include "imageio/ioparams.h"
+#include "imageio/loaderror.h"
 #include "processing/bitmap.h"
 
 namespace ieio {
@@ -15,9 +16,15 @@ namespace ieio {
 // File contents; large ones on huge pages like bitmaps.
 using Bytes = std::vector<uint8_t, TIEPixelAllocator<uint8_t>>;
 
-// Largest image a loader allocates; a header claiming more is refused.
-inline constexpr double kMaxPixels = 250e6;
-// Throws when a claimed size is empty or beyond kMaxPixels.
+// A header's size beyond the limit of loaderror.h (or beyond a library's own cap);
+// the message is the reason sentence.
+class EIEImageTooLarge : public EIEException {
+public:
+    EIEImageTooLarge(int64_t width, int64_t height) : EIEException(IETooLargeDetail(width, height)) {}
+    explicit EIEImageTooLarge(const std::string& detail) : EIEException(detail) {}
+};
+// Throws EIEImageTooLarge when a claimed size is beyond the limit and EIEException
+// when it is empty. Every loader calls it before it allocates pixels.
 void CheckDimensions(int64_t width, int64_t height);
 
 Bytes ReadWholeFile(const std::string& path);
@@ -48,6 +55,9 @@ void SavePNG(const std::string& path, const TIEBitmap& bitmap, const TIOParams& 
 void LoadTIFF(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
 void SaveTIFF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
 
+// Netpbm P1 to P6.
+void LoadPNM(const Bytes& data, TIEBitmap& bitmap, TIOParams& params);
+
 // ImageMagick for the other raster formats; `hint` names the format when the content
 // cannot ("TGA"), or is empty.
 void LoadMagick(const Bytes& data, const std::string& hint, TIEBitmap& bitmap, TIOParams& params);
@@ -57,6 +67,7 @@ std::string SaveMagick(const std::string& path, const std::string& format, const
 
 void SavePDF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
 void SaveHDP(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+void LoadDICOM(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
 void SaveDICOM(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
 
 // Whether LibRaw recognises the file as a camera RAW file.

@@ -1,15 +1,20 @@
 #include "imageio/imageio.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "base/ieexception.h"
+#include "base/tempfiles.h"
 #include "imageio/codecs.h"
 #include "processing/resample.h"
 
@@ -58,6 +63,53 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+// Errors of writing that the system reports and a user can act on.
+bool IsWriteError(int err) {
+    switch (err) {
+        case ENOSPC: case EDQUOT: case EROFS: case EACCES: case EPERM: case EIO: case EFBIG: case ENOENT:
+        case ENOTDIR: case ENAMETOOLONG: case EISDIR: case EMFILE: case ENFILE: return true;
+        default: return false;
+    }
+}
+
+// The system's reason when the library did not keep it: whether a file can be made
+// in the folder and filled.
+int ProbeWriteError(const std::string& target) {
+    std::string folder = std::filesystem::path(target).parent_path().string();
+    if (folder.empty()) folder = ".";
+    std::string probe = folder + "/.brisca-probe-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return errno;
+    TIETemporaryFile removeOnSignal(probe);
+    int err = 0;
+    static const char block[64 * 1024] = {};
+    for (size_t done = 0; done < sizeof block && err == 0;) {
+        const ssize_t n = ::write(fd, block + done, sizeof block - done);
+        if (n > 0) done += size_t(n);
+        else if (n < 0 && errno != EINTR) err = errno;
+    }
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return err;
+}
+
+// "Cannot write "PATH": No space left on device", with the writer's own words when the
+// system gave no reason.
+std::string WriteFailure(const std::string& target, const std::string& temp, const std::string& said, int err) {
+    // What the folder says now comes first: libraries that fail for their own reasons
+    // may leave a stale errno behind (a missing configuration file's ENOENT).
+    const int now = ProbeWriteError(target);
+    if (IsWriteError(now)) err = now;
+    else if (err == ENOENT || err == ENOTDIR) err = 0;
+    if (IsWriteError(err)) return "Cannot write \"" + target + "\": " + std::strerror(err);
+    std::string words = IECleanDecoderMessage(ReplaceAll(said, temp, target));
+    return "Cannot write \"" + target + "\": " + (words.empty() ? "the writer failed" : words);
+}
+
+
+constexpr const char* kNotAnImage = "It is not an image format Brisca reads.";
+
 // Enough of a file to recognise its format (DICOM's mark sits at 128).
 constexpr size_t kHeadBytes = 256;
 
@@ -81,11 +133,47 @@ int JPEGScaleFor(const Bytes& data, TIOParams& params, const TIENeededSize& need
     return need.width > 0 && need.height > 0 ? ChooseJPEGScale(data, need.width, need.height) : 1;
 }
 
+// A file that is not there, not a file or not readable, before any decoder sees it.
+void CheckReadable(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) throw EIELoadError("", TIELoadFailure::NotFound, "The file does not exist.");
+        throw EIELoadError("", TIELoadFailure::Unreadable, std::string("The file cannot be read: ") + std::strerror(errno) + ".");
+    }
+    if (S_ISDIR(st.st_mode)) throw EIELoadError("", TIELoadFailure::NotAFile, "It is a folder, not a file.");
+    if (!S_ISREG(st.st_mode)) throw EIELoadError("", TIELoadFailure::NotAFile, "It is not a regular file.");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EIELoadError("", TIELoadFailure::Unreadable, std::string("The file cannot be read: ") + std::strerror(errno) + ".");
+    ::close(fd);
+    if (st.st_size == 0) throw EIELoadError("", TIELoadFailure::NotAnImage, "The file is empty.");
+}
+
 void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params, const TIENeededSize& needed) {
+    CheckReadable(path);
     TIOFileType type = DetectByContent(ReadFileHead(path, kHeadBytes));
     // TIFF-shaped files and unknown content may be camera RAW files.
     if ((type == ioTIFF || type == ioUnknown) && IsRAWContent(path)) type = ioRAW;
+    // A TIFF-shaped file named as a camera RAW file that LibRaw cannot open is a
+    // damaged one: its first image is the camera's preview, not the photo (the
+    // embedded-preview engine shows it all the same).
+    if (type == ioTIFF && IEIsRAWFileName(path) && IEActiveCameraRawEngine() != ieenWIC) {
+        auto preview = std::make_shared<TIEBitmap>();
+        TIOParams scratch = params;
+        try {
+            LoadTIFF(path, *preview, scratch);
+        } catch (const std::exception&) {
+            preview.reset();
+        }
+        const std::string detail = "The camera RAW data is damaged (LibRaw cannot open the file)";
+        if (preview) throw EIELoadError("", TIELoadFailure::PreviewOnly, detail + "; only its embedded preview could be read.", preview);
+        throw EIELoadError("", TIELoadFailure::Damaged, detail + ".");
+    }
     params.FileType = type;
+    if (type == ioDICOM) {
+        LoadDICOM(path, bitmap, params);
+        Finish(bitmap, params);
+        return;
+    }
     if (type == ioRAW || type == ioTIFF) {
         // Read by their libraries straight from the file.
         ReadMetadataFromFile(path, params);
@@ -110,9 +198,22 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
             params.JPEG_EstimatedQuality = EstimateJPEGQuality(data);
             break;
         case ioPNG: LoadPNG(data, bitmap, params); break;
+        case ioPNM: LoadPNM(data, bitmap, params); break;
         case ioPDF:
-        case ioHDP: throw EIEException(kImageNotLoaded);
-        default: LoadMagick(data, MagickHint(type, LowerExtension(path)), bitmap, params); break;
+        case ioHDP: throw EIELoadError("", TIELoadFailure::NotAnImage, kNotAnImage);
+        default: {
+            const std::string hint = MagickHint(type, LowerExtension(path));
+            try {
+                LoadMagick(data, hint, bitmap, params);
+            } catch (const EIEImageTooLarge&) {
+                throw;
+            } catch (const EIEException&) {
+                // Content that nothing recognised and ImageMagick could not read either.
+                if (hint.empty()) throw EIELoadError("", TIELoadFailure::NotAnImage, kNotAnImage);
+                throw;
+            }
+            break;
+        }
     }
     ReadMetadata(data, params);
     Finish(bitmap, params);
@@ -139,10 +240,19 @@ void IELoadFromFileReduced(const std::string& path, TIEBitmap& bitmap, TIOParams
     found.ResetLoadInfo();
     found.FileName = path;
     TIEBitmap loaded;
+    const auto headline = [&] { return engine == ieenWIC && found.FileType == ioRAW ? kImageNotLoadedWIC : kImageNotLoaded; };
     try {
         LoadByContent(path, loaded, found, needed);
-    } catch (const std::exception&) {  // the decoders' errors, and images too large to hold
-        throw EIEException(engine == ieenWIC && found.FileType == ioRAW ? kImageNotLoadedWIC : kImageNotLoaded);
+    } catch (const EIELoadError& e) {
+        throw EIELoadError(headline(), e.Reason(), e.Detail(), e.Preview());
+    } catch (const EIEImageTooLarge& e) {
+        throw EIELoadError(headline(), TIELoadFailure::TooLarge, e.what());
+    } catch (const std::bad_alloc&) {
+        throw EIELoadError(headline(), TIELoadFailure::TooLarge, "There is not enough memory to load it.");
+    } catch (const std::exception& e) {
+        // Libraries that name the file ("PATH: Bad value ...") say it without the name.
+        const std::string said = ReplaceAll(ReplaceAll(e.what(), path + ": ", ""), path, "");
+        throw EIELoadError(headline(), TIELoadFailure::Damaged, "The file is damaged: " + IECleanDecoderMessage(said) + ".");
     }
     params = std::move(found);
     bitmap.SwapImage(loaded);
@@ -159,11 +269,17 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
         image = &converted;
     }
     const std::string ext = LowerExtension(path);
+    static const std::set<std::string> kWritable = {".jpg", ".jpeg", ".jpe", ".png", ".tif", ".tiff", ".pdf", ".hdp",
+                                                    ".wdp", ".jxr", ".dicom", ".dcm", ".bmp", ".gif", ".tga", ".psd",
+                                                    ".ico", ".jp2", ".j2k", ".pcx", ".ppm", ".pgm"};
+    if (!kWritable.count(ext)) throw EIEException("Unknown output format \"" + ext + "\" for \"" + path + "\"");
     // Written beside the target under a temporary name and renamed at the end, so a
     // failed write never destroys a file that was there before.
     const std::string target = path;
     const std::string temp = TemporaryName(path);
+    TIETemporaryFile removeOnSignal(temp);
     std::string said;
+    errno = 0;
     try {
         if (ext == ".jpg" || ext == ".jpeg" || ext == ".jpe") SaveJPEG(temp, *image, params);
         else if (ext == ".png") SavePNG(temp, *image, params);
@@ -181,19 +297,14 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
         else if (ext == ".pcx") said = SaveMagick(temp, "PCX", *image, params);
         else if (ext == ".ppm") said = SaveMagick(temp, "PPM", *image, params);
         else if (ext == ".pgm") said = SaveMagick(temp, "PGM", *image, params);
-        else throw EIEException("Unknown output format \"" + ext + "\" for \"" + path + "\"");
         WriteMetadata(temp, *image, params);
-        std::error_code ec;
-        std::filesystem::rename(temp, target, ec);
-        if (ec) throw EIEException("Cannot write \"" + target + "\": " + ec.message());
-    } catch (const EIEException& e) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw EIEException(ReplaceAll(e.what(), temp, target));
+        if (::rename(temp.c_str(), target.c_str()) != 0) throw EIEException("rename failed");
     } catch (const std::exception& e) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw EIEException("Cannot write \"" + target + "\": " + ReplaceAll(e.what(), temp, target));
+        const int err = errno;  // the failed system call's, before the clean-up below
+        // Asked while the partial file still fills the disk.
+        const std::string message = WriteFailure(target, temp, e.what(), err);
+        ::unlink(temp.c_str());
+        throw EIEException(message);
     }
     if (note) *note = said;
 }

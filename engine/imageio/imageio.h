@@ -12,18 +12,15 @@
 #include <string>
 
 #include "imageio/ioparams.h"
+#include "imageio/loaderror.h"
 #include "processing/bitmap.h"
-
-inline constexpr const char* kImageNotLoaded = "This image could not be loaded.";
-inline constexpr const char* kImageNotLoadedWIC =
-    "This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.";
 
 // Loads by content into bitmap (its chain and view link stay) and fills params: file
 // name, type, sizes, resolution, EXIF and IPTC. RAW files develop with params' RAW
 // group and the active engine. With params.EnableAdjustOrientation the pixels are
 // turned upright by the EXIF orientation (RAW: the decoder's flip). A file that cannot
-// be loaded raises kImageNotLoaded (kImageNotLoadedWIC for a RAW file with the WIC
-// engine) and leaves bitmap and params unchanged.
+// be loaded raises EIELoadError: the headline kImageNotLoaded (kImageNotLoadedWIC for a
+// RAW file with the WIC engine) and the reason; bitmap and params stay unchanged.
 void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
 
 struct TIESize {

@@ -1,18 +1,26 @@
 // Helpers shared by the codecs: reading a file, recognising content, turning pixels.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "base/ieexception.h"
 #include "imageio/codecs.h"
+#include "imageio/loadlimit.h"
 
 namespace ieio {
 
+namespace {
+std::atomic<int64_t> gPixelLimit{kMaxImagePixels};
+}  // namespace
+
 void CheckDimensions(int64_t width, int64_t height) {
-    if (width <= 0 || height <= 0 || double(width) * double(height) > kMaxPixels)
-        throw EIEException("Image size " + std::to_string(width) + " x " + std::to_string(height) +
-                           " is not supported");
+    if (width <= 0 || height <= 0)
+        throw EIEException("there is no image data (its size is " + std::to_string(width) + " x " +
+                           std::to_string(height) + ")");
+    if (width > kMaxImageSide || height > kMaxImageSide || width * height > IEPixelLimit())
+        throw EIEImageTooLarge(width, height);
 }
 
 Bytes ReadWholeFile(const std::string& path) {
@@ -103,3 +111,9 @@ void ApplyOrientation(TIEBitmap& bitmap, int orientation) {
 }
 
 }  // namespace ieio
+
+void IELowerPixelLimit(int64_t pixels) {
+    if (pixels > 0 && pixels < ieio::gPixelLimit.load()) ieio::gPixelLimit = pixels;
+}
+
+int64_t IEPixelLimit() { return ieio::gPixelLimit.load(); }

@@ -87,56 +87,14 @@ Bytes RunCapturingOutput(const std::vector<std::string>& args) {
 
 }  // namespace
 
-// A binary PPM or PGM (8 or 16 bits) into a 24-bit bitmap.
-void LoadPNMBytes(const Bytes& d, TIEBitmap& bitmap) {
-    size_t pos = 2;
-    auto number = [&]() -> long {
-        for (;;) {
-            while (pos < d.size() && std::isspace(d[pos])) ++pos;
-            if (pos < d.size() && d[pos] == '#') {
-                while (pos < d.size() && d[pos] != '\n') ++pos;
-                continue;
-            }
-            break;
-        }
-        long v = 0;
-        int digits = 0;
-        while (pos < d.size() && std::isdigit(d[pos]) && digits < 9) v = v * 10 + (d[pos++] - '0'), ++digits;
-        if (!digits) throw EIEException("PNM: bad header");
-        return v;
-    };
-    if (d.size() < 3 || d[0] != 'P' || (d[1] != '5' && d[1] != '6')) throw EIEException("PNM: not a binary PNM");
-    const int channels = d[1] == '6' ? 3 : 1;
-    const long w = number(), h = number(), maxval = number();
-    ++pos;
-    CheckDimensions(w, h);
-    if (maxval <= 0 || maxval > 65535) throw EIEException("PNM: bad maximum");
-    const size_t bps = maxval > 255 ? 2 : 1;
-    if (pos > d.size() || d.size() - pos < size_t(w) * h * channels * bps) throw EIEException("PNM: truncated");
-    bitmap.Allocate(int(w), int(h), ie24RGB);
-    const uint8_t* s = d.data() + pos;
-    for (long y = 0; y < h; ++y) {
-        uint8_t* out = bitmap.Scanline(int(y));
-        for (long x = 0; x < w; ++x) {
-            uint8_t c[3];
-            for (int k = 0; k < channels; ++k) {
-                long v = bps == 2 ? (s[0] << 8 | s[1]) : s[0];
-                s += bps;
-                c[k] = uint8_t((v * 255 + maxval / 2) / maxval);
-            }
-            if (channels == 1) c[1] = c[2] = c[0];
-            out[x * 3] = c[2], out[x * 3 + 1] = c[1], out[x * 3 + 2] = c[0];
-        }
-    }
-}
-
 void LoadRAWWithDcraw(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
     const Bytes out = RunCapturingOutput(DcrawArguments(path, params));
     if (DetectByContent(out) == ioJPEG) {
         TIOParams scratch;
         LoadJPEG(out, bitmap, scratch);
     } else {
-        LoadPNMBytes(out, bitmap);
+        TIOParams scratch;
+        LoadPNM(out, bitmap, scratch);
     }
     if (params.OriginalWidth == 0) {
         params.OriginalWidth = bitmap.Width();

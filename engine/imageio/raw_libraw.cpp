@@ -13,7 +13,6 @@
 namespace ieio {
 
 void LoadRAWWithDcraw(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
-void LoadPNMBytes(const Bytes& data, TIEBitmap& bitmap);
 
 namespace {
 
@@ -109,6 +108,15 @@ bool DecodePreview(LibRaw& raw, TIEBitmap& bitmap, TIOParams& params, bool turn,
     return true;
 }
 
+bool LoadRAWPreviewSafely(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
+    try {
+        auto raw = OpenRAW(path);
+        return DecodePreview(*raw, bitmap, params, params.EnableAdjustOrientation, 0, 0);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params, const TIENeededSize& needed) {
     auto raw = OpenRAW(path);
     params.OriginalWidth = raw->imgdata.sizes.width;
@@ -125,6 +133,9 @@ void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params, cons
             return;
         }
     }
+    // The limit before LibRaw allocates the raw data and the developed image.
+    CheckDimensions(raw->imgdata.sizes.raw_width, raw->imgdata.sizes.raw_height);
+    CheckDimensions(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
     // Half size: each 2 x 2 block of the sensor makes one pixel, with no interpolation.
     TIESize need;
     if (needed && !params.RAW_HalfSize) {
@@ -140,9 +151,17 @@ void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params, cons
     int rc = raw->unpack();
     if (rc == LIBRAW_SUCCESS) rc = raw->dcraw_process();
     if (rc != LIBRAW_SUCCESS) {
-        if (params.RAW_FallbackToEmbeddedJpeg && DecodePreview(*raw, bitmap, params, params.EnableAdjustOrientation, 0, 0))
-            return;
-        throw EIEException(std::string("RAW: ") + libraw_strerror(rc));
+        // The embedded preview is not the photo: the load fails, and carries the
+        // preview for a window that shows it marked as such.
+        const std::string detail = std::string("The camera RAW data is damaged (LibRaw: ") +
+                                   (rc == LIBRAW_IO_ERROR ? "the data ends or cannot be decoded" : libraw_strerror(rc)) + ")";
+        auto preview = std::make_shared<TIEBitmap>();
+        // A failed unpack leaves LibRaw's reader unusable: the preview comes from a fresh one.
+        raw.reset();
+        if (params.RAW_FallbackToEmbeddedJpeg && LoadRAWPreviewSafely(path, *preview, params))
+            throw EIELoadError("", TIELoadFailure::PreviewOnly, detail + "; only its embedded preview could be read.",
+                               std::move(preview));
+        throw EIELoadError("", TIELoadFailure::Damaged, detail + ".");
     }
     int err = 0;
     libraw_processed_image_t* img = raw->dcraw_make_mem_image(&err);

@@ -40,10 +40,13 @@ void KeepingChain(TIEBitmap& bitmap, F change) {
 
 void IEReloadRAWImage(TIEBitmap& bitmap, TIOParams& params) {
     KeepingChain(bitmap, [&] {
+        const char* message = IECameraRawEngine() == ieenWIC ? kImageNotLoadedWIC : kImageNotLoaded;
         try {
             IELoadFromFile(params.FileName, bitmap, params);
-        } catch (const std::exception&) {
-            throw EIEException(IECameraRawEngine() == ieenWIC ? kImageNotLoadedWIC : kImageNotLoaded);
+        } catch (const EIELoadError& e) {
+            throw EIELoadError(message, e.Reason(), e.Detail(), e.Preview());
+        } catch (const std::exception& e) {
+            throw EIELoadError(message, TIELoadFailure::Damaged, e.what());
         }
     });
 }

@@ -6,7 +6,8 @@
 // Decodes params.FileName again into bitmap with the record as it is. When the
 // bitmap's chain is enabled its records are kept: the chain is saved, the new decode
 // becomes its original, and the records are loaded back. A file the engine cannot
-// decode raises "This image could not be loaded." (the WIC variant for that engine);
+// decode raises EIELoadError "This image could not be loaded." (the WIC variant for
+// that engine) with its reason;
 // the chain is restored first and the bitmap keeps its previous image.
 void IEReloadRAWImage(TIEBitmap& bitmap, TIOParams& params);
 

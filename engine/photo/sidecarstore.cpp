@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/atomicfile.h"
+#include "base/ieexception.h"
 #include "base/stream.h"
 #include "effects/effectslist.h"
 
@@ -44,16 +45,26 @@ bool TSidecarStore::LoadAdjustments(const std::string& key, TIEImageEffectsList&
         return false;
     }
     chain.SetEnabled(true);
-    chain.LoadFromFile(path, false);
+    IEReadSettingsFile(kAdjustmentSidecar, path, [&] { chain.LoadFromFile(path, false); });
     return true;
 }
 
 bool TSidecarStore::LoadRAWParameters(const std::string& key, const std::function<void(TIEStream&)>& readRecord) const {
     const std::string path = RAWPath(key);
     if (!fs::exists(path)) return false;
-    TIEFileStream f(path, TIEFileStream::Mode::Read);
-    readRecord(f);
+    IEReadSettingsFile(kRAWSidecar, path, [&] {
+        TIEFileStream f(path, TIEFileStream::Mode::Read);
+        readRecord(f);
+    });
     return true;
+}
+
+void IEReadSettingsFile(const char* kind, const std::string& path, const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const std::exception& e) {
+        throw EIEException("The " + std::string(kind) + " \"" + path + "\" cannot be read: " + e.what());
+    }
 }
 
 void TSidecarStore::Reset(const std::string& key) const {

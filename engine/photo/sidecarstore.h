@@ -10,6 +10,16 @@
 class TIEImageEffectsList;
 class TIEStream;
 
+// The kinds of settings files, as a message names them.
+inline constexpr const char* kAdjustmentSidecar = "adjustment sidecar";
+inline constexpr const char* kRAWSidecar = "RAW sidecar";
+inline constexpr const char* kFormatParametersFile = "format parameters file";
+
+// Runs read and, when it fails, throws EIEException naming the file and what it is,
+// followed by the reader's own message: The adjustment sidecar "…/KEY.zadi" cannot be
+// read: File stream is corrupt. A damaged sidecar then never reads as a damaged photo.
+void IEReadSettingsFile(const char* kind, const std::string& path, const std::function<void()>& read);
+
 // True when the chain is enabled and at least one record is switched on.
 bool IsAnyEffectEnabled(const TIEImageEffectsList* chain);
 

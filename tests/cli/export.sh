@@ -70,8 +70,19 @@ for i in 1 2 3 4 5; do cmp -s "$T/seq/p$i.png" "$T/par/p$i.png" || fail "p$i dif
 set +e
 "$CLI" export --out "$T/f" "$T/in/missing.png" "$T/in/p1.png" > "$T/log" 2>&1; rc=$?
 [ $rc = 1 ] || fail "exit $rc with a failed photo"
-grep -qx "$T/in/missing.png: failed: This image could not be loaded." "$T/log" || fail "failure line"
+grep -qx "$T/in/missing.png: failed: This image could not be loaded. The file does not exist." "$T/log" || fail "failure line"
 grep -qx "1 written, 0 skipped, 1 failed" "$T/log" || fail "summary"
+# A photo that fails leaves its name to the next one, with one job or several.
+mkdir -p "$T/fn"
+echo "not a JPEG" > "$T/fn/a.jpg"
+cp "$T/in/a.png" "$T/fn/a.tif"
+for jobs in 1 3; do
+  for kb in "" --keep-both; do
+    "$CLI" export --out "$T/fn/out$jobs$kb" --jobs $jobs $kb "$T/fn/a.jpg" "$T/fn/a.tif" > "$T/log" 2>&1
+    grep -qx "$T/fn/a.tif: written $T/fn/out$jobs$kb/a.jpg" "$T/log" || fail "a.tif lost its name: $(cat "$T/log")"
+    [ "$(ls "$T/fn/out$jobs$kb")" = a.jpg ] || fail "files: $(ls "$T/fn/out$jobs$kb")"
+  done
+done
 # Usage errors exit 2.
 for bad in "--out $T/u" "$T/in/a.png" "--out $T/u --overwrite --skip-existing $T/in/a.png" \
            "--out $T/u --format .xyz $T/in/a.png" "--out $T/u --size 0x5 $T/in/a.png" \

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <mutex>
 
 #include "effects/effectslist.h"
@@ -212,9 +214,13 @@ TEST(ExportPhoto, AFailedPhotoIsReportedAndNothingIsWritten) {
         << std::string("\x07\0\0\0IECHAIN", 11);
     std::ofstream(dir / "notanimage.jpg") << "not an image";
     struct Case { std::string source, output, message; };
-    for (const Case& c : {Case{dir / "damaged.png", dir / "out/damaged.png", "File stream is corrupt"},
-                          Case{dir / "missing.png", dir / "out/missing.png", kImageNotLoaded},
-                          Case{dir / "notanimage.jpg", dir / "out/notanimage.png", kImageNotLoaded}}) {
+    const std::string sidecar = TSidecarStore(o.sidecarFolder).AdjustmentPath(GetFileMD5Hash(dir / "damaged.png"));
+    for (const Case& c :
+         {Case{dir / "damaged.png", dir / "out/damaged.png",
+               "The adjustment sidecar \"" + sidecar + "\" cannot be read: File stream is corrupt"},
+          Case{dir / "missing.png", dir / "out/missing.png", kImageNotLoaded + std::string(" The file does not exist.")},
+          Case{dir / "notanimage.jpg", dir / "out/notanimage.png",
+               kImageNotLoaded + std::string(" It is not an image format Brisca reads.")}}) {
         const TExportResult r = WriteExportPhoto(o, TIOParams(), c.source, c.output);
         EXPECT_EQ(r.status, TExportStatus::Failed) << c.source;
         EXPECT_EQ(r.message, c.message);
@@ -314,5 +320,41 @@ TEST(ExportBatch, CancelledRunStartsNoFurtherPhoto) {
         EXPECT_LE(reported.load(), workers);
         for (size_t k = 0; k < names.size(); ++k)
             EXPECT_EQ(fs::exists(plans[k].outputPath), done[k] == 1) << plans[k].outputPath;
+    }
+}
+
+// A photo that fails leaves its output name to the photos after it, whatever the
+// number of workers: a.jpg cannot be decoded, so a.tif is written as a.jpg, and the
+// files are those of a run that goes one photo after the other.
+TEST(ExportBatch, AFailedPhotoLeavesItsNameToTheNextOne) {
+    ExportDir dir;
+    std::ofstream(dir / "a.jpg") << "not a JPEG";
+    SavePattern(dir / "a.tif", 30, 20);
+    SavePattern(dir / "b.png", 20, 30);
+    SavePattern(dir / "b.bmp", 24, 24);
+    const std::vector<std::string> sources = {dir / "a.jpg", dir / "a.tif", dir / "b.png", dir / "b.bmp"};
+    for (const bool keepBoth : {false, true}) {
+        std::map<int, std::set<std::string>> listings;
+        for (const int workers : {1, 3}) {
+            const std::string out = dir / ("out-" + std::to_string(keepBoth) + std::to_string(workers));
+            TExportOptions o = dir.Options(".png");
+            o.outputFolder = out;
+            o.keepBoth = keepBoth;
+            fs::create_directories(out);
+            TExportPlanner planner(o, [](const std::string&) { return TOverwriteAnswer::No; });
+            std::vector<TExportResult> results(sources.size());
+            RunExportBatch(sources, planner, TIOParams(), {workers, 1},
+                           [&](size_t k, const TExportResult& r) { results[k] = r; });
+            EXPECT_EQ(results[0].status, TExportStatus::Failed);
+            EXPECT_EQ(results[1].status, TExportStatus::Written) << results[1].message;
+            EXPECT_EQ(results[1].outputPath, out + "/a.png");
+            EXPECT_EQ(results[3].status, keepBoth ? TExportStatus::Written : TExportStatus::Skipped);
+            EXPECT_EQ(results[3].outputPath, out + (keepBoth ? "/b New.png" : "/b.png"));
+            for (const auto& e : fs::directory_iterator(out))
+                listings[workers].insert(e.path().filename().string() + ":" + Bytes(e.path()));
+            TIOParams p;
+            EXPECT_EQ(LoadBack(out + "/a.png", p).Width(), 30);
+        }
+        EXPECT_EQ(listings[1], listings[3]);
     }
 }

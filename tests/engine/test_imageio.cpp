@@ -44,7 +44,7 @@ TEST(ImageIO, LosslessFormatsRoundTripExactly) {
     for (const Case& c : {Case{"a.png", true}, Case{"b.png", false}, Case{"a.tif", true}, Case{"b.tif", false},
                           Case{"c.tif", false, ioTIFF_UNCOMPRESSED}, Case{"d.tif", true, ioTIFF_ZIP},
                           Case{"e.tif", false, ioTIFF_PACKBITS}, Case{"f.bmp", false}, Case{"g.ppm", false},
-                          Case{"h.tga", false}, Case{"i.psd", false}}) {
+                          Case{"h.tga", false}, Case{"i.psd", false}, Case{"j.dcm", false}}) {
         const TIEBitmap image = Pattern(13, 7, c.alpha);
         TIOParams out;
         out.TIFF_Compression = c.tiff;
@@ -162,8 +162,11 @@ TEST(ImageIO, DamagedFilesRaiseTheLoadMessage) {
         TIOParams p;
         try {
             IELoadFromFile(cut, b, p);  // a decoder may recover part of the image
-        } catch (const EIEException& e) {
-            EXPECT_STREQ(e.what(), kImageNotLoaded) << file << " " << bytes;
+        } catch (const EIELoadError& e) {
+            EXPECT_EQ(e.Headline(), kImageNotLoaded) << file << " " << bytes;
+            // A camera RAW file cut short may still have its preview, which it carries.
+            EXPECT_TRUE(e.Reason() == TIELoadFailure::Damaged || e.Reason() == TIELoadFailure::PreviewOnly)
+                << file << " " << bytes << ": " << e.what();
         }
     }
     std::ofstream(Temp("garbage.bin")) << "not an image at all";

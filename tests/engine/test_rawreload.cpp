@@ -32,8 +32,9 @@ TEST(RawReload, NewDecodeBecomesTheOriginalAndTheChainStays) {
     try {
         IEReloadRAWImage(bitmap, params);
         FAIL();
-    } catch (const EIEException& e) {
-        EXPECT_STREQ(e.what(), kImageNotLoaded);
+    } catch (const EIELoadError& e) {
+        EXPECT_EQ(e.Headline(), kImageNotLoaded);
+        EXPECT_EQ(e.Reason(), TIELoadFailure::NotFound);
     }
     EXPECT_EQ(bitmap.EffectsChain().Count(), 2);
     EXPECT_TRUE(bitmap.EffectsChain().OriginalBitmap().SameImage(second));
@@ -41,8 +42,8 @@ TEST(RawReload, NewDecodeBecomesTheOriginalAndTheChainStays) {
     try {
         IEReloadRAWImage(bitmap, params);
         FAIL();
-    } catch (const EIEException& e) {
-        EXPECT_STREQ(e.what(), kImageNotLoadedWIC);
+    } catch (const EIELoadError& e) {
+        EXPECT_EQ(e.Headline(), kImageNotLoadedWIC);
     }
     IESetCameraRawEngine(ieenAuto);
 }

@@ -155,6 +155,7 @@ TEST(Sidecars, ADamagedSidecarRaisesItsStreamError) {
         store.LoadAdjustments("BAD", b.EffectsChain());
         ADD_FAILURE();
     } catch (const EIEException& e) {
-        EXPECT_STREQ(e.what(), "File stream is corrupt");
+        EXPECT_EQ(std::string(e.what()),
+                  "The adjustment sidecar \"" + store.AdjustmentPath("BAD") + "\" cannot be read: File stream is corrupt");
     }
 }
