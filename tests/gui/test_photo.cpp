@@ -3,6 +3,8 @@
 // All on a RAW photo, damaged sidecars, stepping to a photo decoded ahead, and the
 // preview-to-full factor.
 #include <QImage>
+#include <QPainter>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSplitter>
 
@@ -12,6 +14,7 @@
 #include "effects/effectslist.h"
 #include "effects/programslots.h"
 #include "guitest.h"
+#include "imageio/imageio.h"
 #include "panel/adjustmentpanel.h"
 #include "panel/rawpanel.h"
 #include "photo/openphoto.h"
@@ -43,7 +46,6 @@ QString SidecarOf(const QString& photo, const char* extension) {
 
 TIEImageEffectsList& Chain(TMainForm& form) { return form.NewImageView->IEBitmap().EffectsChain(); }
 
-// Switches slot 2 on with an exposure, as the Light panel does.
 // Types an exposure into the Light panel, as the user does.
 void Expose(TMainForm& form, int amount) { form.AdjustmentPanel->edtExposure->setText(QString::number(amount)); }
 
@@ -107,6 +109,54 @@ private slots:
         QVERIFY(Chain(form).Item(slotLight).Enabled);
         QCOMPARE(Chain(form).Item(slotLight).BrightnessContrastExposure_Exposure, 40);
         QCOMPARE(form.Photo->Params().FileName, (dir + "/moved/renamed.png").toStdString());
+    }
+
+    // What the window saves is what it shows: the window's chain rendered at full size
+    // gives the pixels of brisca-cli render with the sidecar it wrote, although the
+    // window renders on the reduced preview while the user works.
+    void TheWindowsChainRendersAtFullSizeAsTheCommandLineDoes() {
+        const QString dir = QDir::tempPath() + "/fullsize";
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        QImage image(2400, 1600, QImage::Format_RGB888);
+        QPainter painter(&image);
+        QLinearGradient g(0, 0, 2400, 1600);
+        g.setColorAt(0, QColor(20, 60, 140));
+        g.setColorAt(1, QColor(240, 200, 90));
+        painter.fillRect(image.rect(), g);
+        painter.end();
+        const QString photo = dir + "/big.png";
+        QVERIFY(image.save(photo));
+
+        TMainForm form;
+        Show(form);
+        ShowFolder(form, dir, 1);
+        Select(form, 0);
+        Expose(form, 30);
+        form.AdjustmentPanel->edtTemp->setText("-20");
+        form.AdjustmentPanel->edtRotateAngle->setText("2,5");
+        form.AdjustmentPanel->edtHueSepia->setText("40");
+        emit form.SplitterBottom->splitterMoved(300, 1);  // a save point
+        const QString sidecar = SidecarOf(photo, ".zadi");
+        QVERIFY(QFile::exists(sidecar));
+        QVERIFY(Chain(form).FastPreviewBitmap());  // the window works on the preview
+
+        TIEBitmap full;
+        full.Assign(Chain(form).OriginalBitmap());
+        full.SetEffectsChain_Enabled(true);
+        full.EffectsChain().Assign(Chain(form), false);
+        full.EffectsChain().Apply();
+
+        const QString out = dir + "/cli.png";
+        QProcess cli;
+        cli.start(BRISCA_CLI, {"render", photo, out, "--chain", sidecar});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        TIEBitmap rendered;
+        TIOParams params;
+        IELoadFromFile(out.toStdString(), rendered, params);
+        QCOMPARE(rendered.Width(), full.Width());
+        QVERIFY(rendered.SameImage(full));
     }
 
     void AllSlotsOffDeletesTheSidecarAtTheNextSavePoint() {
