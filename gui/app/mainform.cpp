@@ -58,6 +58,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     CreateMenu();
     CreateDebounce();
     CreatePhotoParts();
+    CreateEditParts();
     ConnectCommands();
 
     // Design size and place: client 1295 x 800, centred on the screen.

@@ -45,6 +45,7 @@ class TExportMarkedPhotos;
 class TAdjustmentsBackup;
 class TOpenPhoto;
 class TRAWPanel;
+class TAdjustmentHistory;
 
 // The window message that re-lays out the adjustment panels (posted, not sent).
 inline constexpr int WM_USER = 0x0400;
@@ -121,6 +122,7 @@ public:
     TTitleStrip* TitleBarPanel1 = nullptr;
     QMenuBar* ActionMainMenuBar1 = nullptr;
     QMenu* mnuFile = nullptr;
+    QMenu* mnuEdit = nullptr;
     QMenu* mnuImage = nullptr;
     QMenu* mnuView = nullptr;
     QMenu* mnuHelp = nullptr;
@@ -201,6 +203,9 @@ public:
     // The open photo and the RAW panel (gui/photo, gui/panel).
     TOpenPhoto* Photo = nullptr;
     TRAWPanel* RAWPanel = nullptr;
+    // Undo and redo of the open photo's adjustments, with their Edit menu items.
+    TAdjustmentHistory* AdjustmentHistory = nullptr;
+    QAction *ActionUndo = nullptr, *ActionRedo = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -239,6 +244,8 @@ private:
     void CreateDebounce();
     void CreatePhotoParts();
     void ConnectPhoto();
+    void CreateEditParts();
+    void TranslateEditParts();
 
     std::unique_ptr<TDebounceTimer> fUpdateTimerAdapter, fRAWTimerAdapter;
     std::unique_ptr<TAdaptiveDebounce> fPreviewUpdate, fRAWReload;
