@@ -46,6 +46,7 @@ class TAdjustmentsBackup;
 class TOpenPhoto;
 class TRAWPanel;
 class TAdjustmentHistory;
+class TBeforeAfter;
 
 // The window message that re-lays out the adjustment panels (posted, not sent).
 inline constexpr int WM_USER = 0x0400;
@@ -156,6 +157,7 @@ public:
     QToolButton* btAutoEnhance2 = nullptr;
     QToolButton* btAutoEnhance3 = nullptr;
     QToolButton* btResetAllAdjustments = nullptr;
+    QToolButton* btBeforeAfter = nullptr;
     TImageView* NewImageView = nullptr;
 
     QWidget* panelRight = nullptr;
@@ -206,6 +208,8 @@ public:
     // Undo and redo of the open photo's adjustments, with their Edit menu items.
     TAdjustmentHistory* AdjustmentHistory = nullptr;
     QAction *ActionUndo = nullptr, *ActionRedo = nullptr;
+    // The photo without its adjustments while backslash is held or btBeforeAfter is down.
+    TBeforeAfter* BeforeAfter = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

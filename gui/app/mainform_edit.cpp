@@ -1,10 +1,11 @@
-// The Edit menu: undo and redo of the open photo's adjustments, created and wired to
-// the panels, the open photo and the view.
+// The Edit menu (undo and redo of the open photo's adjustments) and the before/after
+// comparison, created and wired to the panels, the open photo and the view.
 #include "app/mainform.h"
 #include "i18n/tr.h"
 #include "panel/adjustmentpanel.h"
 #include "panel/rawpanel.h"
 #include "photo/adjustmenthistory.h"
+#include "photo/beforeafter.h"
 #include "photo/openphoto.h"
 #include "widgets/categorypanel.h"
 
@@ -51,6 +52,8 @@ void TMainForm::CreateEditParts() {
     mnuEdit->addAction(ActionUndo);
     mnuEdit->addAction(ActionRedo);
     ActionMainMenuBar1->insertMenu(mnuImage->menuAction(), mnuEdit);
+
+    BeforeAfter = new TBeforeAfter(NewImageView, btBeforeAfter, this);
 }
 
 void TMainForm::TranslateEditParts() {
@@ -58,4 +61,5 @@ void TMainForm::TranslateEditParts() {
     mnuEdit->setTitle(Tr("Edit"));
     ActionUndo->setText(Tr("Undo"));
     ActionRedo->setText(Tr("Redo"));
+    btBeforeAfter->setToolTip(Tr("Before/After") + " [\\]");
 }
