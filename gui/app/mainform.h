@@ -47,6 +47,7 @@ class TOpenPhoto;
 class TRAWPanel;
 class TAdjustmentHistory;
 class TBeforeAfter;
+class TAdjustmentClipboard;
 
 // The window message that re-lays out the adjustment panels (posted, not sent).
 inline constexpr int WM_USER = 0x0400;
@@ -210,6 +211,9 @@ public:
     QAction *ActionUndo = nullptr, *ActionRedo = nullptr;
     // The photo without its adjustments while backslash is held or btBeforeAfter is down.
     TBeforeAfter* BeforeAfter = nullptr;
+    // Copy and paste of adjustments onto the marked (or the selected) photos.
+    TAdjustmentClipboard* AdjustmentClipboard = nullptr;
+    QAction *ActionCopyAdjustments = nullptr, *ActionPasteAdjustments = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,13 +1,15 @@
-// The Edit menu (undo and redo of the open photo's adjustments) and the before/after
-// comparison, created and wired to the panels, the open photo and the view.
+// The Edit menu (undo and redo of the open photo's adjustments, copy and paste of
+// adjustments) and the before/after comparison, created and wired to the panels, the open photo and the view.
 #include "app/mainform.h"
 #include "i18n/tr.h"
 #include "panel/adjustmentpanel.h"
 #include "panel/rawpanel.h"
+#include "photo/adjustmentclipboard.h"
 #include "photo/adjustmenthistory.h"
 #include "photo/beforeafter.h"
 #include "photo/openphoto.h"
 #include "widgets/categorypanel.h"
+#include "widgets/thumbnailstrip.h"
 
 void TMainForm::CreateEditParts() {
     TAdjustmentHistory::TParts parts;
@@ -48,9 +50,35 @@ void TMainForm::CreateEditParts() {
         ActionRedo->setEnabled(AdjustmentHistory->CanRedo());
     });
 
+    AdjustmentClipboard = new TAdjustmentClipboard(Photo, this, this);
+    AdjustmentClipboard->Targets = [this] {
+        QStringList marked, selected;
+        for (int i = 0; i < FolderThumbView1->ImageCount(); ++i) {
+            if (FolderThumbView1->Checked(i)) marked << FolderThumbView1->ImageFileName(i);
+            if (i == FolderThumbView1->SelectedIndex()) selected << FolderThumbView1->ImageFileName(i);
+        }
+        return marked.isEmpty() ? selected : marked;
+    };
+    connect(AdjustmentClipboard, &TAdjustmentClipboard::AdjustmentsSaved, FolderThumbView1, &TFolderThumbView::SetEdited);
+    ActionCopyAdjustments = new QAction("Copy Adjustments...", this);
+    ActionCopyAdjustments->setObjectName("ActionCopyAdjustments");
+    ActionCopyAdjustments->setShortcut(QKeySequence("Ctrl+Shift+C"));
+    ActionPasteAdjustments = new QAction("Paste Adjustments", this);
+    ActionPasteAdjustments->setObjectName("ActionPasteAdjustments");
+    ActionPasteAdjustments->setShortcut(QKeySequence("Ctrl+Shift+V"));
+    ActionPasteAdjustments->setEnabled(false);
+    for (QAction* a : {ActionCopyAdjustments, ActionPasteAdjustments}) addAction(a);
+    connect(ActionCopyAdjustments, &QAction::triggered, AdjustmentClipboard, &TAdjustmentClipboard::Copy);
+    connect(ActionPasteAdjustments, &QAction::triggered, AdjustmentClipboard, &TAdjustmentClipboard::Paste);
+    connect(AdjustmentClipboard, &TAdjustmentClipboard::CopyChanged, this,
+            [this] { ActionPasteAdjustments->setEnabled(AdjustmentClipboard->HasCopy()); });
+
     mnuEdit = new QMenu("Edit", ActionMainMenuBar1);
     mnuEdit->addAction(ActionUndo);
     mnuEdit->addAction(ActionRedo);
+    mnuEdit->addSeparator();
+    mnuEdit->addAction(ActionCopyAdjustments);
+    mnuEdit->addAction(ActionPasteAdjustments);
     ActionMainMenuBar1->insertMenu(mnuImage->menuAction(), mnuEdit);
 
     BeforeAfter = new TBeforeAfter(NewImageView, btBeforeAfter, this);
@@ -61,5 +89,7 @@ void TMainForm::TranslateEditParts() {
     mnuEdit->setTitle(Tr("Edit"));
     ActionUndo->setText(Tr("Undo"));
     ActionRedo->setText(Tr("Redo"));
+    ActionCopyAdjustments->setText(Tr("Copy Adjustments") + "...");
+    ActionPasteAdjustments->setText(Tr("Paste Adjustments"));
     btBeforeAfter->setToolTip(Tr("Before/After") + " [\\]");
 }
