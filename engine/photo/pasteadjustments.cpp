@@ -28,13 +28,13 @@ void CompleteSlots(TIEImageEffectsList& chain) {
 
 TPasteSelection TPasteSelection::All() {
     TPasteSelection s;
-    s.slots.fill(true);
+    s.chosenSlots.fill(true);
     s.rawOptions = true;
     return s;
 }
 
 bool TPasteSelection::Empty() const {
-    for (bool b : slots)
+    for (bool b : chosenSlots)
         if (b) return false;
     return !rawOptions;
 }
@@ -51,7 +51,7 @@ TPasteSelection ParsePasteSelection(const std::string& list) {
             s.rawOptions = known = true;
         } else {
             for (int i = 0; i < kAdjustmentSlotCount; ++i)
-                if (name == kSlotNames[i]) s.slots[i] = known = true;
+                if (name == kSlotNames[i]) s.chosenSlots[i] = known = true;
         }
         if (!known) throw std::invalid_argument("unknown adjustment \"" + name + "\"");
         start = end + 1;
@@ -123,7 +123,7 @@ void PasteAdjustmentsToPhoto(const TSidecarStore& store, const std::string& targ
     TIEImageEffectsList chain;
     TPhotoAdjustments own = ReadPhotoAdjustments(store, target, chain);
     for (int i = 0; i < kAdjustmentSlotCount; ++i)
-        if (selection.slots[i]) chain.SetItems(i, source.Item(i));
+        if (selection.chosenSlots[i]) chain.SetItems(i, source.Item(i));
     try {
         store.SaveAdjustments(own.key, &chain);
         if (selection.rawOptions && sourceRAW && own.isRAW) {

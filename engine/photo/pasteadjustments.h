@@ -15,7 +15,7 @@ class TSidecarStore;
 
 // What a paste carries: any of the twelve slots, and the RAW options.
 struct TPasteSelection {
-    std::array<bool, kAdjustmentSlotCount> slots{};
+    std::array<bool, kAdjustmentSlotCount> chosenSlots{};
     bool rawOptions = false;
 
     static TPasteSelection All();

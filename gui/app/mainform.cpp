@@ -15,6 +15,7 @@
 #include "app/titlestrip.h"
 #include "export/adjustmentsbackup.h"
 #include "export/exportmarked.h"
+#include "photo/beforeafter.h"
 #include "photo/openphoto.h"
 #include "effects/effectslist.h"
 #include "i18n/messages.h"
@@ -58,6 +59,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     CreateMenu();
     CreateDebounce();
     CreatePhotoParts();
+    CreateEditParts();
     ConnectCommands();
 
     // Design size and place: client 1295 x 800, centred on the screen.
@@ -292,6 +294,7 @@ bool TMainForm::HandleKey(QKeyEvent* key, bool down) {
         emit SpeedButton5_->clicked(SpeedButton5_->isChecked());
         return true;
     }
+    if (BeforeAfter->HandleKey(key, down)) return true;
     // Enter and Esc end the crop tool while the view holds its selection.
     if (down && AdjustmentPanel->CropKeyDown(key->key())) return true;
     if (!down && key->key() == Qt::Key_Escape && fFullScreen) {

@@ -45,6 +45,9 @@ class TExportMarkedPhotos;
 class TAdjustmentsBackup;
 class TOpenPhoto;
 class TRAWPanel;
+class TAdjustmentHistory;
+class TBeforeAfter;
+class TAdjustmentClipboard;
 
 // The window message that re-lays out the adjustment panels (posted, not sent).
 inline constexpr int WM_USER = 0x0400;
@@ -121,6 +124,7 @@ public:
     TTitleStrip* TitleBarPanel1 = nullptr;
     QMenuBar* ActionMainMenuBar1 = nullptr;
     QMenu* mnuFile = nullptr;
+    QMenu* mnuEdit = nullptr;
     QMenu* mnuImage = nullptr;
     QMenu* mnuView = nullptr;
     QMenu* mnuHelp = nullptr;
@@ -154,6 +158,7 @@ public:
     QToolButton* btAutoEnhance2 = nullptr;
     QToolButton* btAutoEnhance3 = nullptr;
     QToolButton* btResetAllAdjustments = nullptr;
+    QToolButton* btBeforeAfter = nullptr;
     TImageView* NewImageView = nullptr;
 
     QWidget* panelRight = nullptr;
@@ -201,6 +206,14 @@ public:
     // The open photo and the RAW panel (gui/photo, gui/panel).
     TOpenPhoto* Photo = nullptr;
     TRAWPanel* RAWPanel = nullptr;
+    // Undo and redo of the open photo's adjustments, with their Edit menu items.
+    TAdjustmentHistory* AdjustmentHistory = nullptr;
+    QAction *ActionUndo = nullptr, *ActionRedo = nullptr;
+    // The photo without its adjustments while backslash is held or btBeforeAfter is down.
+    TBeforeAfter* BeforeAfter = nullptr;
+    // Copy and paste of adjustments onto the marked (or the selected) photos.
+    TAdjustmentClipboard* AdjustmentClipboard = nullptr;
+    QAction *ActionCopyAdjustments = nullptr, *ActionPasteAdjustments = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -239,6 +252,8 @@ private:
     void CreateDebounce();
     void CreatePhotoParts();
     void ConnectPhoto();
+    void CreateEditParts();
+    void TranslateEditParts();
 
     std::unique_ptr<TDebounceTimer> fUpdateTimerAdapter, fRAWTimerAdapter;
     std::unique_ptr<TAdaptiveDebounce> fPreviewUpdate, fRAWReload;

@@ -309,6 +309,7 @@ void TMainForm::CreateToolbar() {
     btAutoEnhance2 = ToolButton(panelToolbar, "btAutoEnhance2", "enhance2", true);
     btAutoEnhance3 = ToolButton(panelToolbar, "btAutoEnhance3", "enhance3", true);
     btResetAllAdjustments = ToolButton(panelToolbar, "btResetAllAdjustments", "reset", false);
+    btBeforeAfter = ToolButton(panelToolbar, "btBeforeAfter", "beforeafter", true);
 
     // Zoom, scroll and crop are one radio group; scroll is down at start.
     auto* modes = new QButtonGroup(panelToolbar);
@@ -325,6 +326,8 @@ void TMainForm::CreateToolbar() {
     for (QWidget* w : std::initializer_list<QWidget*>{btTurnLeft, btTurnRight, btCrop}) row->addWidget(w);
     row->addWidget(Separator(panelToolbar));
     for (QWidget* w : std::initializer_list<QWidget*>{btAutoEnhance1, btAutoEnhance2, btAutoEnhance3}) row->addWidget(w);
+    row->addWidget(Separator(panelToolbar));
+    row->addWidget(btBeforeAfter);
     row->addStretch(1);
     row->addWidget(btResetAllAdjustments);
 }

@@ -14,6 +14,7 @@ void TMainForm::TranslateInterface() {
 
     mnuFile->setTitle(Tr("File"));
     mnuImage->setTitle(Tr("Image"));
+    TranslateEditParts();
     mnuView->setTitle(Tr("View"));
     mnuHelp->setTitle(Tr("Help"));
 

@@ -207,6 +207,14 @@ void TOpenPhoto::Close() {
     emit TitlePrefixChanged(QString());
 }
 
+void TOpenPhoto::Reopen() {
+    if (fPath.isEmpty()) return;
+    const QString path = fPath;
+    Forget();  // nothing is saved over the sidecars when the photo is put together
+    fDecoder.Forget(path);
+    Open(path);
+}
+
 void TOpenPhoto::SaveAdjustmentsOfCurrentPhoto() {
     if (fKey.isEmpty() || !fParts.view) return;
     const std::string key = fKey.toStdString();

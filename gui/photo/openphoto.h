@@ -66,6 +66,10 @@ public:
     // Empties the view and forgets the photo, so that no later save point writes or
     // deletes its sidecars (the export does this once the photo is saved).
     void Close();
+    // Opens the photo again from its file and sidecars, without saving what it shows
+    // first (its sidecars were written by someone else: a paste).
+    void Reopen();
+    TImageView* View() const { return fParts.view; }
     // Reset All: both sidecars deleted and the photo opened again from its file with
     // the default RAW options. Errors are shown.
     void ResetAll();

@@ -50,9 +50,24 @@ void TImageView::BitmapReplaced() {
 
 void TImageView::RefreshImage() {
     fImage = BitmapToQImage(fBitmap);
+    if (!fUnadjusted.isNull()) {
+        fUnadjusted = QImage();
+        emit DevelopedShownAgain();
+    }
     fFilteredValid = false;
     UpdateScrollBars();
     InteractionMoved();
+}
+
+void TImageView::ShowUnadjusted(const QImage& image) {
+    fUnadjusted = image;
+    viewport()->update();
+}
+
+void TImageView::ShowDeveloped() {
+    if (fUnadjusted.isNull()) return;
+    fUnadjusted = QImage();
+    viewport()->update();
 }
 
 QRectF TImageView::ImageRect() const {
@@ -198,6 +213,14 @@ void TImageView::paintEvent(QPaintEvent*) {
     p.fillRect(viewport()->rect(), fOuter);
     if (fBitmap.IsEmpty()) return;
     const QRectF img = ImageRect();
+    if (!fUnadjusted.isNull()) {
+        // The unadjusted picture may differ in size (a crop or turn is not applied): it
+        // is drawn at the same zoom around the same centre.
+        const QSizeF size(fUnadjusted.width() * fZoom / 100.0, fUnadjusted.height() * fZoom / 100.0);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(QRectF(img.center() - QPointF(size.width() / 2, size.height() / 2), size), fUnadjusted);
+        return;
+    }
     const QRectF visible = img.intersected(QRectF(viewport()->rect()));
     // Chessboard behind the image: shows through transparent pixels.
     p.save();

@@ -71,6 +71,13 @@ public:
     void ShowHint(bool on);
     bool HintShown() const { return fShowHint; }
 
+    // Before/after: shows the given picture (the photo without its adjustments, at the
+    // scale of the shown bitmap) in place of the bitmap, at the same zoom, centred where
+    // the bitmap is; ShowDeveloped paints the bitmap again as it was, without a render.
+    void ShowUnadjusted(const QImage& image);
+    void ShowDeveloped();
+    bool UnadjustedShown() const { return !fUnadjusted.isNull(); }
+
     // The image's area in viewport coordinates.
     QRectF ImageRect() const;
 
@@ -78,6 +85,8 @@ signals:
     void ZoomIn();
     void ZoomOut();
     void SelectionChanged();
+    // The unadjusted picture gave way to the bitmap (a render or a new photo came).
+    void DevelopedShownAgain();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -102,6 +111,7 @@ private:
 
     TIEBitmap fBitmap;
     QImage fImage;              // fBitmap converted for painting
+    QImage fUnadjusted;         // shown in place of fImage while not null (before/after)
     QImage fFiltered;           // the visible part drawn with the zoom filter
     QRect fFilteredTarget;      // where fFiltered goes, in viewport coordinates
     bool fFilteredValid = false;

@@ -131,8 +131,8 @@ TEST_F(PasteFixture, FailuresNameThePhoto) {
 
 TEST(PasteSelection, ParsesNamesAndRefusesUnknownOnes) {
     const TPasteSelection s = ParsePasteSelection("auto-enhance,turn,replace-color,raw");
-    EXPECT_TRUE(s.slots[slotAutoEnhance] && s.slots[slotQuarterTurn] && s.slots[slotReplaceColor] && s.rawOptions);
-    EXPECT_FALSE(s.slots[slotLight]);
+    EXPECT_TRUE(s.chosenSlots[slotAutoEnhance] && s.chosenSlots[slotQuarterTurn] && s.chosenSlots[slotReplaceColor] && s.rawOptions);
+    EXPECT_FALSE(s.chosenSlots[slotLight]);
     for (const char* bad : {"", "light,", "Light", "light,exposure"})
         EXPECT_THROW(ParsePasteSelection(bad), std::invalid_argument) << bad;
 }

@@ -1,0 +1,86 @@
+#pragma once
+// TAdjustmentHistory: undo and redo of the open photo's adjustments. A state is the
+// chain's twelve slot records with the photo's RAW options; the first state is the one
+// the photo opened with. Every request for a render marks the state changed, and a
+// step is recorded once the change settles: at the end of a mouse gesture in the
+// panels (a whole slider or curve drag is one step), or after a short quiet time (a
+// typed value, a Set Defaults that writes several boxes, a tool button). Restoring a
+// state writes the records back, shows them in the panel and renders again; a
+// different RAW state also decodes the photo again.
+//
+// GUI thread only.
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "effects/effect.h"
+#include "imageio/ioparams.h"
+
+class QWidget;
+class TAdjustmentPanelLink;
+class TIEImageEffectsList;
+
+class TAdjustmentHistory : public QObject {
+    Q_OBJECT
+public:
+    // What the history works with; all owned by the window.
+    struct TParts {
+        std::function<TIEImageEffectsList*()> chain;  // the open photo's chain
+        TAdjustmentPanelLink* panel = nullptr;
+        TIOParams* params = nullptr;  // the open photo's record (its RAW options)
+        std::function<void()> render;  // renders the view again
+        // The RAW options were restored: shown in the RAW panel and decoded again.
+        std::function<void()> rawRestored;
+    };
+    TAdjustmentHistory(TParts parts, QObject* parent = nullptr);
+    ~TAdjustmentHistory() override;
+
+    // A photo opened: its present state is the first, with nothing to undo or redo.
+    void Start();
+    // No photo is open: nothing to undo or redo.
+    void Clear();
+    // The panel asked for a render: a step follows once the change settles.
+    void Changed();
+    // Mouse presses inside the area (the adjustment panels) hold the step until release.
+    void WatchGestures(QWidget* area);
+    // Records a change that has not settled yet.
+    void Settle();
+
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // The index of the state shown (0: as the photo opened).
+    size_t Position() const { return fIndex; }
+    void Undo();
+    void Redo();
+
+    // Quiet time after the last change before it counts as one step.
+    int SettleMs = 500;
+
+signals:
+    // What can be undone or redone changed.
+    void StepsChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct TState {
+        std::vector<TIEImageEffect> records;
+        TIOParams raw;
+    };
+    TState Capture() const;
+    bool Same(const TState& a, const TState& b) const;
+    void Restore(const TState& state);
+
+    TParts fParts;
+    std::vector<TState> fStates;  // fStates[fIndex] is the state shown
+    size_t fIndex = 0;
+    bool fStarted = false;
+    bool fRestoring = false;
+    bool fChangePending = false;
+    bool fInGesture = false;
+    QTimer fSettle;
+    QPointer<QWidget> fArea;
+};

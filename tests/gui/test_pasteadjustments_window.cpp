@@ -1,0 +1,172 @@
+// Copy and paste of adjustments in the real window: the chosen panels of the open
+// photo replace the same slots of every marked photo's sidecar and the others stay;
+// a photo whose sidecar cannot be written is reported by name and the rest are written.
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QTimer>
+
+#include "app/folders.h"
+#include "app/mainform.h"
+#include "effects/effectslist.h"
+#include "effects/programslots.h"
+#include "guitest.h"
+#include "panel/adjustmentpanel.h"
+#include "panel/pastedialog.h"
+#include "photo/adjustmentclipboard.h"
+#include "photo/openphoto.h"
+#include "photo/pasteadjustments.h"
+#include "photo/photokey.h"
+#include "photo/sidecarstore.h"
+#include "widgets/foldertree.h"
+#include "widgets/imageview.h"
+#include "widgets/thumbnailstrip.h"
+
+namespace {
+
+QString MakeFolder(const QString& name, int photos) {
+    const QString dir = QDir::tempPath() + "/" + name;
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    for (int i = 1; i <= photos; ++i) {
+        QImage image(120, 80, QImage::Format_RGB888);
+        image.fill(QColor(30 * i, 100, 220 - 20 * i));
+        image.save(QString("%1/p%2.png").arg(dir).arg(i));
+    }
+    return dir;
+}
+
+QString SidecarOf(const QString& photo) {
+    return SidecarFolder() + "/" + QString::fromStdString(GetFileMD5Hash(photo.toStdString())) + ".zadi";
+}
+
+// The twelve slots of a photo as its sidecar holds them, in text form.
+QStringList StoredSlots(const QString& photo) {
+    TIEImageEffectsList chain;
+    ReadPhotoAdjustments(TSidecarStore(SidecarFolder().toStdString()), photo.toStdString(), chain);
+    QStringList slotTexts;
+    for (int i = 0; i < int(kAdjustmentSlotCount); ++i) slotTexts << QString::fromStdString(chain.Item(i).AsString());
+    return slotTexts;
+}
+
+}  // namespace
+
+class TestPasteAdjustmentsWindow : public QObject {
+    Q_OBJECT
+    TMessageLog log;
+
+    void Open(TMainForm& form, int index) {
+        form.FolderThumbView1->SetSelectedIndex(index);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Photo->IsOpening(), 30000);
+    }
+    // Gives each photo adjustments of its own: a tint for all, and an exposure and a
+    // crop for the first.
+    void Adjust(TMainForm& form) {
+        for (int i : {1, 2, 0}) {
+            Open(form, i);
+            form.AdjustmentPanel->edtTemp->setText(QString::number(10 * (i + 1)));
+        }
+        form.AdjustmentPanel->edtExposure->setText("45");
+        form.AdjustmentPanel->edtCropLeft->setText("7");
+        form.AdjustmentPanel->edtCropBottom->setText("5");
+        emit form.SplitterBottom->splitterMoved(300, 1);  // a save point
+    }
+    // Copies Light and Crop through the dialog, as the user does.
+    void CopyLightAndCrop(TMainForm& form) {
+        QTimer::singleShot(0, this, [] {
+            auto* dialog = qobject_cast<TPasteDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QVERIFY(dialog->Selection().chosenSlots[slotTint]);  // everything is chosen at first
+            dialog->SetSelection(ParsePasteSelection("light,crop"));
+            dialog->accept();
+        });
+        form.ActionCopyAdjustments->trigger();
+        QVERIFY(form.ActionPasteAdjustments->isEnabled());
+    }
+
+private slots:
+    void initTestCase() { LoadProgramTranslations(); }
+    void init() {
+        log.Install();
+        log.Clear();
+        QDir(SidecarFolder()).removeRecursively();
+    }
+
+    void LightAndCropReplaceTheSameSlotsOfTheMarkedPhotos() {
+        const QString dir = MakeFolder("pastewindow", 3);
+        const QString p1 = dir + "/p1.png", p2 = dir + "/p2.png", p3 = dir + "/p3.png";
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.IEFolderTree1->SetFolder(dir);
+        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 3);
+        Adjust(form);
+        CopyLightAndCrop(form);
+
+        const QStringList source = StoredSlots(p1), before2 = StoredSlots(p2), before3 = StoredSlots(p3);
+        form.FolderThumbView1->SetChecked(1, true);
+        form.FolderThumbView1->SetChecked(2, true);
+        form.ActionPasteAdjustments->trigger();
+        QVERIFY(log.boxes.isEmpty());
+        for (const auto& [photo, before] : {std::pair{p2, before2}, std::pair{p3, before3}}) {
+            const QStringList after = StoredSlots(photo);
+            for (int slot = 0; slot < int(kAdjustmentSlotCount); ++slot) {
+                const bool pasted = slot == slotLight || slot == slotCrop;
+                QCOMPARE(after[slot], pasted ? source[slot] : before[slot]);
+            }
+        }
+        // The pasted slots really change and the kept one is really the photo's own.
+        for (int slot : {int(slotLight), int(slotCrop), int(slotTint)}) QVERIFY(before2[slot] != source[slot]);
+        QCOMPARE(StoredSlots(p1), source);               // the source is left alone
+    }
+
+    void APhotoThatCannotBeWrittenIsReportedAndTheOthersAreWritten() {
+        const QString dir = MakeFolder("pastefail", 3);
+        const QString p1 = dir + "/p1.png", p2 = dir + "/p2.png", p3 = dir + "/p3.png";
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.IEFolderTree1->SetFolder(dir);
+        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 3);
+        Adjust(form);
+        CopyLightAndCrop(form);
+        // p3's adjustment sidecar cannot be replaced: a folder with a file in it stands there.
+        QFile::remove(SidecarOf(p3));
+        QVERIFY(QDir().mkpath(SidecarOf(p3)));
+        QFile blocker(SidecarOf(p3) + "/x");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        form.FolderThumbView1->SetChecked(1, true);
+        form.FolderThumbView1->SetChecked(2, true);
+        const QStringList failed = form.AdjustmentClipboard->Paste();
+        QCOMPARE(failed, QStringList{p3});
+        QCOMPARE(log.boxes.size(), 1);
+        QVERIFY(log.boxes[0].text.contains("p3.png"));
+        QVERIFY(!log.boxes[0].text.contains("p2.png"));
+        QCOMPARE(StoredSlots(p2)[slotLight], StoredSlots(p1)[slotLight]);
+        QCOMPARE(StoredSlots(p2)[slotCrop], StoredSlots(p1)[slotCrop]);
+    }
+
+    void TheOpenPhotoAsATargetShowsThePaste() {
+        const QString dir = MakeFolder("pasteopen", 3);
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.IEFolderTree1->SetFolder(dir);
+        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 3);
+        Adjust(form);
+        CopyLightAndCrop(form);
+        Open(form, 1);  // nothing marked: the selected, open photo is the target
+        form.AdjustmentPanel->edtTint->setText("-12");  // not yet saved
+        form.ActionPasteAdjustments->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Photo->IsOpening(), 30000);
+        QTRY_COMPARE(form.AdjustmentPanel->edtExposure->text(), QString("45"));
+        const TIEImageEffectsList& chain = form.NewImageView->IEBitmap().EffectsChain();
+        QCOMPARE(chain.Item(slotLight).BrightnessContrastExposure_Exposure, 45);
+        QCOMPARE(chain.Item(slotTint).TempTintSat_Tint, -12);  // its own edit was saved first
+    }
+};
+
+QTEST_MAIN(TestPasteAdjustmentsWindow)
+#include "test_pasteadjustments_window.moc"
