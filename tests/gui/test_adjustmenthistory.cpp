@@ -145,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdjustmentHistory)
+BRISCA_GUI_TEST_MAIN(TestAdjustmentHistory)
 #include "test_adjustmenthistory.moc"

@@ -93,5 +93,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBeforeAfter)
+BRISCA_GUI_TEST_MAIN(TestBeforeAfter)
 #include "test_beforeafter.moc"

@@ -168,5 +168,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPasteAdjustmentsWindow)
+BRISCA_GUI_TEST_MAIN(TestPasteAdjustmentsWindow)
 #include "test_pasteadjustments_window.moc"
