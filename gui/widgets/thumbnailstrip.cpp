@@ -309,7 +309,14 @@ void TFolderThumbView::StartLoading() {
                 },
                 Qt::QueuedConnection);
         }
-        if (sidecars.isEmpty() || cancel->load()) return;
+        if (cancel->load()) return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, cancel] {
+                if (self && !cancel->load()) emit self->ThumbnailsLoaded();
+            },
+            Qt::QueuedConnection);
+        if (sidecars.isEmpty()) return;
         // The badges come after every thumbnail, so they never delay the listing; a
         // sidecar folder without adjustment sidecars needs no hashing at all.
         const QSet<QString> edited = EditedKeys(sidecars);

@@ -59,6 +59,8 @@ signals:
     void ImageSelected(const QString& path);
     void CheckChanged();
     void Resized();
+    // Every listed photo's thumbnail has been decoded (or found unreadable).
+    void ThumbnailsLoaded();
     // The loader has looked at every listed photo's sidecar.
     void EditedBadgesFound();
 
