@@ -10,6 +10,7 @@
 #include "effects/effectslist.h"
 #include "effects/programslots.h"
 #include "guitest.h"
+#include "photofolder.h"
 #include "panel/adjustmentpanel.h"
 #include "photo/adjustmenthistory.h"
 #include "photo/openphoto.h"
@@ -19,18 +20,6 @@
 #include "widgets/thumbnailstrip.h"
 
 namespace {
-
-QString MakeFolder(const QString& name, int photos) {
-    const QString dir = QDir::tempPath() + "/" + name;
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
-    for (int i = 1; i <= photos; ++i) {
-        QImage image(120, 80, QImage::Format_RGB888);
-        image.fill(QColor(30 * i, 100, 220 - 20 * i));
-        image.save(QString("%1/p%2.png").arg(dir).arg(i));
-    }
-    return dir;
-}
 
 TIEImageEffectsList& Chain(TMainForm& form) { return form.NewImageView->IEBitmap().EffectsChain(); }
 

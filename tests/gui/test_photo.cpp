@@ -14,6 +14,7 @@
 #include "effects/effectslist.h"
 #include "effects/programslots.h"
 #include "guitest.h"
+#include "photofolder.h"
 #include "imageio/imageio.h"
 #include "panel/adjustmentpanel.h"
 #include "panel/rawpanel.h"
@@ -27,18 +28,6 @@
 namespace {
 
 const QString kCR2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
-
-QString MakeFolder(const QString& name, int photos) {
-    const QString dir = QDir::tempPath() + "/" + name;
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
-    for (int i = 1; i <= photos; ++i) {
-        QImage image(120, 80, QImage::Format_RGB888);
-        image.fill(QColor(30 * i, 100, 220 - 20 * i));
-        image.save(QString("%1/p%2.png").arg(dir).arg(i));
-    }
-    return dir;
-}
 
 QString SidecarOf(const QString& photo, const char* extension) {
     return SidecarFolder() + "/" + QString::fromStdString(GetFileMD5Hash(photo.toStdString())) + extension;
