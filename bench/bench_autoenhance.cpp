@@ -1,7 +1,7 @@
 // Automatic enhancement of a 1600 x 1067 photo (the preview proxy size), single-threaded
 // and on all threads, against the nearest Magick++ automatic corrections.
 #include "photo_fixture.h"
-#include "processing/autoenhance.h"
+#include "engine/processing/autoenhance.h"
 
 namespace {
 

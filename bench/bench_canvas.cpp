@@ -2,7 +2,7 @@
 // (1600 x 1067), one thread and all threads, against Magick++'s crop, border, centred
 // extent and barrel distortion.
 #include "photo_fixture.h"
-#include "processing/canvas.h"
+#include "engine/processing/canvas.h"
 
 namespace {
 

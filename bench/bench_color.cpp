@@ -1,7 +1,7 @@
 // The colour operations on the preview-sized photo, one thread and all threads, with
 // the nearest Magick++ operations as the peer.
 #include "photo_fixture.h"
-#include "processing/color.h"
+#include "engine/processing/color.h"
 
 static void BM_IntensityRGBByRange(benchmark::State& s) {
     TimeOnPhoto(s, [](TIEBitmap& b) { IntensityRGBByRange(b, 3, 40, 20, -20, IEWholeRect(b)); });

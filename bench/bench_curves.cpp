@@ -1,8 +1,8 @@
 // Tone curves and levels on a preview-sized photo (1600 x 1067), one thread and all
 // threads, against Magick++'s colour lookup table and level with gamma.
 #include "photo_fixture.h"
-#include "processing/curves.h"
-#include "processing/levels.h"
+#include "engine/processing/curves.h"
+#include "engine/processing/levels.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Rotation and flipping of a 1600 x 1067 photo (the preview proxy size), single-threaded
 // and on all threads, against Magick++ doing the same.
 #include "photo_fixture.h"
-#include "processing/geometry_flip_rotate.h"
+#include "engine/processing/geometry_flip_rotate.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The counting and channel images of the inspection windows on a 24 MP photo, one
 // thread and all threads, with Magick++'s colour count and histogram as the peer.
 #include "photo_fixture.h"
-#include "processing/channels.h"
-#include "processing/histogram.h"
+#include "engine/processing/channels.h"
+#include "engine/processing/histogram.h"
 
 static void BM_UniqueColors(benchmark::State& state) {
     TimeFromLargePhoto(state, int(state.range(0)), [](const TIEBitmap& photo, TIEBitmap&) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "imageio/imageio.h"
+#include "engine/imageio/imageio.h"
 
 extern char** environ;
 

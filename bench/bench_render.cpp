@@ -2,7 +2,7 @@
 // rendered by the chain on the preview-sized photo (what every slider step costs), one
 // thread and all threads; the peer is the nearest sequence of Magick++ operations
 // (gamma, level, modulate, colorize, barrel distortion, rotate, crop).
-#include "../tests/engine/typical_chain.h"
+#include "tests/engine/typical_chain.h"
 #include "photo_fixture.h"
 
 static void BM_RenderTwelveSlots(benchmark::State& s) {

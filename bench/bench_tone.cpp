@@ -1,9 +1,9 @@
 // The tone operations of the brightness adjustment on the preview-sized photo, one
 // thread and all threads, with the nearest Magick++ operations as the peer.
 #include "photo_fixture.h"
-#include "processing/colorspace.h"
-#include "processing/tone.h"
-#include "processing/vectorisa.h"
+#include "engine/processing/colorspace.h"
+#include "engine/processing/tone.h"
+#include "engine/processing/vectorisa.h"
 
 static void BM_AdjustExposure(benchmark::State& s) { TimeOnPhoto(s, [](TIEBitmap& b) { AdjustExposure(b, 35); }); }
 static void BM_Contrast3(benchmark::State& s) {

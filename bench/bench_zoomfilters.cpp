@@ -1,7 +1,7 @@
 // The image view's zoom filters: a 24 MP photo shown fitted (1600 x 1067), measured
 // against Magick++ resizing with the matching filter in the same run.
 #include "photo_fixture.h"
-#include "processing/resample_filters.h"
+#include "engine/processing/resample_filters.h"
 
 static void BM_ZoomFilter(benchmark::State& state) {
     const auto filter = TResampleFilter(state.range(0));

@@ -14,8 +14,8 @@
 #include <thread>
 #include <utility>
 
-#include "processing/bitmap.h"
-#include "processing/parallel.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/parallel.h"
 
 using MagickCore::Quantum;  // QuantumRange names it
 inline const double kQuantumRange = QuantumRange;

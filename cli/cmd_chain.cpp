@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "commands.h"
-#include "effects/effectslist.h"
+#include "engine/effects/effectslist.h"
 
 static const CliCommand& Find(const char* name) {
     for (const auto& c : CliCommands())

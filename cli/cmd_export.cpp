@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "commands.h"
-#include "export/exportbatch.h"
-#include "export/exportphoto.h"
+#include "engine/export/exportbatch.h"
+#include "engine/export/exportphoto.h"
 #include "export_terminal.h"
-#include "photo/sidecarstore.h"
+#include "engine/photo/sidecarstore.h"
 #include "render_options.h"
 #include "user_folders.h"
 

@@ -1,8 +1,8 @@
 #include <iostream>
 
 #include "commands.h"
-#include "imageio/imageinfo.h"
-#include "imageio/imageio.h"
+#include "engine/imageio/imageinfo.h"
+#include "engine/imageio/imageio.h"
 
 // The rows of the image information window as "section<TAB>label<TAB>value" lines.
 int RunInfo(const Args& args) {

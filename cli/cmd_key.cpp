@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "commands.h"
-#include "photo/photokey.h"
+#include "engine/photo/photokey.h"
 
 static const CliCommand& Self() { return CliCommands()[0]; }  // "key"
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "commands.h"
-#include "imageio/ioparams.h"
+#include "engine/imageio/ioparams.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <iostream>
 
 #include "commands.h"
-#include "effects/effectslist.h"
-#include "photo/pasteadjustments.h"
-#include "photo/sidecarstore.h"
+#include "engine/effects/effectslist.h"
+#include "engine/photo/pasteadjustments.h"
+#include "engine/photo/sidecarstore.h"
 #include "user_folders.h"
 
 int RunPasteAdjustments(const Args& args) {

@@ -1,7 +1,7 @@
 #include "commands.h"
-#include "effects/effectslist.h"
-#include "processing/bitmapview.h"
-#include "photo/sidecarstore.h"
+#include "engine/effects/effectslist.h"
+#include "engine/processing/bitmapview.h"
+#include "engine/photo/sidecarstore.h"
 #include "render_options.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "commands.h"
-#include "effects/effectslist.h"
-#include "photo/sidecarstore.h"
+#include "engine/effects/effectslist.h"
+#include "engine/photo/sidecarstore.h"
 #include "render_options.h"
 
 // Decodes, applies the adjustment sidecar at full resolution, resizes, writes: what

@@ -3,7 +3,7 @@
 // bar on stderr and the per-photo lines.
 #include <string>
 
-#include "export/exportphoto.h"
+#include "engine/export/exportphoto.h"
 
 // Asks on stderr whether to write over fileName and reads the answer from stdin:
 // y = Yes, n = No, N = No to All, Y = Yes to All. The end of input answers No.

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <iostream>
 
-#include "base/tempfiles.h"
+#include "engine/base/tempfiles.h"
 #include "commands.h"
-#include "update/versionpage.h"
+#include "engine/update/versionpage.h"
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {

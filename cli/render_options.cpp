@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "base/rounding.h"
-#include "imageio/imageio.h"
-#include "photo/sidecarstore.h"
-#include "processing/resample_filters.h"
+#include "engine/base/rounding.h"
+#include "engine/imageio/imageio.h"
+#include "engine/photo/sidecarstore.h"
+#include "engine/processing/resample_filters.h"
 
 bool ParseSize(const std::string& text, int& w, int& h) {
     const size_t x = text.find_first_of("xX");

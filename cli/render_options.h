@@ -5,8 +5,8 @@
 #include <string>
 
 #include "commands.h"
-#include "imageio/ioparams.h"
-#include "processing/bitmap.h"
+#include "engine/imageio/ioparams.h"
+#include "engine/processing/bitmap.h"
 
 struct RenderOptions {
     std::string input, output;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <exception>
 
-#include "base/stream.h"
-#include "effects/effectslist.h"
+#include "engine/base/stream.h"
+#include "engine/effects/effectslist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TIEMemoryStream stream(data, size);

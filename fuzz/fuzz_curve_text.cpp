@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "base/ieexception.h"
-#include "processing/curves.h"
+#include "engine/base/ieexception.h"
+#include "engine/processing/curves.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TIEColorCurve curve;

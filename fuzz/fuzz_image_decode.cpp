@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "imageio/imageio.h"
-#include "imageio/loadlimit.h"
+#include "engine/imageio/imageio.h"
+#include "engine/imageio/loadlimit.h"
 
 // The limit lowered to 4 megapixels: a header claiming hundreds of megapixels would
 // otherwise make ImageMagick page a pixel cache to disk, a minute per input. The

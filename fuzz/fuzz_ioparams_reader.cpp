@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <exception>
 
-#include "base/stream.h"
-#include "imageio/ioparams.h"
+#include "engine/base/stream.h"
+#include "engine/imageio/ioparams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TIEMemoryStream stream(data, size);

@@ -1,3 +1,3 @@
-#include "app/startup.h"
+#include "gui/app/startup.h"
 
 int main(int argc, char* argv[]) { return RunBrisca(argc, argv); }

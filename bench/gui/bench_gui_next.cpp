@@ -16,12 +16,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/mainform.h"
-#include "effects/effectslist.h"
-#include "photo/openphoto.h"
-#include "widgets/foldertree.h"
-#include "widgets/imageview.h"
-#include "widgets/thumbnailstrip.h"
+#include "gui/app/mainform.h"
+#include "engine/effects/effectslist.h"
+#include "gui/photo/openphoto.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "photo/photokey.h"
-#include "widgets/thumbnailstrip.h"
+#include "engine/photo/photokey.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/mainform.h"
-#include "app/resources.h"
-#include "app/style.h"
-#include "effects/effectslist.h"
-#include "panel/adjustmentpanel.h"
-#include "widgets/curveeditor.h"
-#include "widgets/imageview.h"
+#include "gui/app/mainform.h"
+#include "gui/app/resources.h"
+#include "gui/app/style.h"
+#include "engine/effects/effectslist.h"
+#include "gui/panel/adjustmentpanel.h"
+#include "gui/widgets/curveeditor.h"
+#include "gui/widgets/imageview.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "app/mainform.h"
-#include "app/resources.h"
-#include "app/folders.h"
-#include "export/exportmarked.h"
-#include "export/folderformatdialog.h"
-#include "i18n/messages.h"
-#include "widgets/foldertree.h"
-#include "widgets/thumbnailstrip.h"
+#include "gui/app/mainform.h"
+#include "gui/app/resources.h"
+#include "gui/app/folders.h"
+#include "gui/export/exportmarked.h"
+#include "gui/export/folderformatdialog.h"
+#include "gui/i18n/messages.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "base/atomicfile.h"
+#include "engine/base/atomicfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "base/stream.h"
-#include "base/tempfiles.h"
+#include "engine/base/stream.h"
+#include "engine/base/tempfiles.h"
 
 namespace {
 

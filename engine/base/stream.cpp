@@ -1,4 +1,4 @@
-#include "base/stream.h"
+#include "engine/base/stream.h"
 
 #include <sys/file.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "base/ieexception.h"
+#include "engine/base/ieexception.h"
 
 TIEMemoryStream::TIEMemoryStream(const void* data, size_t size)
     : fData(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size) {}

@@ -1,4 +1,4 @@
-#include "base/tempfiles.h"
+#include "engine/base/tempfiles.h"
 
 #include <limits.h>
 #include <signal.h>

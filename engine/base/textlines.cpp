@@ -1,4 +1,4 @@
-#include "base/textlines.h"
+#include "engine/base/textlines.h"
 
 std::vector<std::string> IESplitLines(std::string_view text) {
     std::vector<std::string> lines;

@@ -1,9 +1,9 @@
 // The chain stream: magic "IECHAIN", version, record count, the records, trailer 42.
 #include <cstring>
 
-#include "base/ieexception.h"
-#include "base/stream.h"
-#include "effects/effectslist.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/stream.h"
+#include "engine/effects/effectslist.h"
 
 using namespace iestream;
 

@@ -1,10 +1,10 @@
-#include "effects/effect.h"
+#include "engine/effects/effect.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "base/ieexception.h"
-#include "effects/effectfields.h"
+#include "engine/base/ieexception.h"
+#include "engine/effects/effectfields.h"
 
 TIEImageEffect::TIEImageEffect() { SetDefaultParams(); }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "processing/ietypes.h"
-#include "processing/pixels.h"
+#include "engine/processing/ietypes.h"
+#include "engine/processing/pixels.h"
 
 class TIEStream;
 

@@ -3,9 +3,9 @@
 // from which it is present.
 #include <cstring>
 
-#include "base/ieexception.h"
-#include "base/stream.h"
-#include "effects/effect.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/stream.h"
+#include "engine/effects/effect.h"
 
 using namespace iestream;
 

@@ -1,4 +1,4 @@
-#include "effects/effectfields.h"
+#include "engine/effects/effectfields.h"
 
 #include <charconv>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "base/ieexception.h"
+#include "engine/base/ieexception.h"
 
 namespace iefields {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/effect.h"
+#include "engine/effects/effect.h"
 
 namespace iefields {
 

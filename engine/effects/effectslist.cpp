@@ -1,13 +1,13 @@
-#include "effects/effectslist.h"
+#include "engine/effects/effectslist.h"
 
 #include <cmath>
 #include <stdexcept>
 
-#include "base/ieexception.h"
-#include "base/rounding.h"
-#include "processing/bitmapview.h"
-#include "processing/imageproc.h"
-#include "processing/resample.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/rounding.h"
+#include "engine/processing/bitmapview.h"
+#include "engine/processing/imageproc.h"
+#include "engine/processing/resample.h"
 
 double IEPreviewProxyScale(int w, int h) {
     double s = std::sqrt(kPreviewProxyMaxPixels / (double(w) * double(h)));

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/effect.h"
-#include "processing/bitmap.h"
+#include "engine/effects/effect.h"
+#include "engine/processing/bitmap.h"
 
 class TIEStream;
 

@@ -1,4 +1,4 @@
-#include "effects/programslots.h"
+#include "engine/effects/programslots.h"
 
 TPreviewEffect AdjustmentSlotKind(int slot) {
     static const TPreviewEffect kinds[kAdjustmentSlotCount] = {

@@ -1,7 +1,7 @@
 #pragma once
 // The twelve adjustment slots of the main view's chain: one record per panel control
 // group, at a fixed index that is also its rendering order.
-#include "effects/effectslist.h"
+#include "engine/effects/effectslist.h"
 
 enum TAdjustmentSlot : int {
     slotAutoEnhance = 0,      // peAutoEnhance: the three enhancement buttons

@@ -1,4 +1,4 @@
-#include "export/backup.h"
+#include "engine/export/backup.h"
 
 #include <algorithm>
 #include <filesystem>

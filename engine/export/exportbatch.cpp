@@ -1,4 +1,4 @@
-#include "export/exportbatch.h"
+#include "engine/export/exportbatch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "processing/parallel.h"
+#include "engine/processing/parallel.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "export/exportphoto.h"
+#include "engine/export/exportphoto.h"
 
 struct TExportBatchSettings {
     int workers = 0;           // photos written at once; 0 = one per core

@@ -1,14 +1,14 @@
-#include "export/exportphoto.h"
+#include "engine/export/exportphoto.h"
 
 #include <filesystem>
 
-#include "base/ieexception.h"
-#include "base/stream.h"
-#include "effects/effectslist.h"
-#include "imageio/imageio.h"
-#include "photo/photokey.h"
-#include "photo/sidecarstore.h"
-#include "processing/resample_filters.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/stream.h"
+#include "engine/effects/effectslist.h"
+#include "engine/imageio/imageio.h"
+#include "engine/photo/photokey.h"
+#include "engine/photo/sidecarstore.h"
+#include "engine/processing/resample_filters.h"
 
 namespace fs = std::filesystem;
 

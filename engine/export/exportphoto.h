@@ -12,9 +12,9 @@
 #include <map>
 #include <string>
 
-#include "export/naming.h"
-#include "export/overwrite.h"
-#include "imageio/ioparams.h"
+#include "engine/export/naming.h"
+#include "engine/export/overwrite.h"
+#include "engine/imageio/ioparams.h"
 
 struct TExportOptions {
     std::string outputFolder;

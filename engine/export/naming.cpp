@@ -1,8 +1,8 @@
-#include "export/naming.h"
+#include "engine/export/naming.h"
 
 #include <filesystem>
 
-#include "base/rounding.h"
+#include "engine/base/rounding.h"
 
 namespace fs = std::filesystem;
 

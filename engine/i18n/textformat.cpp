@@ -1,4 +1,4 @@
-#include "i18n/textformat.h"
+#include "engine/i18n/textformat.h"
 
 std::string FormatText(const std::string& format, std::initializer_list<std::string> args) {
     std::string out;

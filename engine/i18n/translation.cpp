@@ -1,4 +1,4 @@
-#include "i18n/translation.h"
+#include "engine/i18n/translation.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <sstream>
 #include <utility>
 
-#include "base/ieexception.h"
-#include "base/textlines.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/textlines.h"
 
 namespace {
 

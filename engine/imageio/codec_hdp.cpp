@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/ieexception.h"
-#include "imageio/codecs.h"
+#include "engine/base/ieexception.h"
+#include "engine/imageio/codecs.h"
 
 // jxrlib's headers define min/max macros and must come after every C++ header.
 extern "C" {

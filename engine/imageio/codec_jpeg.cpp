@@ -12,8 +12,8 @@
 
 #include <jpeglib.h>
 
-#include "base/ieexception.h"
-#include "imageio/codecs.h"
+#include "engine/base/ieexception.h"
+#include "engine/imageio/codecs.h"
 
 namespace ieio {
 

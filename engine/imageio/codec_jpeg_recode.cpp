@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "base/ieexception.h"
-#include "imageio/codecs.h"
-#include "processing/parallel.h"
+#include "engine/base/ieexception.h"
+#include "engine/imageio/codecs.h"
+#include "engine/processing/parallel.h"
 
 namespace ieio {
 

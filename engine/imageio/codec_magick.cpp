@@ -5,8 +5,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "base/ieexception.h"
-#include "imageio/codecs.h"
+#include "engine/base/ieexception.h"
+#include "engine/imageio/codecs.h"
 
 namespace ieio {
 

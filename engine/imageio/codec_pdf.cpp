@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "base/ieexception.h"
-#include "imageio/codecs.h"
+#include "engine/base/ieexception.h"
+#include "engine/imageio/codecs.h"
 
 namespace ieio {
 

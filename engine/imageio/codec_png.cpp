@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "base/ieexception.h"
-#include "imageio/codecs.h"
-#include "imageio/loadlimit.h"
+#include "engine/base/ieexception.h"
+#include "engine/imageio/codecs.h"
+#include "engine/imageio/loadlimit.h"
 
 namespace ieio {
 

@@ -6,8 +6,8 @@
 #include <cstdarg>
 #include <memory>
 
-#include "base/ieexception.h"
-#include "imageio/codecs.h"
+#include "engine/base/ieexception.h"
+#include "engine/imageio/codecs.h"
 
 namespace ieio {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "imageio/imageio.h"
-#include "imageio/ioparams.h"
-#include "imageio/loaderror.h"
-#include "processing/bitmap.h"
+#include "engine/imageio/imageio.h"
+#include "engine/imageio/ioparams.h"
+#include "engine/imageio/loaderror.h"
+#include "engine/processing/bitmap.h"
 
 namespace ieio {
 

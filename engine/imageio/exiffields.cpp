@@ -1,4 +1,4 @@
-#include "imageio/exiffields.h"
+#include "engine/imageio/exiffields.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "imageio/ioparams.h"
+#include "engine/imageio/ioparams.h"
 
 enum class TEXIFKind { Text, Integer, Real, ExposureTime, SubjectArea, Latitude, Longitude };
 

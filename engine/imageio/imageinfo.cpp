@@ -1,4 +1,4 @@
-#include "imageio/imageinfo.h"
+#include "engine/imageio/imageinfo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "imageio/codecs.h"
-#include "imageio/exiffields.h"
-#include "imageio/imageio.h"
+#include "engine/imageio/codecs.h"
+#include "engine/imageio/exiffields.h"
+#include "engine/imageio/imageio.h"
 
 std::string IEFileSizeText(uint64_t size) {
     static const char* kUnits[] = {"Bytes", "KB", "MB", "GB", "TB", "PB", "EB", "ZB"};

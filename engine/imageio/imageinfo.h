@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "imageio/ioparams.h"
-#include "processing/bitmap.h"
-#include "processing/histogram.h"  // IEUniqueColors
+#include "engine/imageio/ioparams.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/histogram.h"  // IEUniqueColors
 
 struct TInfoRow {
     std::string Label;

@@ -1,4 +1,4 @@
-#include "imageio/imageio.h"
+#include "engine/imageio/imageio.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,10 +13,10 @@
 #include <memory>
 #include <set>
 
-#include "base/ieexception.h"
-#include "base/tempfiles.h"
-#include "imageio/codecs.h"
-#include "processing/resample.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/tempfiles.h"
+#include "engine/imageio/codecs.h"
+#include "engine/processing/resample.h"
 
 using namespace ieio;
 

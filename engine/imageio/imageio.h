@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "imageio/ioparams.h"
-#include "imageio/loaderror.h"
-#include "processing/bitmap.h"
+#include "engine/imageio/ioparams.h"
+#include "engine/imageio/loaderror.h"
+#include "engine/processing/bitmap.h"
 
 // Loads by content into bitmap (its chain and view link stay) and fills params: file
 // name, type, sizes, resolution, EXIF and IPTC. RAW files develop with params' RAW

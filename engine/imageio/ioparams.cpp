@@ -1,4 +1,4 @@
-#include "imageio/ioparams.h"
+#include "engine/imageio/ioparams.h"
 
 #include <atomic>
 #include <tuple>

@@ -4,10 +4,10 @@
 // One field list (Fields) drives both the writer and the reader.
 #include <cstring>
 
-#include "base/ieexception.h"
-#include "base/stream.h"
-#include "imageio/exiffields.h"
-#include "imageio/ioparams.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/stream.h"
+#include "engine/imageio/exiffields.h"
+#include "engine/imageio/ioparams.h"
 
 using namespace iestream;
 

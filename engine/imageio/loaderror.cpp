@@ -1,4 +1,4 @@
-#include "imageio/loaderror.h"
+#include "engine/imageio/loaderror.h"
 
 #include <cctype>
 #include <regex>

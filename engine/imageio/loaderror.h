@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "base/ieexception.h"
+#include "engine/base/ieexception.h"
 
 inline constexpr const char* kImageNotLoaded = "This image could not be loaded.";
 inline constexpr const char* kImageNotLoadedWIC =

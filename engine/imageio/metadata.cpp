@@ -6,9 +6,9 @@
 #include <functional>
 #include <mutex>
 
-#include "base/ieexception.h"
-#include "imageio/codecs.h"
-#include "imageio/exiffields.h"
+#include "engine/base/ieexception.h"
+#include "engine/imageio/codecs.h"
+#include "engine/imageio/exiffields.h"
 
 namespace ieio {
 

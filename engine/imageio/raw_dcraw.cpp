@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/ieexception.h"
-#include "imageio/codecs.h"
+#include "engine/base/ieexception.h"
+#include "engine/imageio/codecs.h"
 
 extern char** environ;
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "base/ieexception.h"
-#include "imageio/codecs.h"
+#include "engine/base/ieexception.h"
+#include "engine/imageio/codecs.h"
 
 namespace ieio {
 

@@ -1,6 +1,6 @@
-#include "imageio/readableformats.h"
+#include "engine/imageio/readableformats.h"
 
-#include "imageio/imageio.h"
+#include "engine/imageio/imageio.h"
 
 std::vector<TIEReadableFormat> IEReadableFormats() {
     std::string raw = IERAWExtensions();

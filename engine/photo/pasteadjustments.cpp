@@ -1,12 +1,12 @@
-#include "photo/pasteadjustments.h"
+#include "engine/photo/pasteadjustments.h"
 
 #include <stdexcept>
 
-#include "base/stream.h"
-#include "effects/effectslist.h"
-#include "imageio/imageio.h"
-#include "photo/photokey.h"
-#include "photo/sidecarstore.h"
+#include "engine/base/stream.h"
+#include "engine/effects/effectslist.h"
+#include "engine/imageio/imageio.h"
+#include "engine/photo/photokey.h"
+#include "engine/photo/sidecarstore.h"
 
 namespace {
 

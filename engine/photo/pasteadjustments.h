@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/programslots.h"
-#include "imageio/ioparams.h"
+#include "engine/effects/programslots.h"
+#include "engine/imageio/ioparams.h"
 
 class TIEImageEffectsList;
 class TSidecarStore;

@@ -1,4 +1,4 @@
-#include "photo/photokey.h"
+#include "engine/photo/photokey.h"
 
 #include <openssl/evp.h>
 #include <sys/file.h>

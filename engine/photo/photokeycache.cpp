@@ -1,8 +1,8 @@
-#include "photo/photokeycache.h"
+#include "engine/photo/photokeycache.h"
 
 #include <filesystem>
 
-#include "photo/photokey.h"
+#include "engine/photo/photokey.h"
 
 namespace fs = std::filesystem;
 

@@ -1,9 +1,9 @@
-#include "photo/rawreload.h"
+#include "engine/photo/rawreload.h"
 
-#include "base/ieexception.h"
-#include "base/stream.h"
-#include "effects/effectslist.h"
-#include "imageio/imageio.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/stream.h"
+#include "engine/effects/effectslist.h"
+#include "engine/imageio/imageio.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Re-decoding the open RAW photo after its RAW options changed, keeping its effect chain.
-#include "imageio/ioparams.h"
-#include "processing/bitmap.h"
+#include "engine/imageio/ioparams.h"
+#include "engine/processing/bitmap.h"
 
 // Decodes params.FileName again into bitmap with the record as it is. When the
 // bitmap's chain is enabled its records are kept: the chain is saved, the new decode

@@ -1,14 +1,14 @@
-#include "photo/sidecarstore.h"
+#include "engine/photo/sidecarstore.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
-#include "base/atomicfile.h"
-#include "base/ieexception.h"
-#include "base/stream.h"
-#include "effects/effectslist.h"
+#include "engine/base/atomicfile.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/stream.h"
+#include "engine/effects/effectslist.h"
 
 namespace fs = std::filesystem;
 

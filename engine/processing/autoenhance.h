@@ -7,8 +7,8 @@
 // Threading: rows (and, for the column blur, columns) are split among the engine's
 // threads; sums that feed later steps are taken in a fixed order, so the bytes do not
 // depend on the thread count. Progress is reported on the calling thread.
-#include "processing/bitmap.h"
-#include "processing/progress.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/progress.h"
 
 // SubsampledSize: width of the small copy in pixels; Slope: degrees of the response
 // ramp; Cut: percent of the ramp's height where it saturates; Neighbour: half-width in

@@ -11,10 +11,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "base/rounding.h"
-#include "processing/autoenhance.h"
-#include "processing/parallel.h"
-#include "processing/pixelconvert.h"
+#include "engine/base/rounding.h"
+#include "engine/processing/autoenhance.h"
+#include "engine/processing/parallel.h"
+#include "engine/processing/pixelconvert.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "base/ieexception.h"
-#include "base/rounding.h"
-#include "processing/autoenhance.h"
-#include "processing/color.h"
-#include "processing/parallel.h"
-#include "processing/pixelconvert.h"
-#include "processing/recursive_gaussian.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/rounding.h"
+#include "engine/processing/autoenhance.h"
+#include "engine/processing/color.h"
+#include "engine/processing/parallel.h"
+#include "engine/processing/pixelconvert.h"
+#include "engine/processing/recursive_gaussian.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/rounding.h"
-#include "processing/autoenhance.h"
-#include "processing/colorspace.h"
-#include "processing/parallel.h"
-#include "processing/pixelconvert.h"
+#include "engine/base/rounding.h"
+#include "engine/processing/autoenhance.h"
+#include "engine/processing/colorspace.h"
+#include "engine/processing/parallel.h"
+#include "engine/processing/pixelconvert.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "processing/bitmap.h"
+#include "engine/processing/bitmap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
-#include "base/rounding.h"
-#include "effects/effectslist.h"
-#include "processing/pixelconvert.h"
+#include "engine/base/rounding.h"
+#include "engine/effects/effectslist.h"
+#include "engine/processing/pixelconvert.h"
 
 int IEBitsPerPixel(TIEPixelFormat f) {
     switch (f) {

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "processing/pixelallocator.h"
-#include "processing/pixels.h"
+#include "engine/processing/pixelallocator.h"
+#include "engine/processing/pixels.h"
 
 class TIEImageEffectsList;
 class TIEBitmapView;

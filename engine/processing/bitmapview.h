@@ -3,7 +3,7 @@
 // The GUI's image view implements it; tests implement it with a small double.
 #include <cstdint>
 
-#include "processing/progress.h"
+#include "engine/processing/progress.h"
 
 class TIEBitmap;
 

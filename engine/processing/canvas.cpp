@@ -1,4 +1,4 @@
-#include "processing/canvas.h"
+#include "engine/processing/canvas.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,9 +11,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "base/ieexception.h"
-#include "processing/parallel.h"
-#include "processing/pixelconvert.h"
+#include "engine/base/ieexception.h"
+#include "engine/processing/parallel.h"
+#include "engine/processing/pixelconvert.h"
 
 namespace {
 

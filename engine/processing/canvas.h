@@ -8,8 +8,8 @@
 // bytes do not depend on the thread count; progress runs on the calling thread.
 #include <cstdint>
 
-#include "processing/bitmap.h"
-#include "processing/progress.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/progress.h"
 
 // Where the old image sits on a new canvas.
 enum TIEHAlign : uint8_t { iehLeft, iehCenter, iehRight };

@@ -1,11 +1,11 @@
-#include "processing/channels.h"
+#include "engine/processing/channels.h"
 
 #include <algorithm>
 
-#include "base/rounding.h"
-#include "processing/histogram.h"
-#include "processing/parallel.h"
-#include "processing/pixelconvert.h"
+#include "engine/base/rounding.h"
+#include "engine/processing/histogram.h"
+#include "engine/processing/parallel.h"
+#include "engine/processing/pixelconvert.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // Threading: pure functions of their input; rows run on the engine's threads.
 #include <cstdint>
 
-#include "processing/bitmap.h"
+#include "engine/processing/bitmap.h"
 
 enum TIEColorChannel : uint8_t {
     iccRed, iccGreen, iccBlue,

@@ -1,15 +1,15 @@
-#include "processing/color.h"
+#include "engine/processing/color.h"
 
 #include <algorithm>
 #include <array>
 
-#include "base/rounding.h"
-#include "processing/colorspace.h"
-#include "processing/hslvector.h"
-#include "processing/pixelconvert.h"
-#include "processing/rowpass.h"
-#include "processing/tablepass.h"
-#include "processing/vectorisa.h"
+#include "engine/base/rounding.h"
+#include "engine/processing/colorspace.h"
+#include "engine/processing/hslvector.h"
+#include "engine/processing/pixelconvert.h"
+#include "engine/processing/rowpass.h"
+#include "engine/processing/tablepass.h"
+#include "engine/processing/vectorisa.h"
 
 namespace {
 

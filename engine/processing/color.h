@@ -10,9 +10,9 @@
 // Rows run on all threads; results are the same bytes whatever the thread count.
 #include <cstdint>
 
-#include "processing/bitmap.h"
-#include "processing/pixelrect.h"
-#include "processing/progress.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/pixelrect.h"
+#include "engine/processing/progress.h"
 
 // The tonal range of IntensityRGBByRange (0 selects IntensityRGBAll instead).
 enum TIEIntensityRange : int32_t { ieirShadows = 1, ieirMidtones = 2, ieirHighlights = 3 };

@@ -1,8 +1,8 @@
-#include "processing/colorspace.h"
+#include "engine/processing/colorspace.h"
 
 #include <algorithm>
 
-#include "base/rounding.h"
+#include "engine/base/rounding.h"
 
 void RGBToHSL(const TRGB& px, double& H, double& S, double& L) {
     const double r = px.r / 255.0, g = px.g / 255.0, b = px.b / 255.0;

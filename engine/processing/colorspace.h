@@ -1,7 +1,7 @@
 #pragma once
 // The colour-space conversions the colour operations share, evaluated exactly as
 // defined (double precision, no reassociation).
-#include "processing/pixels.h"
+#include "engine/processing/pixels.h"
 
 // One 24-bit pixel to hue, saturation and lightness, each 0..1.
 void RGBToHSL(const TRGB& px, double& H, double& S, double& L);

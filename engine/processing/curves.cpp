@@ -1,4 +1,4 @@
-#include "processing/curves.h"
+#include "engine/processing/curves.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/ieexception.h"
-#include "base/rounding.h"
-#include "processing/parallel.h"
-#include "processing/pixelconvert.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/rounding.h"
+#include "engine/processing/parallel.h"
+#include "engine/processing/pixelconvert.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <string>
 
-#include "processing/bitmap.h"
-#include "processing/ietypes.h"
-#include "processing/progress.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/ietypes.h"
+#include "engine/processing/progress.h"
 
 struct TIECurvePoint {
     int32_t x = 0, y = 0;

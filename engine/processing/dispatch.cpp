@@ -1,20 +1,20 @@
-#include "processing/dispatch.h"
+#include "engine/processing/dispatch.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 
-#include "base/ieexception.h"
-#include "base/rounding.h"
-#include "effects/effect.h"
-#include "processing/autoenhance.h"
-#include "processing/canvas.h"
-#include "processing/color.h"
-#include "processing/curves.h"
-#include "processing/geometry_flip_rotate.h"
-#include "processing/levels.h"
-#include "processing/tone.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/rounding.h"
+#include "engine/effects/effect.h"
+#include "engine/processing/autoenhance.h"
+#include "engine/processing/canvas.h"
+#include "engine/processing/color.h"
+#include "engine/processing/curves.h"
+#include "engine/processing/geometry_flip_rotate.h"
+#include "engine/processing/levels.h"
+#include "engine/processing/tone.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The routing of each stored operation kind to the operations that render it.
-#include "processing/bitmap.h"
-#include "processing/progress.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/progress.h"
 
 class TIEImageEffect;
 

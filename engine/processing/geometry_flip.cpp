@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "processing/geometry_flip_rotate.h"
-#include "processing/geometry_pixelmove.h"
-#include "processing/parallel.h"
+#include "engine/processing/geometry_flip_rotate.h"
+#include "engine/processing/geometry_pixelmove.h"
+#include "engine/processing/parallel.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 // thread count. Progress is reported on the calling thread.
 #include <cstdint>
 
-#include "processing/bitmap.h"
-#include "processing/ietypes.h"
-#include "processing/progress.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/ietypes.h"
+#include "engine/processing/progress.h"
 
 enum TFlipDir : uint8_t { fdHorizontal, fdVertical, fdNone };
 

@@ -1,8 +1,8 @@
 // Exact quarter turns and the centred canvas, in the bitmap's own pixel format.
 #include <algorithm>
 
-#include "processing/geometry_pixelmove.h"
-#include "processing/parallel.h"
+#include "engine/processing/geometry_pixelmove.h"
+#include "engine/processing/parallel.h"
 
 namespace iegeom {
 

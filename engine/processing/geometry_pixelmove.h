@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "processing/bitmap.h"
-#include "processing/progress.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/progress.h"
 
 namespace iegeom {
 

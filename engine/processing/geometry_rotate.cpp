@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "base/rounding.h"
-#include "processing/canvas.h"
-#include "processing/geometry_flip_rotate.h"
-#include "processing/geometry_pixelmove.h"
-#include "processing/parallel.h"
-#include "processing/pixelconvert.h"
+#include "engine/base/rounding.h"
+#include "engine/processing/canvas.h"
+#include "engine/processing/geometry_flip_rotate.h"
+#include "engine/processing/geometry_pixelmove.h"
+#include "engine/processing/parallel.h"
+#include "engine/processing/pixelconvert.h"
 
 namespace {
 

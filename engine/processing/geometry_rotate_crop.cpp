@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/rounding.h"
-#include "processing/canvas.h"
-#include "processing/geometry_flip_rotate.h"
-#include "processing/geometry_pixelmove.h"
+#include "engine/base/rounding.h"
+#include "engine/processing/canvas.h"
+#include "engine/processing/geometry_flip_rotate.h"
+#include "engine/processing/geometry_pixelmove.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "processing/histogram.h"
+#include "engine/processing/histogram.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "base/rounding.h"
-#include "processing/parallel.h"
-#include "processing/pixelconvert.h"
+#include "engine/base/rounding.h"
+#include "engine/processing/parallel.h"
+#include "engine/processing/pixelconvert.h"
 
 namespace {
 

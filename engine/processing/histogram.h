@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "processing/bitmap.h"
+#include "engine/processing/bitmap.h"
 
 // The value sets a histogram counts, as a set of flags.
 enum TIEHistogramChannel : uint8_t { hcGray = 1, hcRed = 2, hcGreen = 4, hcBlue = 8, hcHue = 16 };

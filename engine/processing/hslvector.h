@@ -13,7 +13,7 @@
 // x86-64), N = 4 an AVX2 register. The bytes are the same for either width.
 #include <cstdint>
 
-#include "processing/pixels.h"
+#include "engine/processing/pixels.h"
 
 // Everything here is inlined into the row functions, which are compiled once for the
 // baseline and once for AVX2 (see vectorisa.h); no vector crosses a call, so GCC's

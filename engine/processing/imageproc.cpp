@@ -1,10 +1,10 @@
-#include "processing/imageproc.h"
+#include "engine/processing/imageproc.h"
 
-#include "base/ieexception.h"
-#include "base/rounding.h"
-#include "effects/effect.h"
-#include "effects/effectslist.h"
-#include "processing/dispatch.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/rounding.h"
+#include "engine/effects/effect.h"
+#include "engine/effects/effectslist.h"
+#include "engine/processing/dispatch.h"
 
 TIEBitmap* TImageProc::Target(TIEBitmap* dest) const {
     TIEBitmap* target = dest ? dest : fBitmap;

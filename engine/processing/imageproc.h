@@ -3,8 +3,8 @@
 // record it runs the operations of the record's kind in their fixed order, in place.
 // One engine serves one rendering; it holds no state between calls beyond its
 // handlers.
-#include "processing/bitmap.h"
-#include "processing/progress.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/progress.h"
 
 class TIEImageEffect;
 class TIEImageEffectsList;

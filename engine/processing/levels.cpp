@@ -1,10 +1,10 @@
-#include "processing/levels.h"
+#include "engine/processing/levels.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "base/rounding.h"
-#include "processing/parallel.h"
+#include "engine/base/rounding.h"
+#include "engine/processing/parallel.h"
 
 namespace {
 

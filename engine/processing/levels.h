@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "processing/bitmap.h"
-#include "processing/progress.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/progress.h"
 
 // The levels table: T[i] for every input value i. MidTone 128 is the neutral gray
 // point; below it the mid-tones brighten, above it they darken.

@@ -1,4 +1,4 @@
-#include "processing/parallel.h"
+#include "engine/processing/parallel.h"
 
 #include <condition_variable>
 #include <exception>
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "processing/ietypes.h"
+#include "engine/processing/ietypes.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "processing/pixelconvert.h"
+#include "engine/processing/pixelconvert.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "base/rounding.h"
+#include "engine/base/rounding.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Pixel-format conversion and the rule by which an engine entry point brings a bitmap
 // into a format it accepts.
-#include "processing/bitmap.h"
+#include "engine/processing/bitmap.h"
 
 // Converts source pixels into target (same size, target's format already allocated).
 void IEConvertPixels(const TIEBitmap& source, TIEBitmap& target);

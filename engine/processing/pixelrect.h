@@ -3,7 +3,7 @@
 // cut to the bitmap (a rectangle reaching past the image covers what is inside it).
 #include <algorithm>
 
-#include "processing/bitmap.h"
+#include "engine/processing/bitmap.h"
 
 struct TIEPixelRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;

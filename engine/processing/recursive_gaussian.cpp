@@ -1,4 +1,4 @@
-#include "processing/recursive_gaussian.h"
+#include "engine/processing/recursive_gaussian.h"
 
 #include <memory>
 

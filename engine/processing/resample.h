@@ -1,9 +1,9 @@
 #pragma once
 // Resampling of whole bitmaps. The fast linear filter makes the preview proxy: for
 // reduction a separable box average over overlapping windows, in integers.
-#include "processing/bitmap.h"
-#include "processing/ietypes.h"
-#include "processing/progress.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/ietypes.h"
+#include "engine/processing/progress.h"
 
 // Scales the bitmap by ScaleBy with the given filter (only rfFastLinear is handled
 // here): dW = Round(W * ScaleBy), dH = Round(H * ScaleBy). Nothing happens for an

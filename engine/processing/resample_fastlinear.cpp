@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/rounding.h"
-#include "processing/parallel.h"
-#include "processing/pixelconvert.h"
-#include "processing/resample.h"
+#include "engine/base/rounding.h"
+#include "engine/processing/parallel.h"
+#include "engine/processing/pixelconvert.h"
+#include "engine/processing/resample.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // are computed once (the kernel stretched by the reduction factor, so a reduction
 // averages all the pixels it covers), normalised and turned into 14-bit fixed point;
 // the passes then run in integers, horizontal first into an 8-bit intermediate.
-#include "processing/resample_filters.h"
+#include "engine/processing/resample_filters.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "processing/parallel.h"
-#include "processing/pixelconvert.h"
-#include "processing/resample.h"
+#include "engine/processing/parallel.h"
+#include "engine/processing/pixelconvert.h"
+#include "engine/processing/resample.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // alpha plane) to exactly W x H. It serves the export's high-quality bicubic and the
 // view's zoom filters. Rows are split among threads, each output row computed by one
 // thread in a fixed order, so the bytes do not depend on the thread count.
-#include "processing/bitmap.h"
-#include "processing/ietypes.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/ietypes.h"
 
 // The filter the export and `--size` use: bicubic with the kernel widened when
 // reducing, so every source pixel counts.

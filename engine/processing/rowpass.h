@@ -4,8 +4,8 @@
 // thread whenever it changes.
 #include <functional>
 
-#include "processing/parallel.h"
-#include "processing/progress.h"
+#include "engine/processing/parallel.h"
+#include "engine/processing/progress.h"
 
 template <typename Body>
 void IERowPass(int rows, Body&& body, const TIEProgressEvent& progress) {

@@ -1,6 +1,6 @@
-#include "processing/tablepass.h"
+#include "engine/processing/tablepass.h"
 
-#include "processing/rowpass.h"
+#include "engine/processing/rowpass.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // colour operations build their tables once per call and then only index them.
 #include <cstdint>
 
-#include "processing/bitmap.h"
-#include "processing/pixelrect.h"
-#include "processing/progress.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/pixelrect.h"
+#include "engine/processing/progress.h"
 
 // 24-bit and 32-bit RGB (the fourth byte of a 32-bit pixel is left alone). A null table
 // leaves its channel unchanged. Other formats are left unchanged.

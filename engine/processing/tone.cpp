@@ -1,18 +1,18 @@
-#include "processing/tone.h"
+#include "engine/processing/tone.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
-#include "base/ieexception.h"
-#include "base/rounding.h"
-#include "processing/hslvector.h"
-#include "processing/pixelconvert.h"
-#include "processing/pixelrect.h"
-#include "processing/rowpass.h"
-#include "processing/tablepass.h"
-#include "processing/vectorisa.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/rounding.h"
+#include "engine/processing/hslvector.h"
+#include "engine/processing/pixelconvert.h"
+#include "engine/processing/pixelrect.h"
+#include "engine/processing/rowpass.h"
+#include "engine/processing/tablepass.h"
+#include "engine/processing/vectorisa.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 // Rows run on all threads; results are the same bytes whatever the thread count.
 #include <cstdint>
 
-#include "processing/bitmap.h"
-#include "processing/progress.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/progress.h"
 
 // The tonal range of AdjustToneRange.
 enum TIEToneRange : int32_t { ietrHighlights = 1, ietrShadows = 2, ietrMidtones = 3 };

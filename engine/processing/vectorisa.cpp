@@ -1,4 +1,4 @@
-#include "processing/vectorisa.h"
+#include "engine/processing/vectorisa.h"
 
 #include <atomic>
 

@@ -1,10 +1,10 @@
-#include "update/versionpage.h"
+#include "engine/update/versionpage.h"
 
 #include <charconv>
 
-#include "base/textlines.h"
-#include "i18n/textformat.h"
-#include "i18n/translation.h"
+#include "engine/base/textlines.h"
+#include "engine/i18n/textformat.h"
+#include "engine/i18n/translation.h"
 
 namespace {
 

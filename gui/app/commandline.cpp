@@ -1,4 +1,4 @@
-#include "app/commandline.h"
+#include "gui/app/commandline.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,12 +6,12 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/mainform.h"
-#include "i18n/messages.h"
-#include "i18n/tr.h"
-#include "update/versionpage.h"
-#include "widgets/foldertree.h"
-#include "widgets/thumbnailstrip.h"
+#include "gui/app/mainform.h"
+#include "gui/i18n/messages.h"
+#include "gui/i18n/tr.h"
+#include "engine/update/versionpage.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 

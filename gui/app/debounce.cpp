@@ -1,4 +1,4 @@
-#include "app/debounce.h"
+#include "gui/app/debounce.h"
 
 #include <algorithm>
 

@@ -3,16 +3,16 @@
 #include <QApplication>
 #include <QSignalBlocker>
 
-#include "app/folders.h"
-#include "app/mainform.h"
-#include "effects/effectslist.h"
-#include "export/adjustmentsbackup.h"
-#include "export/exportmarked.h"
-#include "export/folderformatdialog.h"
-#include "photo/openphoto.h"
-#include "widgets/foldertree.h"
-#include "widgets/imageview.h"
-#include "widgets/thumbnailstrip.h"
+#include "gui/app/folders.h"
+#include "gui/app/mainform.h"
+#include "engine/effects/effectslist.h"
+#include "gui/export/adjustmentsbackup.h"
+#include "gui/export/exportmarked.h"
+#include "gui/export/folderformatdialog.h"
+#include "gui/photo/openphoto.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 void TMainForm::ConnectExport() {
     FormFolderAndFormatSelection = new TFormFolderAndFormatSelection(this);

@@ -1,4 +1,4 @@
-#include "app/folders.h"
+#include "gui/app/folders.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/mainform.h"
+#include "gui/app/mainform.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,27 +10,27 @@
 #include <QScreen>
 #include <QStandardPaths>
 
-#include "app/folders.h"
-#include "app/resources.h"
-#include "app/titlestrip.h"
-#include "export/adjustmentsbackup.h"
-#include "export/exportmarked.h"
-#include "photo/beforeafter.h"
-#include "photo/openphoto.h"
-#include "effects/effectslist.h"
-#include "i18n/messages.h"
-#include "i18n/tr.h"
-#include "i18n/textformat.h"
-#include "i18n/translation.h"
-#include "imageio/readableformats.h"
-#include "panel/adjustmentpanel.h"
-#include "processing/bitmapview.h"
-#include "widgets/bitmapimage.h"
-#include "widgets/categorypanel.h"
-#include "widgets/foldertree.h"
-#include "widgets/histogrambox.h"
-#include "widgets/imageview.h"
-#include "widgets/thumbnailstrip.h"
+#include "gui/app/folders.h"
+#include "gui/app/resources.h"
+#include "gui/app/titlestrip.h"
+#include "gui/export/adjustmentsbackup.h"
+#include "gui/export/exportmarked.h"
+#include "gui/photo/beforeafter.h"
+#include "gui/photo/openphoto.h"
+#include "engine/effects/effectslist.h"
+#include "gui/i18n/messages.h"
+#include "gui/i18n/tr.h"
+#include "engine/i18n/textformat.h"
+#include "engine/i18n/translation.h"
+#include "engine/imageio/readableformats.h"
+#include "gui/panel/adjustmentpanel.h"
+#include "engine/processing/bitmapview.h"
+#include "gui/widgets/bitmapimage.h"
+#include "gui/widgets/categorypanel.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/histogrambox.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <QToolButton>
 #include <memory>
 
-#include "app/debounce.h"
-#include "processing/ietypes.h"
+#include "gui/app/debounce.h"
+#include "engine/processing/ietypes.h"
 
 class TImageView;
 class TIEFolderTree;

@@ -1,15 +1,15 @@
 // The Edit menu (undo and redo of the open photo's adjustments, copy and paste of
 // adjustments) and the before/after comparison, created and wired to the panels, the open photo and the view.
-#include "app/mainform.h"
-#include "i18n/tr.h"
-#include "panel/adjustmentpanel.h"
-#include "panel/rawpanel.h"
-#include "photo/adjustmentclipboard.h"
-#include "photo/adjustmenthistory.h"
-#include "photo/beforeafter.h"
-#include "photo/openphoto.h"
-#include "widgets/categorypanel.h"
-#include "widgets/thumbnailstrip.h"
+#include "gui/app/mainform.h"
+#include "gui/i18n/tr.h"
+#include "gui/panel/adjustmentpanel.h"
+#include "gui/panel/rawpanel.h"
+#include "gui/photo/adjustmentclipboard.h"
+#include "gui/photo/adjustmenthistory.h"
+#include "gui/photo/beforeafter.h"
+#include "gui/photo/openphoto.h"
+#include "gui/widgets/categorypanel.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 void TMainForm::CreateEditParts() {
     TAdjustmentHistory::TParts parts;

@@ -6,12 +6,12 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/mainform.h"
-#include "app/titlestrip.h"
-#include "widgets/categorypanel.h"
-#include "widgets/foldertree.h"
-#include "widgets/imageview.h"
-#include "widgets/thumbnailstrip.h"
+#include "gui/app/mainform.h"
+#include "gui/app/titlestrip.h"
+#include "gui/widgets/categorypanel.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 

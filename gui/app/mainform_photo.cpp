@@ -2,15 +2,15 @@
 // panels, the strip and the save points.
 #include <QFileInfo>
 
-#include "app/mainform.h"
-#include "app/folders.h"
-#include "panel/rawpanel.h"
-#include "panel/adjustmentpanel.h"
-#include "photo/openphoto.h"
-#include "widgets/categorypanel.h"
-#include "widgets/histogrambox.h"
-#include "widgets/imageview.h"
-#include "widgets/thumbnailstrip.h"
+#include "gui/app/mainform.h"
+#include "gui/app/folders.h"
+#include "gui/panel/rawpanel.h"
+#include "gui/panel/adjustmentpanel.h"
+#include "gui/photo/openphoto.h"
+#include "gui/widgets/categorypanel.h"
+#include "gui/widgets/histogrambox.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 void TMainForm::CreatePhotoParts() {
     TOpenPhoto::TParts parts;

@@ -4,12 +4,12 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include "app/folders.h"
-#include "app/mainform.h"
-#include "i18n/translation.h"
-#include "widgets/foldertree.h"
-#include "widgets/imageview.h"
-#include "widgets/thumbnailstrip.h"
+#include "gui/app/folders.h"
+#include "gui/app/mainform.h"
+#include "engine/i18n/translation.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 

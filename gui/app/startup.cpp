@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "gui/app/startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -8,14 +8,14 @@
 #include <QSettings>
 #include <iostream>
 
-#include "app/commandline.h"
-#include "app/folders.h"
-#include "app/mainform.h"
-#include "app/resources.h"
-#include "app/style.h"
-#include "i18n/messages.h"
-#include "i18n/translation.h"
-#include "update/newversion.h"
+#include "gui/app/commandline.h"
+#include "gui/app/folders.h"
+#include "gui/app/mainform.h"
+#include "gui/app/resources.h"
+#include "gui/app/style.h"
+#include "gui/i18n/messages.h"
+#include "engine/i18n/translation.h"
+#include "gui/update/newversion.h"
 
 QString ProgramDataFolder(const QString& programFolder) {
     if (QFileInfo::exists(programFolder + "/transl.dt")) return programFolder;

@@ -1,4 +1,4 @@
-#include "app/style.h"
+#include "gui/app/style.h"
 
 #include <QApplication>
 #include <QPalette>

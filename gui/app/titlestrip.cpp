@@ -1,4 +1,4 @@
-#include "app/titlestrip.h"
+#include "gui/app/titlestrip.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

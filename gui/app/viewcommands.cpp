@@ -10,17 +10,17 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "app/folders.h"
-#include "app/mainform.h"
-#include "app/titlestrip.h"
-#include "i18n/messages.h"
-#include "i18n/tr.h"
-#include "i18n/translation.h"
-#include "update/updateserver.h"
-#include "update/versionpage.h"
-#include "widgets/bitmapimage.h"
-#include "widgets/imageview.h"
-#include "widgets/thumbnailstrip.h"
+#include "gui/app/folders.h"
+#include "gui/app/mainform.h"
+#include "gui/app/titlestrip.h"
+#include "gui/i18n/messages.h"
+#include "gui/i18n/tr.h"
+#include "engine/i18n/translation.h"
+#include "gui/update/updateserver.h"
+#include "engine/update/versionpage.h"
+#include "gui/widgets/bitmapimage.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 

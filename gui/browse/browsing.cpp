@@ -3,22 +3,22 @@
 #include <QFileInfo>
 #include <QScrollBar>
 
-#include "app/folders.h"
-#include "app/mainform.h"
-#include "app/titlestrip.h"
-#include "photo/openphoto.h"
-#include "effects/effectslist.h"
-#include "i18n/messages.h"
-#include "i18n/textformat.h"
-#include "i18n/tr.h"
-#include "i18n/translation.h"
-#include "imageio/imageio.h"
-#include "panel/adjustmentpanel.h"
-#include "update/versionpage.h"
-#include "widgets/foldertree.h"
-#include "widgets/histogrambox.h"
-#include "widgets/imageview.h"
-#include "widgets/thumbnailstrip.h"
+#include "gui/app/folders.h"
+#include "gui/app/mainform.h"
+#include "gui/app/titlestrip.h"
+#include "gui/photo/openphoto.h"
+#include "engine/effects/effectslist.h"
+#include "gui/i18n/messages.h"
+#include "engine/i18n/textformat.h"
+#include "gui/i18n/tr.h"
+#include "engine/i18n/translation.h"
+#include "engine/imageio/imageio.h"
+#include "gui/panel/adjustmentpanel.h"
+#include "engine/update/versionpage.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/histogrambox.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 void TMainForm::ConnectBrowsing() {
     connect(IEFolderTree1, &TIEFolderTree::FolderChanged, this, [this](const QString& path) {

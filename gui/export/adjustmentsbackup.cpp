@@ -1,4 +1,4 @@
-#include "export/adjustmentsbackup.h"
+#include "gui/export/adjustmentsbackup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,10 +7,10 @@
 #include <QStandardPaths>
 #include <stdexcept>
 
-#include "export/backup.h"
-#include "i18n/messages.h"
-#include "i18n/textformat.h"
-#include "i18n/tr.h"
+#include "engine/export/backup.h"
+#include "gui/i18n/messages.h"
+#include "engine/i18n/textformat.h"
+#include "gui/i18n/tr.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "export/exportmarked.h"
+#include "gui/export/exportmarked.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -9,11 +9,11 @@
 #include <QProgressBar>
 #include <optional>
 
-#include "export/exportphoto.h"
-#include "export/folderformatdialog.h"
-#include "i18n/messages.h"
-#include "i18n/textformat.h"
-#include "i18n/tr.h"
+#include "engine/export/exportphoto.h"
+#include "gui/export/folderformatdialog.h"
+#include "gui/i18n/messages.h"
+#include "engine/i18n/textformat.h"
+#include "gui/i18n/tr.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "export/exportbatch.h"
+#include "engine/export/exportbatch.h"
 
 class QAbstractButton;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "export/folderformatdialog.h"
+#include "gui/export/folderformatdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,13 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "base/rounding.h"
-#include "export/formatoptionsdialog.h"
-#include "export/inputquery.h"
-#include "export/naming.h"
-#include "i18n/messages.h"
-#include "i18n/tr.h"
-#include "widgets/foldertree.h"
+#include "engine/base/rounding.h"
+#include "gui/export/formatoptionsdialog.h"
+#include "gui/export/inputquery.h"
+#include "engine/export/naming.h"
+#include "gui/i18n/messages.h"
+#include "gui/i18n/tr.h"
+#include "gui/widgets/foldertree.h"
 
 namespace {
 

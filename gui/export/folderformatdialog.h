@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QSize>
 
-#include "imageio/ioparams.h"
+#include "engine/imageio/ioparams.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "export/formatoptionsdialog.h"
+#include "gui/export/formatoptionsdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "i18n/tr.h"
+#include "gui/i18n/tr.h"
 
 namespace {
 

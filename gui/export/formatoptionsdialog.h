@@ -4,7 +4,7 @@
 // PNG compression, TIFF compression, PDF paper ...). Only OK writes the record.
 #include <QString>
 
-#include "imageio/ioparams.h"
+#include "engine/imageio/ioparams.h"
 
 class QWidget;
 

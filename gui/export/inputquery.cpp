@@ -1,4 +1,4 @@
-#include "export/inputquery.h"
+#include "gui/export/inputquery.h"
 
 #include <QInputDialog>
 

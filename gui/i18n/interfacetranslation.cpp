@@ -1,13 +1,13 @@
 // The main window in the current language, and the language menu.
-#include "app/folders.h"
-#include "i18n/tr.h"
-#include "app/mainform.h"
-#include "panel/adjustmentpanel.h"
-#include "panel/rawpanel.h"
-#include "i18n/messages.h"
-#include "i18n/textformat.h"
-#include "i18n/translation.h"
-#include "widgets/categorypanel.h"
+#include "gui/app/folders.h"
+#include "gui/i18n/tr.h"
+#include "gui/app/mainform.h"
+#include "gui/panel/adjustmentpanel.h"
+#include "gui/panel/rawpanel.h"
+#include "gui/i18n/messages.h"
+#include "engine/i18n/textformat.h"
+#include "engine/i18n/translation.h"
+#include "gui/widgets/categorypanel.h"
 
 void TMainForm::TranslateInterface() {
     SkipChangeEvent = true;

@@ -1,10 +1,10 @@
-#include "i18n/messages.h"
+#include "gui/i18n/messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 
-#include "i18n/tr.h"
-#include "i18n/translation.h"
+#include "gui/i18n/tr.h"
+#include "engine/i18n/translation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "i18n/tr.h"
+#include "gui/i18n/tr.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

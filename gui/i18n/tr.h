@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "i18n/translation.h"
+#include "engine/i18n/translation.h"
 
 inline QString Tr(const char* text) { return QString::fromStdString(Translate(text)); }
 inline QString Tr(const QString& text) { return QString::fromStdString(Translate(text.toStdString())); }

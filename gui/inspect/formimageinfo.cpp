@@ -1,4 +1,4 @@
-#include "inspect/formimageinfo.h"
+#include "gui/inspect/formimageinfo.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "i18n/tr.h"
+#include "gui/i18n/tr.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "imageio/imageinfo.h"
-#include "imageio/ioparams.h"
-#include "processing/bitmap.h"
+#include "engine/imageio/imageinfo.h"
+#include "engine/imageio/ioparams.h"
+#include "engine/processing/bitmap.h"
 
 class TFormImageInfo : public QDialog {
     Q_OBJECT

@@ -1,14 +1,14 @@
-#include "inspect/formrgbchannels.h"
+#include "gui/inspect/formrgbchannels.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "i18n/tr.h"
-#include "processing/channels.h"
-#include "widgets/imageview.h"
-#include "widgets/radiogroup.h"
+#include "gui/i18n/tr.h"
+#include "engine/processing/channels.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/radiogroup.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "processing/bitmap.h"
+#include "engine/processing/bitmap.h"
 
 class TImageView;
 class TRadioGroup;

@@ -1,11 +1,11 @@
-#include "inspect/frmhistogram.h"
+#include "gui/inspect/frmhistogram.h"
 
 #include <QGridLayout>
 #include <QScreen>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
-#include "i18n/tr.h"
+#include "gui/i18n/tr.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "processing/histogram.h"
-#include "widgets/histogrambox.h"
+#include "engine/processing/histogram.h"
+#include "gui/widgets/histogrambox.h"
 
 class TfrmHistogram : public QDialog {
     Q_OBJECT

@@ -1,12 +1,12 @@
 // The Image menu's inspection commands: the information, histogram and channels
 // windows, each given the open photo's image (and, for the information window, its file
 // and parameter record).
-#include "app/mainform.h"
-#include "inspect/formimageinfo.h"
-#include "inspect/formrgbchannels.h"
-#include "inspect/frmhistogram.h"
-#include "photo/openphoto.h"
-#include "widgets/imageview.h"
+#include "gui/app/mainform.h"
+#include "gui/inspect/formimageinfo.h"
+#include "gui/inspect/formrgbchannels.h"
+#include "gui/inspect/frmhistogram.h"
+#include "gui/photo/openphoto.h"
+#include "gui/widgets/imageview.h"
 
 void TMainForm::ConnectInspection() {
     // The information and channels windows are made once and kept.

@@ -1,6 +1,6 @@
 // The binding of the adjustment panel to the chain's twelve slots: which slot is on,
 // how every edit writes its field, and how the panel shows a chain.
-#include "panel/adjustmentpanel.h"
+#include "gui/panel/adjustmentpanel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,14 +12,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/effectslist.h"
-#include "effects/programslots.h"
-#include "i18n/messages.h"
-#include "panel/editnumbers.h"
-#include "widgets/categorypanel.h"
-#include "widgets/curveeditor.h"
-#include "widgets/histogrambox.h"
-#include "widgets/rulerbox.h"
+#include "engine/effects/effectslist.h"
+#include "engine/effects/programslots.h"
+#include "gui/i18n/messages.h"
+#include "gui/panel/editnumbers.h"
+#include "gui/widgets/categorypanel.h"
+#include "gui/widgets/curveeditor.h"
+#include "gui/widgets/histogrambox.h"
+#include "gui/widgets/rulerbox.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <QVector>
 #include <functional>
 
-#include "effects/effect.h"
-#include "photo/adjustmentpanellink.h"
+#include "engine/effects/effect.h"
+#include "gui/photo/adjustmentpanellink.h"
 
 class QAction;
 class QCheckBox;

@@ -4,13 +4,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "i18n/tr.h"
-#include "panel/adjustmentpanel.h"
-#include "panel/panelgrid.h"
-#include "widgets/curveeditor.h"
-#include "widgets/gradientbar.h"
-#include "widgets/histogrambox.h"
-#include "widgets/rulerbox.h"
+#include "gui/i18n/tr.h"
+#include "gui/panel/adjustmentpanel.h"
+#include "gui/panel/panelgrid.h"
+#include "gui/widgets/curveeditor.h"
+#include "gui/widgets/gradientbar.h"
+#include "gui/widgets/histogrambox.h"
+#include "gui/widgets/rulerbox.h"
 
 namespace {
 

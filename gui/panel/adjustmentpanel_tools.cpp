@@ -13,14 +13,14 @@
 #include <array>
 #include <cmath>
 
-#include "effects/effectslist.h"
-#include "effects/programslots.h"
-#include "i18n/messages.h"
-#include "i18n/tr.h"
-#include "panel/adjustmentpanel.h"
-#include "widgets/curveeditor.h"
-#include "widgets/imageview.h"
-#include "widgets/rulerbox.h"
+#include "engine/effects/effectslist.h"
+#include "engine/effects/programslots.h"
+#include "gui/i18n/messages.h"
+#include "gui/i18n/tr.h"
+#include "gui/panel/adjustmentpanel.h"
+#include "gui/widgets/curveeditor.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/rulerbox.h"
 
 namespace {
 

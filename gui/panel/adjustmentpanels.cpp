@@ -3,11 +3,11 @@
 #include <QCheckBox>
 #include <QVBoxLayout>
 
-#include "app/mainform.h"
-#include "panel/adjustmentpanel.h"
-#include "panel/panelgrid.h"
-#include "widgets/categorypanel.h"
-#include "widgets/imageview.h"
+#include "gui/app/mainform.h"
+#include "gui/panel/adjustmentpanel.h"
+#include "gui/panel/panelgrid.h"
+#include "gui/widgets/categorypanel.h"
+#include "gui/widgets/imageview.h"
 
 void TMainForm::CreateAdjustmentPanels() {
     auto panel = [this](const char* name, const char* caption) {

@@ -1,4 +1,4 @@
-#include "panel/editnumbers.h"
+#include "gui/panel/editnumbers.h"
 
 #include <QLocale>
 #include <cmath>

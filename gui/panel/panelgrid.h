@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "widgets/categorypanel.h"
+#include "gui/widgets/categorypanel.h"
 
 template <typename T>
 T* Named(T* widget, const char* name) {

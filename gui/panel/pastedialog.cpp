@@ -1,4 +1,4 @@
-#include "panel/pastedialog.h"
+#include "gui/panel/pastedialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "i18n/tr.h"
+#include "gui/i18n/tr.h"
 
 TPasteDialog::TPasteDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("PasteDialog");

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QVector>
 
-#include "photo/pasteadjustments.h"
+#include "engine/photo/pasteadjustments.h"
 
 class QCheckBox;
 

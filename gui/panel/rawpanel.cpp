@@ -1,4 +1,4 @@
-#include "panel/rawpanel.h"
+#include "gui/panel/rawpanel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/rounding.h"
-#include "i18n/tr.h"
-#include "imageio/ioparams.h"
-#include "widgets/categorypanel.h"
+#include "engine/base/rounding.h"
+#include "gui/i18n/tr.h"
+#include "engine/imageio/ioparams.h"
+#include "gui/widgets/categorypanel.h"
 
 namespace {
 

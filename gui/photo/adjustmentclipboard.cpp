@@ -1,16 +1,16 @@
-#include "photo/adjustmentclipboard.h"
+#include "gui/photo/adjustmentclipboard.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "effects/effectslist.h"
-#include "effects/programslots.h"
-#include "i18n/messages.h"
-#include "i18n/tr.h"
-#include "panel/pastedialog.h"
-#include "photo/openphoto.h"
-#include "photo/photokey.h"
-#include "widgets/imageview.h"
+#include "engine/effects/effectslist.h"
+#include "engine/effects/programslots.h"
+#include "gui/i18n/messages.h"
+#include "gui/i18n/tr.h"
+#include "gui/panel/pastedialog.h"
+#include "gui/photo/openphoto.h"
+#include "engine/photo/photokey.h"
+#include "gui/widgets/imageview.h"
 
 TAdjustmentClipboard::TAdjustmentClipboard(TOpenPhoto* photo, QWidget* dialogParent, QObject* parent)
     : QObject(parent), fPhoto(photo), fDialogParent(dialogParent) {}

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "photo/pasteadjustments.h"
+#include "engine/photo/pasteadjustments.h"
 
 class QWidget;
 class TIEImageEffectsList;

@@ -1,12 +1,12 @@
-#include "photo/adjustmenthistory.h"
+#include "gui/photo/adjustmenthistory.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
 
-#include "base/stream.h"
-#include "effects/effectslist.h"
-#include "photo/adjustmentpanellink.h"
+#include "engine/base/stream.h"
+#include "engine/effects/effectslist.h"
+#include "gui/photo/adjustmentpanellink.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <functional>
 #include <vector>
 
-#include "effects/effect.h"
-#include "imageio/ioparams.h"
+#include "engine/effects/effect.h"
+#include "engine/imageio/ioparams.h"
 
 class QWidget;
 class TAdjustmentPanelLink;

@@ -1,4 +1,4 @@
-#include "photo/beforeafter.h"
+#include "gui/photo/beforeafter.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "effects/effectslist.h"
-#include "widgets/bitmapimage.h"
-#include "widgets/imageview.h"
+#include "engine/effects/effectslist.h"
+#include "gui/widgets/bitmapimage.h"
+#include "gui/widgets/imageview.h"
 
 TBeforeAfter::TBeforeAfter(TImageView* view, QToolButton* toggle, QObject* parent)
     : QObject(parent), fView(view), fToggle(toggle) {

@@ -1,21 +1,21 @@
-#include "photo/openphoto.h"
+#include "gui/photo/openphoto.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QWidget>
 #include <filesystem>
 
-#include "app/debounce.h"
-#include "base/ieexception.h"
-#include "base/stream.h"
-#include "effects/effectslist.h"
-#include "i18n/messages.h"
-#include "i18n/tr.h"
-#include "imageio/imageio.h"
-#include "panel/rawpanel.h"
-#include "photo/adjustmentpanellink.h"
-#include "photo/rawreload.h"
-#include "widgets/imageview.h"
+#include "gui/app/debounce.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/stream.h"
+#include "engine/effects/effectslist.h"
+#include "gui/i18n/messages.h"
+#include "gui/i18n/tr.h"
+#include "engine/imageio/imageio.h"
+#include "gui/panel/rawpanel.h"
+#include "gui/photo/adjustmentpanellink.h"
+#include "engine/photo/rawreload.h"
+#include "gui/widgets/imageview.h"
 
 namespace {
 

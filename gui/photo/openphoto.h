@@ -12,9 +12,9 @@
 #include <QStringList>
 #include <functional>
 
-#include "imageio/ioparams.h"
-#include "photo/photodecoder.h"
-#include "photo/sidecarstore.h"
+#include "engine/imageio/ioparams.h"
+#include "gui/photo/photodecoder.h"
+#include "engine/photo/sidecarstore.h"
 
 class QWidget;
 class TAdaptiveDebounce;

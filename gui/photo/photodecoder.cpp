@@ -1,13 +1,13 @@
-#include "photo/photodecoder.h"
+#include "gui/photo/photodecoder.h"
 
 #include <QEventLoop>
 #include <QtConcurrent>
 
-#include "base/stream.h"
-#include "effects/effectslist.h"
-#include "imageio/imageio.h"
-#include "photo/photokey.h"
-#include "photo/sidecarstore.h"
+#include "engine/base/stream.h"
+#include "engine/effects/effectslist.h"
+#include "engine/imageio/imageio.h"
+#include "engine/photo/photokey.h"
+#include "engine/photo/sidecarstore.h"
 
 struct TPhotoDecoder::TJob {
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);

@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
-#include "imageio/ioparams.h"
-#include "processing/bitmap.h"
+#include "engine/imageio/ioparams.h"
+#include "engine/processing/bitmap.h"
 
 struct TDecodedPhoto {
     QString path;

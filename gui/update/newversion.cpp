@@ -1,4 +1,4 @@
-#include "update/newversion.h"
+#include "gui/update/newversion.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,12 +20,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/folders.h"
-#include "i18n/messages.h"
-#include "i18n/tr.h"
-#include "i18n/translation.h"
-#include "update/updateserver.h"
-#include "update/versionpage.h"
+#include "gui/app/folders.h"
+#include "gui/i18n/messages.h"
+#include "gui/i18n/tr.h"
+#include "engine/i18n/translation.h"
+#include "gui/update/updateserver.h"
+#include "engine/update/versionpage.h"
 
 namespace {
 

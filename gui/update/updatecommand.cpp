@@ -1,8 +1,8 @@
 // Help > Check Updates: the check on demand; the program goes on whatever is chosen.
-#include "app/mainform.h"
-#include "i18n/messages.h"
-#include "i18n/translation.h"
-#include "update/newversion.h"
+#include "gui/app/mainform.h"
+#include "gui/i18n/messages.h"
+#include "engine/i18n/translation.h"
+#include "gui/update/newversion.h"
 
 void TMainForm::ActionCheckForUpdatesExecute() {
     if (CheckForNewVersion()) {

@@ -1,9 +1,9 @@
-#include "update/updateserver.h"
+#include "gui/update/updateserver.h"
 
 #include <QSettings>
 #include <QUrl>
 
-#include "app/folders.h"
+#include "gui/app/folders.h"
 
 namespace {
 const QString kDefaultServer = QStringLiteral("https://www.brisca-photo.example");

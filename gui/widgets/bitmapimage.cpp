@@ -1,4 +1,4 @@
-#include "widgets/bitmapimage.h"
+#include "gui/widgets/bitmapimage.h"
 
 #include <QColor>
 #include <cstring>

@@ -2,7 +2,7 @@
 // Conversion of engine bitmaps to QImage, for painting only.
 #include <QImage>
 
-#include "processing/bitmap.h"
+#include "engine/processing/bitmap.h"
 
 // A QImage copy of the bitmap (RGB, or ARGB when it has an alpha plane).
 QImage BitmapToQImage(const TIEBitmap& bitmap);

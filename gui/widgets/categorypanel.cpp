@@ -1,4 +1,4 @@
-#include "widgets/categorypanel.h"
+#include "gui/widgets/categorypanel.h"
 
 #include <QIcon>
 #include <QVBoxLayout>

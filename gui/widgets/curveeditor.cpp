@@ -1,4 +1,4 @@
-#include "widgets/curveeditor.h"
+#include "gui/widgets/curveeditor.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <array>
 
-#include "processing/bitmap.h"
+#include "engine/processing/bitmap.h"
 
 class TColorCurveEditor : public QWidget {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "widgets/gradientbar.h"
+#include "gui/widgets/gradientbar.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "widgets/histogrambox.h"
+#include "gui/widgets/histogrambox.h"
 
 #include <QPainter>
 #include <QPainterPath>

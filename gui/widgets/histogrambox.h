@@ -4,7 +4,7 @@
 // three styles: bars, lines, or both together.
 #include <QWidget>
 
-#include "processing/histogram.h"
+#include "engine/processing/histogram.h"
 
 enum THistogramStyle { hsBars, hsLines, hsCombined };
 

@@ -1,4 +1,4 @@
-#include "widgets/imageview.h"
+#include "gui/widgets/imageview.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "effects/effectslist.h"
-#include "processing/resample_filters.h"
-#include "widgets/bitmapimage.h"
+#include "engine/effects/effectslist.h"
+#include "engine/processing/resample_filters.h"
+#include "gui/widgets/bitmapimage.h"
 
 namespace {
 constexpr double kMinZoom = 0.5;

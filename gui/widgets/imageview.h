@@ -12,9 +12,9 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "processing/bitmap.h"
-#include "processing/bitmapview.h"
-#include "processing/ietypes.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/bitmapview.h"
+#include "engine/processing/ietypes.h"
 
 class TImageView : public QAbstractScrollArea, public TIEBitmapView {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "widgets/rulerbox.h"
+#include "gui/widgets/rulerbox.h"
 
 #include <QMouseEvent>
 #include <QPainter>

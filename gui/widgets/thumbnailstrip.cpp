@@ -1,4 +1,4 @@
-#include "widgets/thumbnailstrip.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -13,9 +13,9 @@
 #include <QStyledItemDelegate>
 #include <QtConcurrent>
 
-#include "imageio/imageio.h"
-#include "photo/photokeycache.h"
-#include "widgets/bitmapimage.h"
+#include "engine/imageio/imageio.h"
+#include "engine/photo/photokeycache.h"
+#include "gui/widgets/bitmapimage.h"
 
 namespace {
 

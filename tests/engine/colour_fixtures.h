@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "processing/bitmap.h"
-#include "processing/parallel.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/parallel.h"
 
 // Every 24-bit colour once (4096 x 4096, red in the high bits of the index), or under
 // the sanitizers, which make a full sweep slow, every 13th colour.

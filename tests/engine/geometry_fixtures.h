@@ -2,7 +2,7 @@
 // Small deterministic images for the geometry and enhancement tests.
 #include <cstdint>
 
-#include "processing/bitmap.h"
+#include "engine/processing/bitmap.h"
 
 // Pseudo-random bytes in every pixel (and in an alpha plane when asked).
 inline TIEBitmap RandomBitmap(int w, int h, TIEPixelFormat format = ie24RGB, uint32_t seed = 1, bool alpha = false) {

@@ -5,15 +5,15 @@
 #include <functional>
 #include <vector>
 
-#include "base/ieexception.h"
-#include "base/rounding.h"
-#include "effects/effect.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/rounding.h"
+#include "engine/effects/effect.h"
 #include "geometry_fixtures.h"
-#include "processing/autoenhance.h"
-#include "processing/colorspace.h"
-#include "processing/imageproc.h"
-#include "processing/parallel.h"
-#include "processing/recursive_gaussian.h"
+#include "engine/processing/autoenhance.h"
+#include "engine/processing/colorspace.h"
+#include "engine/processing/imageproc.h"
+#include "engine/processing/parallel.h"
+#include "engine/processing/recursive_gaussian.h"
 
 namespace {
 

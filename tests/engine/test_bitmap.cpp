@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "processing/bitmap.h"
-#include "processing/pixelconvert.h"
+#include "engine/processing/bitmap.h"
+#include "engine/processing/pixelconvert.h"
 #include "view_double.h"
 
 TEST(Bitmap, RowsTopToBottomAndCopiesCarryTheAlphaPlane) {

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <random>
 
-#include "base/ieexception.h"
-#include "base/rounding.h"
-#include "effects/effect.h"
-#include "processing/canvas.h"
-#include "processing/imageproc.h"
-#include "processing/parallel.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/rounding.h"
+#include "engine/effects/effect.h"
+#include "engine/processing/canvas.h"
+#include "engine/processing/imageproc.h"
+#include "engine/processing/parallel.h"
 
 namespace {
 

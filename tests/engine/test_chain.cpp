@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "base/ieexception.h"
-#include "effects/effectslist.h"
+#include "engine/base/ieexception.h"
+#include "engine/effects/effectslist.h"
 #include "view_double.h"
 
 namespace {

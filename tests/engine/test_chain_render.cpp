@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "processing/parallel.h"
+#include "engine/processing/parallel.h"
 #include "typical_chain.h"
 #include "view_double.h"
 

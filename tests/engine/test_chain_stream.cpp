@@ -3,9 +3,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "base/ieexception.h"
-#include "base/stream.h"
-#include "effects/effectslist.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/stream.h"
+#include "engine/effects/effectslist.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <functional>
 
-#include "base/rounding.h"
+#include "engine/base/rounding.h"
 #include "colour_fixtures.h"
-#include "effects/effect.h"
-#include "processing/color.h"
-#include "processing/colorspace.h"
-#include "processing/imageproc.h"
+#include "engine/effects/effect.h"
+#include "engine/processing/color.h"
+#include "engine/processing/colorspace.h"
+#include "engine/processing/imageproc.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <random>
 
-#include "base/ieexception.h"
-#include "base/rounding.h"
-#include "effects/effect.h"
-#include "processing/curves.h"
-#include "processing/imageproc.h"
-#include "processing/levels.h"
-#include "processing/parallel.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/rounding.h"
+#include "engine/effects/effect.h"
+#include "engine/processing/curves.h"
+#include "engine/processing/imageproc.h"
+#include "engine/processing/levels.h"
+#include "engine/processing/parallel.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "base/ieexception.h"
-#include "effects/effect.h"
+#include "engine/base/ieexception.h"
+#include "engine/effects/effect.h"
 
 TEST(EffectRecord, NewRecordIsEnabledKindOneWithNeutralTextForm) {
     TIEImageEffect e;

@@ -8,13 +8,13 @@
 #include <set>
 #include <mutex>
 
-#include "effects/effectslist.h"
-#include "export/exportbatch.h"
-#include "export/exportphoto.h"
-#include "imageio/imageio.h"
-#include "photo/photokey.h"
-#include "photo/sidecarstore.h"
-#include "processing/resample_filters.h"
+#include "engine/effects/effectslist.h"
+#include "engine/export/exportbatch.h"
+#include "engine/export/exportphoto.h"
+#include "engine/imageio/imageio.h"
+#include "engine/photo/photokey.h"
+#include "engine/photo/sidecarstore.h"
+#include "engine/processing/resample_filters.h"
 #include "view_double.h"
 
 namespace fs = std::filesystem;

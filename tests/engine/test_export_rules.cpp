@@ -4,9 +4,9 @@
 #include <fstream>
 #include <set>
 
-#include "export/backup.h"
-#include "export/naming.h"
-#include "export/overwrite.h"
+#include "engine/export/backup.h"
+#include "engine/export/naming.h"
+#include "engine/export/overwrite.h"
 
 namespace fs = std::filesystem;
 

@@ -5,12 +5,12 @@
 #include <functional>
 #include <vector>
 
-#include "base/rounding.h"
-#include "effects/effect.h"
+#include "engine/base/rounding.h"
+#include "engine/effects/effect.h"
 #include "geometry_fixtures.h"
-#include "processing/geometry_flip_rotate.h"
-#include "processing/imageproc.h"
-#include "processing/parallel.h"
+#include "engine/processing/geometry_flip_rotate.h"
+#include "engine/processing/imageproc.h"
+#include "engine/processing/parallel.h"
 
 namespace {
 

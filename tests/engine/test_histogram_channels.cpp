@@ -4,10 +4,10 @@
 #include <cmath>
 #include <random>
 
-#include "processing/channels.h"
-#include "processing/colorspace.h"
-#include "processing/histogram.h"
-#include "processing/parallel.h"
+#include "engine/processing/channels.h"
+#include "engine/processing/colorspace.h"
+#include "engine/processing/histogram.h"
+#include "engine/processing/parallel.h"
 
 namespace {
 

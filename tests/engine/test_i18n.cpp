@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "i18n/textformat.h"
-#include "i18n/translation.h"
+#include "engine/i18n/textformat.h"
+#include "engine/i18n/translation.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "imageio/imageinfo.h"
-#include "imageio/imageio.h"
+#include "engine/imageio/imageinfo.h"
+#include "engine/imageio/imageio.h"
 
 TEST(ImageInfo, FileSizeRule) {
     struct Case { uint64_t bytes; const char* text; };

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/ieexception.h"
-#include "imageio/imageio.h"
-#include "processing/parallel.h"
-#include "processing/resample_filters.h"
+#include "engine/base/ieexception.h"
+#include "engine/imageio/imageio.h"
+#include "engine/processing/parallel.h"
+#include "engine/processing/resample_filters.h"
 
 namespace {
 

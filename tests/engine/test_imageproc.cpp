@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "base/ieexception.h"
-#include "effects/effectslist.h"
-#include "processing/imageproc.h"
+#include "engine/base/ieexception.h"
+#include "engine/effects/effectslist.h"
+#include "engine/processing/imageproc.h"
 #include "view_double.h"
 
 TEST(Dispatcher, ListReportsProgressPerRecordAndSkipsDisabledOnes) {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "base/ieexception.h"
-#include "base/stream.h"
-#include "imageio/ioparams.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/stream.h"
+#include "engine/imageio/ioparams.h"
 
 namespace {
 

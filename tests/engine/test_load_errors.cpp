@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "imageio/imageio.h"
+#include "engine/imageio/imageio.h"
 
 namespace fs = std::filesystem;
 

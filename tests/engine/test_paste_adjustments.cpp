@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/stream.h"
-#include "effects/effectslist.h"
-#include "photo/pasteadjustments.h"
-#include "photo/photokey.h"
-#include "photo/sidecarstore.h"
+#include "engine/base/stream.h"
+#include "engine/effects/effectslist.h"
+#include "engine/photo/pasteadjustments.h"
+#include "engine/photo/photokey.h"
+#include "engine/photo/sidecarstore.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "photo/photokey.h"
+#include "engine/photo/photokey.h"
 
 namespace fs = std::filesystem;
 

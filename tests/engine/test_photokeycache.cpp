@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "photo/photokey.h"
-#include "photo/photokeycache.h"
+#include "engine/photo/photokey.h"
+#include "engine/photo/photokeycache.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "imageio/imageio.h"
+#include "engine/imageio/imageio.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "base/ieexception.h"
-#include "effects/effectslist.h"
-#include "imageio/imageio.h"
-#include "photo/rawreload.h"
+#include "engine/base/ieexception.h"
+#include "engine/effects/effectslist.h"
+#include "engine/imageio/imageio.h"
+#include "engine/photo/rawreload.h"
 
 TEST(RawReload, NewDecodeBecomesTheOriginalAndTheChainStays) {
     const std::string file = testing::TempDir() + "reload.png";

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "processing/parallel.h"
-#include "processing/resample_filters.h"
+#include "engine/processing/parallel.h"
+#include "engine/processing/resample_filters.h"
 
 namespace {
 

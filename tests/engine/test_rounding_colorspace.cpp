@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "base/rounding.h"
-#include "processing/colorspace.h"
+#include "engine/base/rounding.h"
+#include "engine/processing/colorspace.h"
 
 TEST(Rounding, HalvesGoToEvenTruncGoesTowardZero) {
     struct Case { double x; int64_t round, trunc; };

@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/atomicfile.h"
-#include "base/ieexception.h"
-#include "base/stream.h"
-#include "effects/effectslist.h"
-#include "imageio/imageio.h"
-#include "photo/photokey.h"
-#include "photo/sidecarstore.h"
+#include "engine/base/atomicfile.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/stream.h"
+#include "engine/effects/effectslist.h"
+#include "engine/imageio/imageio.h"
+#include "engine/photo/photokey.h"
+#include "engine/photo/sidecarstore.h"
 #include "view_double.h"
 
 namespace fs = std::filesystem;

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <functional>
 
-#include "base/ieexception.h"
-#include "base/rounding.h"
+#include "engine/base/ieexception.h"
+#include "engine/base/rounding.h"
 #include "colour_fixtures.h"
-#include "effects/effect.h"
-#include "processing/colorspace.h"
-#include "processing/imageproc.h"
-#include "processing/color.h"
-#include "processing/tone.h"
-#include "processing/vectorisa.h"
+#include "engine/effects/effect.h"
+#include "engine/processing/colorspace.h"
+#include "engine/processing/imageproc.h"
+#include "engine/processing/color.h"
+#include "engine/processing/tone.h"
+#include "engine/processing/vectorisa.h"
 
 namespace {
 

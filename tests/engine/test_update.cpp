@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "update/versionpage.h"
+#include "engine/update/versionpage.h"
 
 TEST(VersionPage, OffersAndRefusals) {
     const std::string changes = "First fix\r\n\r\nSecond fix\n\n";

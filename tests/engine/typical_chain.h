@@ -1,8 +1,8 @@
 #pragma once
 // A twelve-slot chain with typical values in every slot the panel edits, as a
 // photographer's finished adjustment would hold them.
-#include "effects/programslots.h"
-#include "processing/curves.h"
+#include "engine/effects/programslots.h"
+#include "engine/processing/curves.h"
 
 inline void FillTypicalChain(TIEImageEffectsList& chain, bool withEnhancement) {
     PrepareEffectsChain(chain);

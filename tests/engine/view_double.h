@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "effects/effectslist.h"
-#include "processing/bitmapview.h"
+#include "engine/effects/effectslist.h"
+#include "engine/processing/bitmapview.h"
 
 class TestView : public TIEBitmapView {
 public:

@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/resources.h"
-#include "app/startup.h"
-#include "app/style.h"
-#include "i18n/messages.h"
+#include "gui/app/resources.h"
+#include "gui/app/startup.h"
+#include "gui/app/style.h"
+#include "gui/i18n/messages.h"
 
 // Records every message box instead of showing it, answering with `answer`.
 struct TMessageLog {

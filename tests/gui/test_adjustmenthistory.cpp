@@ -5,19 +5,19 @@
 #include <QSlider>
 #include <QSplitter>
 
-#include "app/folders.h"
-#include "app/mainform.h"
-#include "effects/effectslist.h"
-#include "effects/programslots.h"
+#include "gui/app/folders.h"
+#include "gui/app/mainform.h"
+#include "engine/effects/effectslist.h"
+#include "engine/effects/programslots.h"
 #include "guitest.h"
 #include "photofolder.h"
-#include "panel/adjustmentpanel.h"
-#include "photo/adjustmenthistory.h"
-#include "photo/openphoto.h"
-#include "photo/photokey.h"
-#include "widgets/foldertree.h"
-#include "widgets/imageview.h"
-#include "widgets/thumbnailstrip.h"
+#include "gui/panel/adjustmentpanel.h"
+#include "gui/photo/adjustmenthistory.h"
+#include "gui/photo/openphoto.h"
+#include "engine/photo/photokey.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 

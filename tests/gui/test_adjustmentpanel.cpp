@@ -14,14 +14,14 @@
 #include <QToolButton>
 #include <functional>
 
-#include "app/mainform.h"
-#include "effects/effectslist.h"
-#include "effects/programslots.h"
+#include "gui/app/mainform.h"
+#include "engine/effects/effectslist.h"
+#include "engine/effects/programslots.h"
 #include "guitest.h"
-#include "panel/adjustmentpanel.h"
-#include "widgets/curveeditor.h"
-#include "widgets/imageview.h"
-#include "widgets/rulerbox.h"
+#include "gui/panel/adjustmentpanel.h"
+#include "gui/widgets/curveeditor.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/rulerbox.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
-#include "app/folders.h"
-#include "app/mainform.h"
+#include "gui/app/folders.h"
+#include "gui/app/mainform.h"
 #include "guitest.h"
-#include "panel/adjustmentpanel.h"
-#include "photo/openphoto.h"
-#include "widgets/foldertree.h"
-#include "widgets/imageview.h"
-#include "widgets/thumbnailstrip.h"
+#include "gui/panel/adjustmentpanel.h"
+#include "gui/photo/openphoto.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 

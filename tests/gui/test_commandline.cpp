@@ -6,15 +6,15 @@
 #include <QUrl>
 #include <sstream>
 
-#include "app/commandline.h"
-#include "app/folders.h"
-#include "app/mainform.h"
-#include "app/startup.h"
+#include "gui/app/commandline.h"
+#include "gui/app/folders.h"
+#include "gui/app/mainform.h"
+#include "gui/app/startup.h"
 #include "guitest.h"
-#include "imageio/readableformats.h"
-#include "widgets/foldertree.h"
-#include "widgets/imageview.h"
-#include "widgets/thumbnailstrip.h"
+#include "engine/imageio/readableformats.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 class TestCommandLine : public QObject {
     Q_OBJECT

@@ -2,7 +2,7 @@
 #include <QtTest>
 #include <stdexcept>
 
-#include "app/debounce.h"
+#include "gui/app/debounce.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "export/folderformatdialog.h"
-#include "export/inputquery.h"
+#include "gui/export/folderformatdialog.h"
+#include "gui/export/inputquery.h"
 #include "guitest.h"
-#include "widgets/foldertree.h"
+#include "gui/widgets/foldertree.h"
 
 class TestExportDialog : public QObject {
     Q_OBJECT

@@ -14,19 +14,19 @@
 #include <QStandardPaths>
 #include <QToolButton>
 
-#include "app/folders.h"
-#include "app/mainform.h"
-#include "base/stream.h"
-#include "effects/effectslist.h"
-#include "export/adjustmentsbackup.h"
-#include "export/exportmarked.h"
-#include "export/folderformatdialog.h"
+#include "gui/app/folders.h"
+#include "gui/app/mainform.h"
+#include "engine/base/stream.h"
+#include "engine/effects/effectslist.h"
+#include "gui/export/adjustmentsbackup.h"
+#include "gui/export/exportmarked.h"
+#include "gui/export/folderformatdialog.h"
 #include "guitest.h"
-#include "photo/photokey.h"
-#include "photo/sidecarstore.h"
-#include "widgets/foldertree.h"
-#include "widgets/imageview.h"
-#include "widgets/thumbnailstrip.h"
+#include "engine/photo/photokey.h"
+#include "engine/photo/sidecarstore.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 

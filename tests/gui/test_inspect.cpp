@@ -4,19 +4,19 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "app/mainform.h"
+#include "gui/app/mainform.h"
 #include "guitest.h"
-#include "i18n/translation.h"
-#include "imageio/imageinfo.h"
-#include "imageio/imageio.h"
-#include "inspect/formimageinfo.h"
-#include "inspect/formrgbchannels.h"
-#include "inspect/frmhistogram.h"
-#include "processing/channels.h"
-#include "widgets/foldertree.h"
-#include "widgets/imageview.h"
-#include "widgets/radiogroup.h"
-#include "widgets/thumbnailstrip.h"
+#include "engine/i18n/translation.h"
+#include "engine/imageio/imageinfo.h"
+#include "engine/imageio/imageio.h"
+#include "gui/inspect/formimageinfo.h"
+#include "gui/inspect/formrgbchannels.h"
+#include "gui/inspect/frmhistogram.h"
+#include "engine/processing/channels.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/radiogroup.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The language menu, the translated main window and the translated message boxes,
 // with the program's own translation file.
-#include "app/folders.h"
-#include "app/mainform.h"
-#include "panel/adjustmentpanel.h"
+#include "gui/app/folders.h"
+#include "gui/app/mainform.h"
+#include "gui/panel/adjustmentpanel.h"
 #include "guitest.h"
-#include "i18n/translation.h"
-#include "widgets/categorypanel.h"
+#include "engine/i18n/translation.h"
+#include "gui/widgets/categorypanel.h"
 
 class TestLanguages : public QObject {
     Q_OBJECT

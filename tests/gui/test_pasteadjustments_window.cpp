@@ -6,22 +6,22 @@
 #include <QImage>
 #include <QTimer>
 
-#include "app/folders.h"
-#include "app/mainform.h"
-#include "effects/effectslist.h"
-#include "effects/programslots.h"
+#include "gui/app/folders.h"
+#include "gui/app/mainform.h"
+#include "engine/effects/effectslist.h"
+#include "engine/effects/programslots.h"
 #include "guitest.h"
 #include "photofolder.h"
-#include "panel/adjustmentpanel.h"
-#include "panel/pastedialog.h"
-#include "photo/adjustmentclipboard.h"
-#include "photo/openphoto.h"
-#include "photo/pasteadjustments.h"
-#include "photo/photokey.h"
-#include "photo/sidecarstore.h"
-#include "widgets/foldertree.h"
-#include "widgets/imageview.h"
-#include "widgets/thumbnailstrip.h"
+#include "gui/panel/adjustmentpanel.h"
+#include "gui/panel/pastedialog.h"
+#include "gui/photo/adjustmentclipboard.h"
+#include "gui/photo/openphoto.h"
+#include "engine/photo/pasteadjustments.h"
+#include "engine/photo/photokey.h"
+#include "engine/photo/sidecarstore.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 

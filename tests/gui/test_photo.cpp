@@ -8,22 +8,22 @@
 #include <QSignalSpy>
 #include <QSplitter>
 
-#include "app/folders.h"
-#include "app/mainform.h"
-#include "app/titlestrip.h"
-#include "effects/effectslist.h"
-#include "effects/programslots.h"
+#include "gui/app/folders.h"
+#include "gui/app/mainform.h"
+#include "gui/app/titlestrip.h"
+#include "engine/effects/effectslist.h"
+#include "engine/effects/programslots.h"
 #include "guitest.h"
 #include "photofolder.h"
-#include "imageio/imageio.h"
-#include "panel/adjustmentpanel.h"
-#include "panel/rawpanel.h"
-#include "photo/openphoto.h"
-#include "photo/photokey.h"
-#include "widgets/categorypanel.h"
-#include "widgets/foldertree.h"
-#include "widgets/imageview.h"
-#include "widgets/thumbnailstrip.h"
+#include "engine/imageio/imageio.h"
+#include "gui/panel/adjustmentpanel.h"
+#include "gui/panel/rawpanel.h"
+#include "gui/photo/openphoto.h"
+#include "engine/photo/photokey.h"
+#include "gui/widgets/categorypanel.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <QSignalSpy>
 
 #include "guitest.h"
-#include "imageio/ioparams.h"
-#include "panel/rawpanel.h"
-#include "widgets/categorypanel.h"
+#include "engine/imageio/ioparams.h"
+#include "gui/panel/rawpanel.h"
+#include "gui/widgets/categorypanel.h"
 
 class TestRAWPanel : public QObject {
     Q_OBJECT

@@ -1,10 +1,10 @@
 // Start-up folder rules and the settings round trip.
 #include <QSettings>
 
-#include "app/folders.h"
-#include "app/mainform.h"
+#include "gui/app/folders.h"
+#include "gui/app/mainform.h"
 #include "guitest.h"
-#include "i18n/translation.h"
+#include "engine/i18n/translation.h"
 
 class TestStartupSettings : public QObject {
     Q_OBJECT

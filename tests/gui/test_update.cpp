@@ -6,10 +6,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "app/mainform.h"
+#include "gui/app/mainform.h"
 #include "guitest.h"
-#include "i18n/translation.h"
-#include "update/newversion.h"
+#include "engine/i18n/translation.h"
+#include "gui/update/newversion.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <QSettings>
 #include <QWheelEvent>
 
-#include "app/folders.h"
-#include "app/mainform.h"
-#include "panel/adjustmentpanel.h"
-#include "app/titlestrip.h"
-#include "photo/openphoto.h"
+#include "gui/app/folders.h"
+#include "gui/app/mainform.h"
+#include "gui/panel/adjustmentpanel.h"
+#include "gui/app/titlestrip.h"
+#include "gui/photo/openphoto.h"
 #include "guitest.h"
-#include "widgets/categorypanel.h"
-#include "widgets/foldertree.h"
-#include "widgets/imageview.h"
-#include "widgets/thumbnailstrip.h"
+#include "gui/widgets/categorypanel.h"
+#include "gui/widgets/foldertree.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 class TestViewCommands : public QObject {
     Q_OBJECT

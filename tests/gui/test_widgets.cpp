@@ -2,12 +2,12 @@
 #include <QSignalSpy>
 
 #include "guitest.h"
-#include "photo/photokey.h"
-#include "processing/bitmapview.h"
-#include "widgets/curveeditor.h"
-#include "widgets/imageview.h"
-#include "widgets/rulerbox.h"
-#include "widgets/thumbnailstrip.h"
+#include "engine/photo/photokey.h"
+#include "engine/processing/bitmapview.h"
+#include "gui/widgets/curveeditor.h"
+#include "gui/widgets/imageview.h"
+#include "gui/widgets/rulerbox.h"
+#include "gui/widgets/thumbnailstrip.h"
 
 class TestWidgets : public QObject {
     Q_OBJECT
