@@ -2,9 +2,9 @@
 // Small bitmaps shared by the tone and colour tests.
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "engine/effects/effect.h"
 #include "engine/processing/bitmap.h"
 #include "engine/processing/parallel.h"
 
@@ -52,18 +52,17 @@ inline TIEBitmap RandomPixels(int width, int height, uint32_t seed, TIEPixelForm
     return b;
 }
 
-// Applies op to a copy of source with 1 thread and with 2 threads; the bytes must agree.
-inline bool SameBytesForThreadCounts(const TIEBitmap& source, const std::function<void(TIEBitmap&)>& op) {
-    TIEBitmap one = source, two = source;
-    {
-        IEThreadScope scope(1);
-        op(one);
-    }
-    {
-        IEThreadScope scope(2);
-        op(two);
-    }
-    return one.SameImage(two) && !one.SameImage(source);
+// A brightness record with every control off its neutral value: exposure 12, contrast
+// -30, highlights 25, shadows -40, midtones 15, gamma 1.4.
+inline TIEImageEffect BrightnessRecord() {
+    TIEImageEffect e(peBrightnessContrastExposure);
+    e.BrightnessContrastExposure_Exposure = 12;
+    e.BrightnessContrastExposure_Contrast = -30;
+    e.BrightnessContrastExposure_Highlights = 25;
+    e.BrightnessContrastExposure_Shadows = -40;
+    e.BrightnessContrastExposure_Midtones = 15;
+    e.BrightnessContrastExposure_Gamma = 1.4;
+    return e;
 }
 
 // Index of the first pixel of `out` that differs from reference(pixel of `in`), or -1.

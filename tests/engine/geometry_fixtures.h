@@ -34,3 +34,15 @@ inline TIEBitmap SmoothPhoto(int w, int h) {
         }
     return b;
 }
+
+// Bright, nearly neutral pixels sprinkled over a random image so the statistics have
+// something to find.
+inline TIEBitmap MixedPhoto(int w, int h, uint32_t seed) {
+    TIEBitmap b = RandomBitmap(w, h, ie24RGB, seed);
+    for (int i = 0; i < w * h; i += 3) {
+        TRGB& p = b.Pixel24(i % w, i / w);
+        const uint8_t base = uint8_t(200 + p.r % 40);
+        p = TRGB{uint8_t(base - p.g % 12), uint8_t(base - p.b % 9), base};
+    }
+    return b;
+}

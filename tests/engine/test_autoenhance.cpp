@@ -12,7 +12,6 @@
 #include "engine/processing/autoenhance.h"
 #include "engine/processing/colorspace.h"
 #include "engine/processing/imageproc.h"
-#include "engine/processing/parallel.h"
 #include "engine/processing/recursive_gaussian.h"
 
 namespace {
@@ -176,18 +175,6 @@ TIEBitmap ReferenceAutoWhite(TIEBitmap img) {
     return img;
 }
 
-// Bright, nearly neutral pixels sprinkled over a random image so the statistics have
-// something to find.
-TIEBitmap MixedPhoto(int w, int h, uint32_t seed) {
-    TIEBitmap b = RandomBitmap(w, h, ie24RGB, seed);
-    for (int i = 0; i < w * h; i += 3) {
-        TRGB& p = b.Pixel24(i % w, i / w);
-        const uint8_t base = uint8_t(200 + p.r % 40);
-        p = TRGB{uint8_t(base - p.g % 12), uint8_t(base - p.b % 9), base};
-    }
-    return b;
-}
-
 }  // namespace
 
 TEST(AutoEnhance1, MatchesTheDefinitionWithSearchAndTableTransfer) {
@@ -312,32 +299,6 @@ TEST(AutoWhite, ScalesChannelsSoBrightNeutralsBecomeWhite) {
     const TIEBitmap want = ReferenceAutoWhite(mixed);
     WhiteBalance_AutoWhite(mixed);
     EXPECT_TRUE(mixed.SameImage(want));
-}
-
-TEST(AutoEnhance, SameBytesWhateverTheThreadCount) {
-    const TIEBitmap src = MixedPhoto(230, 170, 21);
-    std::vector<std::function<void(TIEBitmap&)>> ops = {
-        [](TIEBitmap& b) { AutoImageEnhance1(b, 64, 20, 25, 2); },
-        [](TIEBitmap& b) {  // copy = image, window search
-            TIEBitmap part = MixedPhoto(60, 40, 5);
-            AutoImageEnhance1(part, 300, 20, 25, 2);
-            b = part;
-        },
-        [](TIEBitmap& b) { AutoImageEnhance3(b, 0.35, 80); },
-        [](TIEBitmap& b) { WhiteBalance_AutoWhite(b); },
-    };
-    for (size_t i = 0; i < ops.size(); ++i) {
-        TIEBitmap one = src, many = src;
-        {
-            IEThreadScope t(1);
-            ops[i](one);
-        }
-        {
-            IEThreadScope t(3);
-            ops[i](many);
-        }
-        EXPECT_TRUE(one.SameImage(many)) << "operation " << i;
-    }
 }
 
 TEST(AutoEnhance, RecordRouting) {

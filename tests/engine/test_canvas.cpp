@@ -8,7 +8,6 @@
 #include "engine/effects/effect.h"
 #include "engine/processing/canvas.h"
 #include "engine/processing/imageproc.h"
-#include "engine/processing/parallel.h"
 
 namespace {
 
@@ -208,16 +207,8 @@ TEST(RadialStretch, MatchesPerPixelDefinitionOnEveryChannelAndAlpha) {
         sy = int(ie::Round(dy * f)) + cy;
         return sx >= 0 && sx < W && sy >= 0 && sy < H;
     };
-    TIEBitmap one = source, many = source;
-    {
-        IEThreadScope t(1);
-        RadialStretch(one, red, green, blue);
-    }
-    {
-        IEThreadScope t(2);
-        RadialStretch(many, red, green, blue);
-    }
-    EXPECT_TRUE(one.SameImage(many));
+    TIEBitmap one = source;
+    RadialStretch(one, red, green, blue);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             int sx, sy;

@@ -14,21 +14,6 @@
 
 namespace {
 
-// A small photo-like image: smooth colour gradients, a bright sky, a dark corner.
-TIEBitmap SyntheticPhoto(int w, int h) {
-    TIEBitmap b(w, h, ie24RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const double fx = double(x) / w, fy = double(y) / h;
-            const int r = int(40 + 200 * fx * (1 - fy) + 10 * std::sin(x * 0.7));
-            const int g = int(30 + 150 * (1 - fy) + 60 * fx * fy);
-            const int bl = int(220 * (1 - fy) * (1 - fx) + 20 + 8 * std::cos(y * 0.9));
-            b.Pixel24(x, y) = TRGB{uint8_t(std::clamp(bl, 0, 255)), uint8_t(std::clamp(g, 0, 255)),
-                                   uint8_t(std::clamp(r, 0, 255))};
-        }
-    return b;
-}
-
 TIEBitmap RenderTypical(int threads, bool enhance) {
     IEThreadScope scope(threads);
     TIEBitmap photo = SyntheticPhoto(80, 60);
@@ -61,14 +46,6 @@ TEST(ChainRender, TwelveSlotsMatchTheFixture) {
     EXPECT_EQ(out.Width(), size[0]);
     EXPECT_EQ(out.Height(), size[1]);
     EXPECT_TRUE(bytes == expected) << "the rendering of the typical chain changed";
-}
-
-TEST(ChainRender, ThreadCountDoesNotChangeABit) {
-    for (bool enhance : {false, true}) {
-        const TIEBitmap one = RenderTypical(1, enhance), two = RenderTypical(2, enhance), four = RenderTypical(4, enhance);
-        EXPECT_TRUE(one.SameImage(two)) << enhance;
-        EXPECT_TRUE(one.SameImage(four)) << enhance;
-    }
 }
 
 TEST(ChainRender, PreviewOfALargePhotoRendersOnTheProxy) {

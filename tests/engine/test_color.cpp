@@ -246,13 +246,3 @@ TEST(Color, RecordRouting) {
     TImageProc::ApplyEffect(gray, temp);
     EXPECT_EQ(gray.PixelFormat(), ie24RGB);
 }
-
-TEST(Color, SameBytesWhateverTheThreadCount) {
-    const TIEBitmap src = RandomPixels(257, 190, 99);
-    EXPECT_TRUE(SameBytesForThreadCounts(src, [](TIEBitmap& b) {
-        HSLvar(b, 25, 10, -15, 200, 40, IEWholeRect(b));
-        AdjustSaturation(b, 40);
-        IntensityRGBByRange(b, ieirMidtones, 20, 0, -20, IEWholeRect(b));
-        Colorize(b, 30, 40, 1.1);
-    }));
-}

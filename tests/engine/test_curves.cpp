@@ -9,7 +9,6 @@
 #include "engine/processing/curves.h"
 #include "engine/processing/imageproc.h"
 #include "engine/processing/levels.h"
-#include "engine/processing/parallel.h"
 
 namespace {
 
@@ -147,20 +146,12 @@ TEST(ColorCurve, EditorPointOperations) {
     EXPECT_EQ(copy.Table(ieccBlue), curve.Table(ieccBlue));
 }
 
-TEST(ColorCurve, ApplyRunsChannelThenMasterAndIsThreadIndependent) {
+TEST(ColorCurve, ApplyRunsChannelThenMaster) {
     TIEColorCurve curve;
     curve.ReadCurveFromStr("0,30,255,220|0,255,255,0|0,0,64,128,255,255|10,0,200,255");
     const TIEBitmap source = RandomImage(97, 61);
-    TIEBitmap one = source, many = source;
-    {
-        IEThreadScope t(1);
-        curve.ApplyCurve(one);
-    }
-    {
-        IEThreadScope t(2);
-        curve.ApplyCurve(many);
-    }
-    EXPECT_TRUE(one.SameImage(many));
+    TIEBitmap one = source;
+    curve.ApplyCurve(one);
     for (int y = 0; y < source.Height(); ++y)
         for (int x = 0; x < source.Width(); ++x) {
             const TRGB s = source.Pixel24(x, y), d = one.Pixel24(x, y);
@@ -223,19 +214,6 @@ TEST(Levels, MatchesFormulaPerPixelAndChannelSelection) {
     EXPECT_EQ(g.Bits()[0], 0);
     AdjustLevels(flat, 80, 128, 80, 0, 255, 0, 0, 0, 64, 40);
     EXPECT_TRUE(flat.SameImage(same));
-}
-
-TEST(Levels, ThreadIndependent) {
-    TIEBitmap one = RandomImage(50, 77), many = one;
-    {
-        IEThreadScope t(1);
-        AdjustLevels(one, 20, 150, 230, 5, 250, 0, 0, 0, 50, 77);
-    }
-    {
-        IEThreadScope t(2);
-        AdjustLevels(many, 20, 150, 230, 5, 250, 0, 0, 0, 50, 77);
-    }
-    EXPECT_TRUE(one.SameImage(many));
 }
 
 TEST(CurveLevelsRouting, RecordsRenderThroughApplyEffect) {

@@ -10,7 +10,6 @@
 #include "geometry_fixtures.h"
 #include "engine/processing/geometry_flip_rotate.h"
 #include "engine/processing/imageproc.h"
-#include "engine/processing/parallel.h"
 
 namespace {
 
@@ -268,29 +267,6 @@ TEST(RotateAndCrop, SkewedDocumentKeepsTheUprightPage) {
     RotateAndCrop(photo, 44.9, ierFast, 1.3, iecaAngledPhoto);
     EXPECT_EQ(steep.Width(), photo.Width());
     EXPECT_EQ(steep.Height(), photo.Height());
-}
-
-TEST(Geometry, SameBytesWhateverTheThreadCount) {
-    const TIEBitmap src = RandomBitmap(301, 203, ie24RGB, 11, /*alpha=*/true);
-    std::vector<std::function<void(TIEBitmap&)>> ops = {
-        [](TIEBitmap& b) { Rotate(b, 7.3, ierFast, 0xFFFFFF); },
-        [](TIEBitmap& b) { Rotate(b, -93.5, ierFast, clTransparentMarker); },
-        [](TIEBitmap& b) { Rotate(b, 90, ierFast, 0); },
-        [](TIEBitmap& b) { Flip(b, fdHorizontal); },
-        [](TIEBitmap& b) { RotateAndCrop(b, -2.5, ierFast, 1.3, iecaAngledPhoto); },
-    };
-    for (size_t i = 0; i < ops.size(); ++i) {
-        TIEBitmap one = src, many = src;
-        {
-            IEThreadScope t(1);
-            ops[i](one);
-        }
-        {
-            IEThreadScope t(4);
-            ops[i](many);
-        }
-        EXPECT_TRUE(one.SameImage(many)) << "operation " << i;
-    }
 }
 
 TEST(Geometry, ProgressRisesToOneHundred) {

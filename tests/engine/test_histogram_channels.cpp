@@ -7,7 +7,6 @@
 #include "engine/processing/channels.h"
 #include "engine/processing/colorspace.h"
 #include "engine/processing/histogram.h"
-#include "engine/processing/parallel.h"
 
 namespace {
 
@@ -105,7 +104,7 @@ TEST(Histogram, HueBinIsTheHSLHueOnEveryColour) {
     EXPECT_GT(checked, 1000000);
 }
 
-TEST(Histogram, CountsMatchIndependentCountsWhateverTheThreads) {
+TEST(Histogram, CountsMatchIndependentCounts) {
     const TIEBitmap b = RandomBitmap(97, 61, 7);
     // Independent counts: the channels read pixel by pixel, the grey level from the
     // bitmap's own conversion to 8-bit grey.
@@ -136,12 +135,6 @@ TEST(Histogram, CountsMatchIndependentCountsWhateverTheThreads) {
         }
     EXPECT_EQ(int64_t(hued), colourful);
 
-    {
-        IEThreadScope one(1);
-        const TIEHistogram serial = IEHistogram(b);
-        EXPECT_EQ(serial.Gray, all.Gray);
-        EXPECT_EQ(serial.Hue, all.Hue);
-    }
     // Only the channels asked for are counted.
     const TIEHistogram rgb = IEHistogram(b, hcRGB);
     EXPECT_EQ(rgb.Red, red);

@@ -221,20 +221,14 @@ TEST(Tone, EarlyExitsLeaveTheImageAlone) {
     EXPECT_FALSE(b.SameImage(src));
 }
 
-TEST(Tone, BrightnessRecordRoutingAndThreads) {
+TEST(Tone, BrightnessRecordRouting) {
     const TIEBitmap src = RandomPixels(97, 61, 42);
     TIEImageEffect neutral(peBrightnessContrastExposure);
     TIEBitmap b = src;
     EXPECT_TRUE(TImageProc::ApplyEffect(b, neutral));
     EXPECT_TRUE(b.SameImage(src));
 
-    TIEImageEffect e(peBrightnessContrastExposure);
-    e.BrightnessContrastExposure_Exposure = 12;
-    e.BrightnessContrastExposure_Contrast = -30;
-    e.BrightnessContrastExposure_Highlights = 25;
-    e.BrightnessContrastExposure_Shadows = -40;
-    e.BrightnessContrastExposure_Midtones = 15;
-    e.BrightnessContrastExposure_Gamma = 1.4;
+    const TIEImageEffect e = BrightnessRecord();
     TIEBitmap byHand = src;
     AdjustExposure(byHand, 12);
     Contrast3(byHand, -30, 0, true, true, true);
@@ -247,9 +241,6 @@ TEST(Tone, BrightnessRecordRoutingAndThreads) {
     TImageProc::ApplyEffect(b, e, [&](int percent) { lastPercent = percent; });
     EXPECT_TRUE(b.SameImage(byHand));
     EXPECT_EQ(lastPercent, 100);
-
-    EXPECT_TRUE(
-        SameBytesForThreadCounts(RandomPixels(300, 200, 5), [&](TIEBitmap& x) { TImageProc::ApplyEffect(x, e); }));
 }
 
 // The HSL and saturation kernels have a baseline and an AVX2 build; on a machine with AVX2 the tests

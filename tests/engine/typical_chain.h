@@ -1,7 +1,11 @@
 #pragma once
 // A twelve-slot chain with typical values in every slot the panel edits, as a
-// photographer's finished adjustment would hold them.
+// photographer's finished adjustment would hold them, and a small photo to render it on.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/effects/programslots.h"
+#include "engine/processing/bitmap.h"
 #include "engine/processing/curves.h"
 
 inline void FillTypicalChain(TIEImageEffectsList& chain, bool withEnhancement) {
@@ -40,4 +44,19 @@ inline void FillTypicalChain(TIEImageEffectsList& chain, bool withEnhancement) {
     rotate.Rotate_Antialias = ierFast;
     TIEImageEffect& crop = chain.Items(slotCrop);
     crop.Crop_Left = 3, crop.Crop_Top = 2, crop.Crop_Right = 4, crop.Crop_Bottom = 1;
+}
+
+// A small photo-like image: smooth colour gradients, a bright sky, a dark corner.
+inline TIEBitmap SyntheticPhoto(int w, int h) {
+    TIEBitmap b(w, h, ie24RGB);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double fx = double(x) / w, fy = double(y) / h;
+            const int r = int(40 + 200 * fx * (1 - fy) + 10 * std::sin(x * 0.7));
+            const int g = int(30 + 150 * (1 - fy) + 60 * fx * fy);
+            const int bl = int(220 * (1 - fy) * (1 - fx) + 20 + 8 * std::cos(y * 0.9));
+            b.Pixel24(x, y) = TRGB{uint8_t(std::clamp(bl, 0, 255)), uint8_t(std::clamp(g, 0, 255)),
+                                   uint8_t(std::clamp(r, 0, 255))};
+        }
+    return b;
 }
