@@ -11,13 +11,10 @@
 #include "engine/effects/programslots.h"
 #include "guitest.h"
 #include "photofolder.h"
+#include "windowsteps.h"
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/photo/adjustmenthistory.h"
-#include "gui/photo/openphoto.h"
-#include "engine/photo/photokey.h"
-#include "gui/widgets/foldertree.h"
 #include "gui/widgets/imageview.h"
-#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 
@@ -46,21 +43,12 @@ class TestAdjustmentHistory : public QObject {
 
 private slots:
     void initTestCase() { LoadProgramTranslations(); }
-    void init() {
-        log.Install();
-        log.Clear();
-        QDir(SidecarFolder()).removeRecursively();
-    }
+    void init() { StartWithoutSidecars(log); }
 
     void DragTypeAndDefaultsAreThreeStepsUndoneAndRedone() {
         const QString dir = MakeFolder("history", 2);
         TMainForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.IEFolderTree1->SetFolder(dir);
-        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 2);
-        form.FolderThumbView1->SetSelectedIndex(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!form.Photo->IsOpening(), 30000);
+        ShowAndOpen(form, dir, 2);
         TAdjustmentHistory& history = *form.AdjustmentHistory;
         QVERIFY(!form.ActionUndo->isEnabled());
         const TLight opened{0, 0, false};
@@ -87,8 +75,7 @@ private slots:
         QTRY_COMPARE(history.Position(), size_t(2));
         const TLight afterTyping{dragged, 25, true};
         emit form.SplitterBottom->splitterMoved(300, 1);  // a save point writes the sidecar
-        const QString sidecar = SidecarFolder() + "/" +
-                                QString::fromStdString(GetFileMD5Hash((dir + "/p1.png").toStdString())) + ".zadi";
+        const QString sidecar = SidecarOf(dir + "/p1.png");
         QVERIFY(QFile::exists(sidecar));
 
         // Set Defaults writes six boxes: one step.
@@ -125,8 +112,7 @@ private slots:
         while (form.ActionUndo->isEnabled()) form.ActionUndo->trigger();
         CheckLight(form, opened);
         QVERIFY(QFile::exists(sidecar));
-        form.FolderThumbView1->SetSelectedIndex(1);
-        QTRY_VERIFY_WITH_TIMEOUT(!form.Photo->IsOpening(), 30000);
+        Select(form, 1);
         QVERIFY(!QFile::exists(sidecar));
         // The next photo starts a history of its own.
         QVERIFY(!form.ActionUndo->isEnabled());

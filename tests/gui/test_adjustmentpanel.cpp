@@ -18,6 +18,7 @@
 #include "engine/effects/effectslist.h"
 #include "engine/effects/programslots.h"
 #include "guitest.h"
+#include "windowsteps.h"
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/widgets/curveeditor.h"
 #include "gui/widgets/imageview.h"
@@ -326,8 +327,7 @@ private slots:
     void CropSelectionBecomesFullSizeMarginsAndEscLeavesTheSlotOff() {
         TOpenWindow w(6000, 4000);
         TMainForm& f = w.form;
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        Show(f);
         w.EnableTools();
         QCOMPARE(w.Shown().Width(), 1600);
         QCOMPARE(w.Shown().Height(), 1067);

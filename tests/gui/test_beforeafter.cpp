@@ -4,14 +4,11 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
-#include "gui/app/folders.h"
 #include "gui/app/mainform.h"
 #include "guitest.h"
+#include "windowsteps.h"
 #include "gui/panel/adjustmentpanel.h"
-#include "gui/photo/openphoto.h"
-#include "gui/widgets/foldertree.h"
 #include "gui/widgets/imageview.h"
-#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 
@@ -45,21 +42,12 @@ class TestBeforeAfter : public QObject {
 
 private slots:
     void initTestCase() { LoadProgramTranslations(); }
-    void init() {
-        log.Install();
-        log.Clear();
-        QDir(SidecarFolder()).removeRecursively();
-    }
+    void init() { StartWithoutSidecars(log); }
 
     void TheKeyAndTheToggleShowTheUnadjustedPixels() {
         const QString dir = MakePhoto();
         TMainForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.IEFolderTree1->SetFolder(dir);
-        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 1);
-        form.FolderThumbView1->SetSelectedIndex(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!form.Photo->IsOpening(), 30000);
+        ShowAndOpen(form, dir, 1);
         TImageView* view = form.NewImageView;
         QTRY_VERIFY(Near(Shown(view), kPhotoColor));
 

@@ -6,6 +6,7 @@
 
 #include "gui/app/mainform.h"
 #include "guitest.h"
+#include "windowsteps.h"
 #include "engine/i18n/translation.h"
 #include "engine/imageio/imageinfo.h"
 #include "engine/imageio/imageio.h"
@@ -94,8 +95,7 @@ private slots:
         TFormImageInfo form;
         QSignalSpy counted(&form, &TFormImageInfo::UniqueColorsCounted);
         form.SetPhoto(path, photo.params, photo.bitmap);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        Show(form);
         QVERIFY(counted.count() > 0 || counted.wait(10000));
 
         QCOMPARE(GridRows(form.StringGridGeneral), CliRows(path, "General"));
@@ -226,8 +226,7 @@ private slots:
         const TIEBitmap before = photo;
         TFormRGBChannels form;
         form.SetImage(photo);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        Show(form);
         // As made: RGB mode, all channels on, the full-colour copy.
         QVERIFY(form.rbRGBChannels->isChecked());
         QVERIFY(form.iev->IEBitmap().SameImage(photo));
@@ -287,10 +286,8 @@ private slots:
         QFile::remove(dir + "/exif_iptc.jpg");
         QVERIFY(QFile::copy(data + "/exif_iptc.jpg", dir + "/exif_iptc.jpg"));
         TMainForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.IEFolderTree1->SetFolder(dir);
-        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 1);
+        Show(form);
+        ShowFolder(form, dir, 1);
         form.FolderThumbView1->SetSelectedIndex(0);
         QTRY_VERIFY(!form.NewImageView->IEBitmap().IsEmpty());
 

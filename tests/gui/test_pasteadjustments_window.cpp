@@ -12,22 +12,17 @@
 #include "engine/effects/programslots.h"
 #include "guitest.h"
 #include "photofolder.h"
+#include "windowsteps.h"
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/panel/pastedialog.h"
 #include "gui/photo/adjustmentclipboard.h"
 #include "gui/photo/openphoto.h"
 #include "engine/photo/pasteadjustments.h"
-#include "engine/photo/photokey.h"
 #include "engine/photo/sidecarstore.h"
-#include "gui/widgets/foldertree.h"
 #include "gui/widgets/imageview.h"
 #include "gui/widgets/thumbnailstrip.h"
 
 namespace {
-
-QString SidecarOf(const QString& photo) {
-    return SidecarFolder() + "/" + QString::fromStdString(GetFileMD5Hash(photo.toStdString())) + ".zadi";
-}
 
 // The twelve slots of a photo as its sidecar holds them, in text form.
 QStringList StoredSlots(const QString& photo) {
@@ -44,15 +39,11 @@ class TestPasteAdjustmentsWindow : public QObject {
     Q_OBJECT
     TMessageLog log;
 
-    void Open(TMainForm& form, int index) {
-        form.FolderThumbView1->SetSelectedIndex(index);
-        QTRY_VERIFY_WITH_TIMEOUT(!form.Photo->IsOpening(), 30000);
-    }
     // Gives each photo adjustments of its own: a tint for all, and an exposure and a
     // crop for the first.
     void Adjust(TMainForm& form) {
         for (int i : {1, 2, 0}) {
-            Open(form, i);
+            Select(form, i);
             form.AdjustmentPanel->edtTemp->setText(QString::number(10 * (i + 1)));
         }
         form.AdjustmentPanel->edtExposure->setText("45");
@@ -73,24 +64,24 @@ class TestPasteAdjustmentsWindow : public QObject {
         QVERIFY(form.ActionPasteAdjustments->isEnabled());
     }
 
+    // The window on a folder of three photos, each adjusted, the first one's Light and
+    // Crop copied.
+    void ShowAdjustedAndCopied(TMainForm& form, const QString& dir) {
+        Show(form);
+        ShowFolder(form, dir, 3);
+        Adjust(form);
+        CopyLightAndCrop(form);
+    }
+
 private slots:
     void initTestCase() { LoadProgramTranslations(); }
-    void init() {
-        log.Install();
-        log.Clear();
-        QDir(SidecarFolder()).removeRecursively();
-    }
+    void init() { StartWithoutSidecars(log); }
 
     void LightAndCropReplaceTheSameSlotsOfTheMarkedPhotos() {
         const QString dir = MakeFolder("pastewindow", 3);
         const QString p1 = dir + "/p1.png", p2 = dir + "/p2.png", p3 = dir + "/p3.png";
         TMainForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.IEFolderTree1->SetFolder(dir);
-        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 3);
-        Adjust(form);
-        CopyLightAndCrop(form);
+        ShowAdjustedAndCopied(form, dir);
 
         const QStringList source = StoredSlots(p1), before2 = StoredSlots(p2), before3 = StoredSlots(p3);
         form.FolderThumbView1->SetChecked(1, true);
@@ -113,12 +104,7 @@ private slots:
         const QString dir = MakeFolder("pastefail", 3);
         const QString p1 = dir + "/p1.png", p2 = dir + "/p2.png", p3 = dir + "/p3.png";
         TMainForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.IEFolderTree1->SetFolder(dir);
-        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 3);
-        Adjust(form);
-        CopyLightAndCrop(form);
+        ShowAdjustedAndCopied(form, dir);
         // p3's adjustment sidecar cannot be replaced: a folder with a file in it stands there.
         QFile::remove(SidecarOf(p3));
         QVERIFY(QDir().mkpath(SidecarOf(p3)));
@@ -140,13 +126,8 @@ private slots:
     void TheOpenPhotoAsATargetShowsThePaste() {
         const QString dir = MakeFolder("pasteopen", 3);
         TMainForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.IEFolderTree1->SetFolder(dir);
-        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 3);
-        Adjust(form);
-        CopyLightAndCrop(form);
-        Open(form, 1);  // nothing marked: the selected, open photo is the target
+        ShowAdjustedAndCopied(form, dir);
+        Select(form, 1);  // nothing marked: the selected, open photo is the target
         form.AdjustmentPanel->edtTint->setText("-12");  // not yet saved
         form.ActionPasteAdjustments->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!form.Photo->IsOpening(), 30000);

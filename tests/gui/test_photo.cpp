@@ -15,6 +15,7 @@
 #include "engine/effects/programslots.h"
 #include "guitest.h"
 #include "photofolder.h"
+#include "windowsteps.h"
 #include "engine/imageio/imageio.h"
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/panel/rawpanel.h"
@@ -29,10 +30,6 @@ namespace {
 
 const QString kCR2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
 
-QString SidecarOf(const QString& photo, const char* extension) {
-    return SidecarFolder() + "/" + QString::fromStdString(GetFileMD5Hash(photo.toStdString())) + extension;
-}
-
 TIEImageEffectsList& Chain(TMainForm& form) { return form.NewImageView->IEBitmap().EffectsChain(); }
 
 // Types an exposure into the Light panel, as the user does.
@@ -44,34 +41,15 @@ class TestPhoto : public QObject {
     Q_OBJECT
     TMessageLog log;
 
-    void Show(TMainForm& form) {
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-    }
-    void ShowFolder(TMainForm& form, const QString& dir, int count) {
-        form.IEFolderTree1->SetFolder(dir);
-        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), count);
-    }
-    void Select(TMainForm& form, int index) {
-        form.FolderThumbView1->SetSelectedIndex(index);
-        QTRY_VERIFY_WITH_TIMEOUT(!form.Photo->IsOpening(), 30000);
-    }
-
 private slots:
     void initTestCase() { LoadProgramTranslations(); }
-    void init() {
-        log.Install();
-        log.Clear();
-        QDir(SidecarFolder()).removeRecursively();
-    }
+    void init() { StartWithoutSidecars(log); }
 
     void ARenamedPhotoKeepsItsAdjustmentsAndNeverGetsARAWSidecar() {
         const QString dir = MakeFolder("renamed", 2);
         {
             TMainForm form;
-            Show(form);
-            ShowFolder(form, dir, 2);
-            Select(form, 0);
+            ShowAndOpen(form, dir, 2);
             QCOMPARE(form.TitleBarPanel1->Title(), QString("p1.png - Brisca 2.4"));
             QVERIFY(form.panelRight->isEnabled());
             QVERIFY(!form.catpanRAW->isVisible());
@@ -92,9 +70,7 @@ private slots:
         QDir().mkpath(dir + "/moved");
         QVERIFY(QFile::rename(dir + "/p1.png", dir + "/moved/renamed.png"));
         TMainForm form;
-        Show(form);
-        ShowFolder(form, dir + "/moved", 1);
-        Select(form, 0);
+        ShowAndOpen(form, dir + "/moved", 1);
         QVERIFY(Chain(form).Item(slotLight).Enabled);
         QCOMPARE(Chain(form).Item(slotLight).BrightnessContrastExposure_Exposure, 40);
         QCOMPARE(form.Photo->Params().FileName, (dir + "/moved/renamed.png").toStdString());
@@ -118,9 +94,7 @@ private slots:
         QVERIFY(image.save(photo));
 
         TMainForm form;
-        Show(form);
-        ShowFolder(form, dir, 1);
-        Select(form, 0);
+        ShowAndOpen(form, dir, 1);
         Expose(form, 30);
         form.AdjustmentPanel->edtTemp->setText("-20");
         form.AdjustmentPanel->edtRotateAngle->setText("2,5");
@@ -151,9 +125,7 @@ private slots:
     void AllSlotsOffDeletesTheSidecarAtTheNextSavePoint() {
         const QString dir = MakeFolder("alloff", 1);
         TMainForm form;
-        Show(form);
-        ShowFolder(form, dir, 1);
-        Select(form, 0);
+        ShowAndOpen(form, dir, 1);
         const QString sidecar = SidecarOf(dir + "/p1.png", ".zadi");
         Expose(form, 25);
         emit form.SplitterBottom->splitterMoved(300, 1);  // a save point
@@ -168,9 +140,7 @@ private slots:
     void ClosingTheWindowSavesTheOpenPhoto() {
         const QString dir = MakeFolder("closing", 1);
         TMainForm form;
-        Show(form);
-        ShowFolder(form, dir, 1);
-        Select(form, 0);
+        ShowAndOpen(form, dir, 1);
         Expose(form, -30);
         form.close();
         QVERIFY(QFile::exists(SidecarOf(dir + "/p1.png", ".zadi")));
@@ -189,9 +159,7 @@ private slots:
         bad.write("not a chain at all");
         bad.close();
         TMainForm form;
-        Show(form);
-        ShowFolder(form, dir, 1);
-        Select(form, 0);
+        ShowAndOpen(form, dir, 1);
         QCOMPARE(log.boxes.size(), 1);
         QVERIFY(!log.boxes[0].text.isEmpty());
         QCOMPARE(form.NewImageView->IEBitmap().Width(), 120);
@@ -229,9 +197,7 @@ private slots:
     void NextFindsTheNeighbourDecodedAhead() {
         const QString dir = MakeFolder("ahead", 3);
         TMainForm form;
-        Show(form);
-        ShowFolder(form, dir, 3);
-        Select(form, 1);
+        ShowAndOpen(form, dir, 3, 1);
         QTRY_VERIFY(form.Photo->Decoder().Ready(dir + "/p3.png"));
         QTRY_VERIFY(form.Photo->Decoder().Ready(dir + "/p1.png"));
         form.btNext_->click();
@@ -249,9 +215,7 @@ private slots:
         QVERIFY(QFile::copy(kCR2, dir + "/IMG_5952.CR2"));
         const QString photo = dir + "/IMG_5952.CR2";
         TMainForm form;
-        Show(form);
-        ShowFolder(form, dir, 1);
-        Select(form, 0);
+        ShowAndOpen(form, dir, 1);
         QVERIFY(form.Photo->CurrentFileIsRAW());
         QVERIFY(!form.catpanRAW->isHidden());
         QCOMPARE(form.RAWPanel->EdtBright->text(), QString("1.00"));
@@ -299,9 +263,7 @@ private slots:
         image.fill(QColor(10, 120, 60));
         QVERIFY(image.save(dir + "/wide.png"));
         TMainForm form;
-        Show(form);
-        ShowFolder(form, dir, 1);
-        Select(form, 0);
+        ShowAndOpen(form, dir, 1);
         QCOMPARE(form.NewImageView->IEBitmap().Width(), 1600);  // the view shows the preview
         QCOMPARE(form.GetPreviewToFullFactor(), 1.5);
         QCOMPARE(form.lblImageInfo->text(), QString("  Size: 2400x1000 24 bit"));

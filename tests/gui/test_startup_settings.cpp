@@ -4,6 +4,7 @@
 #include "gui/app/folders.h"
 #include "gui/app/mainform.h"
 #include "guitest.h"
+#include "windowsteps.h"
 #include "engine/i18n/translation.h"
 
 class TestStartupSettings : public QObject {
@@ -70,8 +71,7 @@ private slots:
         TMainForm form;
         QVERIFY(form.FirstRun());
         QVERIFY(form.windowState() & Qt::WindowMaximized);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        Show(form);
         form.close();
         QSettings s(SettingsFilePath(), QSettings::IniFormat);
         const QStringList expected = {"window_x", "window_y", "window_w", "window_h", "window_m", "background_normal",
@@ -107,8 +107,7 @@ private slots:
         QCOMPARE(form.cmbSort->count(), 6);
         QCOMPARE(form.cmbSort->currentIndex(), 5);
 
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        Show(form);
         const QList<int> sizes = form.SplitterMain->sizes();
         QCOMPARE(sizes[0], 250);
         QCOMPARE(sizes[2], 269);  // the stored right width is not applied

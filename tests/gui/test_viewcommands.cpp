@@ -12,8 +12,8 @@
 #include "gui/app/titlestrip.h"
 #include "gui/photo/openphoto.h"
 #include "guitest.h"
+#include "windowsteps.h"
 #include "gui/widgets/categorypanel.h"
-#include "gui/widgets/foldertree.h"
 #include "gui/widgets/imageview.h"
 #include "gui/widgets/thumbnailstrip.h"
 
@@ -21,11 +21,6 @@ class TestViewCommands : public QObject {
     Q_OBJECT
     TMessageLog log;
     QString photos;
-
-    void Show(TMainForm& form) {
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-    }
 
 private slots:
     void initTestCase() {
@@ -175,8 +170,7 @@ private slots:
     void FolderListingAndTheSpaceMark() {
         TMainForm form;
         Show(form);
-        form.IEFolderTree1->SetFolder(photos);
-        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 3);  // the video is never listed
+        ShowFolder(form, photos, 3);  // the video is never listed
         QCOMPARE(QFileInfo(form.FolderThumbView1->ImageFileName(2)).fileName(), QString("p10.png"));  // natural order
         QCOMPARE(form.edPath_->text(), photos);
         form.FolderThumbView1->SetSelectedIndex(1);
@@ -191,8 +185,7 @@ private slots:
         QCOMPARE(form.FolderThumbView1->CheckedCount(), 0);
 
         QDir().mkpath(photos + "/empty");
-        form.IEFolderTree1->SetFolder(photos + "/empty");
-        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 0);
+        ShowFolder(form, photos + "/empty", 0);
         QVERIFY(form.lblNoFiles2->isVisible());
         QCOMPARE(form.TitleBarPanel1->Title(), QString("Brisca 2.4"));
         QVERIFY(!form.btNext_->isEnabled());
@@ -201,11 +194,7 @@ private slots:
 
     void EnterTurnsTheSelectionIntoCropMarginsAndEscCancels() {
         TMainForm form;
-        Show(form);
-        form.IEFolderTree1->SetFolder(photos);
-        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 3);
-        form.FolderThumbView1->SetSelectedIndex(0);
-        QTRY_VERIFY(!form.Photo->IsOpening());
+        ShowAndOpen(form, photos, 3);
         form.ActionCrop->trigger();
         QCOMPARE(log.boxes.size(), 1);  // the crop hint, once
         QCOMPARE(form.NewImageView->MouseInteract(), TImageView::miSelect);
@@ -237,11 +226,7 @@ private slots:
         bad.write("\xFF\xD8 this is not a photo");
         bad.close();
         TMainForm form;
-        Show(form);
-        form.IEFolderTree1->SetFolder(dir);
-        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 1);
-        form.FolderThumbView1->SetSelectedIndex(0);
-        QTRY_VERIFY(!form.Photo->IsOpening());
+        ShowAndOpen(form, dir, 1);
         QVERIFY(form.NewImageView->IEBitmap().IsEmpty());
         QCOMPARE(form.TitleBarPanel1->Title(), QString("Brisca 2.4"));
         QVERIFY(!form.panelRight->isEnabled());

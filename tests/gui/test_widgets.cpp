@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 
 #include "guitest.h"
+#include "windowsteps.h"
 #include "engine/photo/photokey.h"
 #include "engine/processing/bitmapview.h"
 #include "gui/widgets/curveeditor.h"
@@ -25,8 +26,7 @@ private slots:
     void ImageViewFitZoomAndSelection() {
         TImageView view;
         view.resize(440, 340);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        Show(view);
         view.IEBitmap().Allocate(800, 600);
         view.IEBitmap().Fill(0x00336699);
         view.BitmapReplaced();
