@@ -13,7 +13,7 @@
 #include "export_terminal.h"
 #include "engine/photo/sidecarstore.h"
 #include "render_options.h"
-#include "user_folders.h"
+#include "engine/base/userfolders.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include "engine/effects/effectslist.h"
 #include "engine/photo/pasteadjustments.h"
 #include "engine/photo/sidecarstore.h"
-#include "user_folders.h"
+#include "engine/base/userfolders.h"
 
 int RunPasteAdjustments(const Args& args) {
     const CliCommand& self = FindCommand("paste-adjustments");

@@ -5,16 +5,17 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "engine/base/userfolders.h"
+
 QString SettingsFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/" + kApplicationTitle;
 }
 
-QString DocumentsFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" + kApplicationTitle;
-}
-
+// The documents folders come from the engine, which brisca-cli uses as well: both must
+// find the same sidecars.
+QString DocumentsFolder() { return QString::fromStdString(ProgramDocumentsFolder()); }
 QString PaletteFolder() { return DocumentsFolder() + "/colors"; }
-QString SidecarFolder() { return DocumentsFolder() + "/ZOV"; }
+QString SidecarFolder() { return QString::fromStdString(DefaultSidecarFolder()); }
 
 bool ForceFolder(const QString& path, bool withParents) {
     if (QFileInfo(path).isDir()) return true;

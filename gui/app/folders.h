@@ -9,7 +9,7 @@ inline const QString kApplicationTitle = QStringLiteral("Brisca");
 
 // $XDG_CONFIG_HOME/Brisca: the settings file and "formatparams.dt".
 QString SettingsFolder();
-// The documents folder + "/Brisca", its "colors" (palettes) and "ZOV" (sidecars).
+// The user's documents folder + "/Brisca", its "colors" (palettes) and "ZOV" (sidecars).
 QString DocumentsFolder();
 QString PaletteFolder();
 QString SidecarFolder();

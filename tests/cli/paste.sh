@@ -29,6 +29,15 @@ grep -qx "2 pasted, 1 failed" "$T/log" || fail "summary"
 "$CLI" chain-info "$ZOV/$(key "$T/a.jpg").zadi" | awk -F'\t' '$1==2||$1==11' | diff "$T/want" - \
   || fail "pasted slots differ from the source's"
 
+# A documents folder configured in user-dirs.dirs holds the sidecars, as in the desktop program.
+mkdir -p "$XDG_CONFIG_HOME" "$HOME/Papers/Brisca/ZOV"
+echo 'XDG_DOCUMENTS_DIR="$HOME/Papers"' > "$XDG_CONFIG_HOME/user-dirs.dirs"
+printf 'photo c' > "$T/c.jpg"
+cp "$DATA/twelve_slots.zadi" "$HOME/Papers/Brisca/ZOV/$(key "$T/from.jpg").zadi"
+"$CLI" paste-adjustments "$T/from.jpg" "$T/c.jpg" > /dev/null || fail "paste with user-dirs.dirs"
+[ -f "$HOME/Papers/Brisca/ZOV/$(key "$T/c.jpg").zadi" ] || fail "the sidecar is not in the configured documents folder"
+[ ! -e "$ZOV/$(key "$T/c.jpg").zadi" ] || fail "the sidecar went to ~/Documents"
+
 # Usage errors exit 2.
 for args in "$T/from.jpg" "--slots exposure $T/from.jpg $T/a.jpg"; do
   status=0; "$CLI" paste-adjustments $args 2> /dev/null || status=$?

@@ -1,5 +1,7 @@
 // Start-up folder rules and the settings round trip.
+#include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include "gui/app/folders.h"
 #include "gui/app/mainform.h"
@@ -64,6 +66,40 @@ private slots:
         QCOMPARE(log.boxes.size(), 1);
         QCOMPARE(log.boxes[0].title, "Error");
         QCOMPARE(log.boxes[0].text, "Unable to create directory for Samples:\r\n" + DocumentsFolder());
+    }
+
+    // The window and brisca-cli find the same sidecars, with and without a documents
+    // folder configured in user-dirs.dirs, and the documents folder is the one Qt reports.
+    void TheCommandLineUsesTheSameSidecarFolder() {
+        const QString userDirs = qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs";
+        const QString photos = QDir::tempPath() + "/same-sidecars";
+        QDir().mkpath(photos);
+        for (const QString& configured : {QString(), QString("$HOME/Papers")}) {
+            QFile::remove(userDirs);
+            if (!configured.isEmpty()) {
+                QFile file(userDirs);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("XDG_DOCUMENTS_DIR=\"" + configured.toUtf8() + "\"\n");
+                file.close();
+                QVERIFY(QDir().mkpath(QDir::homePath() + "/Papers"));
+            }
+            QCOMPARE(DocumentsFolder(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Brisca");
+            QVERIFY(DocumentsFolder().endsWith(configured.isEmpty() ? "/Documents/Brisca" : "/Papers/Brisca"));
+
+            for (const char* name : {"from.jpg", "to.jpg"}) {
+                QFile photo(photos + "/" + name);
+                QVERIFY(photo.open(QIODevice::WriteOnly));
+                photo.write(configured.toUtf8() + name);
+            }
+            QVERIFY(QDir().mkpath(SidecarFolder()));
+            QVERIFY(QFile::copy(BRISCA_TEST_DATA "/twelve_slots.zadi", SidecarOf(photos + "/from.jpg")));
+            QProcess cli;
+            cli.start(BRISCA_CLI, {"paste-adjustments", photos + "/from.jpg", photos + "/to.jpg"});
+            QVERIFY(cli.waitForFinished(30000));
+            QCOMPARE(cli.exitCode(), 0);
+            QVERIFY(QFileInfo::exists(SidecarOf(photos + "/to.jpg")));
+        }
+        QFile::remove(userDirs);
     }
 
     void FirstRunMaximisesAndCloseWritesEveryValue() {
