@@ -19,9 +19,22 @@ namespace {
 // LibRaw reports damaged data on stderr by default; the failure reaches the caller anyway.
 void Silent(void*, const char*, int) {}
 
+// The most memory LibRaw may take for one photo's raw data: 1 GiB holds a 16-bit sensor
+// of 500 megapixels or a four-colour one of 130, more than any camera makes. A header
+// that claims more fails at unpack ("Image too big for processing") instead of making
+// the program allocate gigabytes.
+constexpr unsigned kMaxRawMemoryMB = 1024;
+
+// Every decode makes its own LibRaw object and uses it on the calling thread only,
+// which is what the thread-safe build (libraw_r) asks of a program that decodes
+// several photos at once: the object holds its decoder state and memory manager, and
+// the tables its objects share are only read. The one table it fills on first use
+// without a lock belongs to the AAHD demosaic, which is never asked for (SetOptions
+// stops at DCB), so no decode needs a lock of ours.
 std::unique_ptr<LibRaw> NewLibRaw() {
     auto raw = std::make_unique<LibRaw>(0);  // large: on the heap
     raw->set_dataerror_handler(Silent, nullptr);
+    raw->imgdata.params.max_raw_memory_mb = kMaxRawMemoryMB;
     return raw;
 }
 
@@ -170,8 +183,13 @@ void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params, cons
         img, [](libraw_processed_image_t* p) { LibRaw::dcraw_clear_mem(p); });
     CopyProcessed(*img, bitmap);
     // A camera whose pixels are not square or whose sensor is turned develops to
-    // another size; when half of it falls short, the photo develops at full size.
-    if (half && (bitmap.Width() < need.width || bitmap.Height() < need.height)) Develop(path, bitmap, params, {});
+    // another size; when half of it falls short, the photo develops at full size, with
+    // this decode's memory given back first.
+    if (half && (bitmap.Width() < need.width || bitmap.Height() < need.height)) {
+        guard.reset();
+        raw.reset();
+        Develop(path, bitmap, params, {});
+    }
 }
 
 }  // namespace

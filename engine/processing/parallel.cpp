@@ -1,5 +1,6 @@
 #include "engine/processing/parallel.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -14,7 +15,39 @@ int gThreads = 0;
 thread_local int tThreads = -1;
 thread_local bool tInsideWorker = false;
 
-// A fixed set of sleeping workers that run one band job at a time.
+// One caller's rows, split into contiguous bands. Lives on the caller's stack until
+// every band is done; the pool touches it only under the pool's mutex or while running
+// a band it claimed.
+struct TBandJob {
+    int first = 0, rows = 0, bands = 0;
+    const std::function<void(int)>* body = nullptr;
+    int claimed = 0;  // bands handed out, in order
+    int running = 0;  // bands being run right now
+    int finished = 0;
+    std::exception_ptr error;
+    std::condition_variable allDone;
+
+    // Runs one band; an exception is kept for the caller (the first one wins).
+    void RunBand(int index, std::mutex& mutex) {
+        const int a = first + int(int64_t(rows) * index / bands);
+        const int b = first + int(int64_t(rows) * (index + 1) / bands);
+        const bool wasInside = tInsideWorker;
+        tInsideWorker = true;  // a parallel call made from inside a band runs inline
+        try {
+            for (int y = a; y < b; ++y) (*body)(y);
+        } catch (...) {
+            std::lock_guard<std::mutex> g(mutex);
+            if (!error) error = std::current_exception();
+        }
+        tInsideWorker = wasInside;
+    }
+};
+
+// Sleeping workers shared by every thread that runs rows. Each caller queues its job
+// and works through its own bands; a free worker takes an unclaimed band of whichever
+// queued job has the fewest bands running, so concurrent callers share the workers.
+// A caller never waits for a band that nobody has started: the bands it does not find
+// running it runs itself, so two callers can never wait on each other.
 class TBandPool {
 public:
     static TBandPool& Instance() {
@@ -23,42 +56,25 @@ public:
     }
 
     void Run(int first, int last, int threads, const std::function<void(int)>& body) {
-        std::unique_lock<std::mutex> serial(fRunMutex);  // one job at a time
+        TBandJob job;
+        job.first = first;
+        job.rows = last - first;
+        job.bands = threads;
+        job.body = &body;
+        std::unique_lock<std::mutex> g(fMutex);
         EnsureWorkers(threads - 1);
-        const int rows = last - first;
-        std::exception_ptr error;
-        std::mutex errorMutex;
-        auto band = [&](int index) {
-            const int a = first + int(int64_t(rows) * index / threads);
-            const int b = first + int(int64_t(rows) * (index + 1) / threads);
-            try {
-                for (int y = a; y < b; ++y) body(y);
-            } catch (...) {
-                std::lock_guard<std::mutex> g(errorMutex);
-                if (!error) error = std::current_exception();
-            }
-        };
-        {
-            std::lock_guard<std::mutex> g(fMutex);
-            fJob = band;
-            fPending = threads - 1;
-            fBands = threads - 1;
-            ++fGeneration;
+        fQueue.push_back(&job);
+        for (int i = 1; i < threads; ++i) fWake.notify_one();
+        while (job.claimed < job.bands) {
+            const int index = Claim(job);
+            g.unlock();
+            job.RunBand(index, fMutex);
+            g.lock();
+            Finish(job);
         }
-        fWake.notify_all();
-        // The calling thread takes the first band; while it does, a parallel call made
-        // from inside that band runs serially, as on the workers (the pool runs one job
-        // at a time).
-        const bool wasInside = tInsideWorker;
-        tInsideWorker = true;
-        band(0);
-        tInsideWorker = wasInside;
-        {
-            std::unique_lock<std::mutex> g(fMutex);
-            fDone.wait(g, [&] { return fPending == 0; });
-            fJob = nullptr;
-        }
-        if (error) std::rethrow_exception(error);
+        job.allDone.wait(g, [&] { return job.finished == job.bands; });
+        g.unlock();
+        if (job.error) std::rethrow_exception(job.error);
     }
 
 private:
@@ -71,41 +87,42 @@ private:
         for (auto& t : fWorkers) t.join();
     }
 
+    // Both under fMutex. The last band claimed takes the job off the queue.
+    int Claim(TBandJob& job) {
+        const int index = job.claimed++;
+        ++job.running;
+        if (job.claimed == job.bands) fQueue.erase(std::find(fQueue.begin(), fQueue.end(), &job));
+        return index;
+    }
+    void Finish(TBandJob& job) {
+        --job.running;
+        if (++job.finished == job.bands) job.allDone.notify_one();
+    }
+
     void EnsureWorkers(int n) {
-        while (int(fWorkers.size()) < n) {
-            const int index = int(fWorkers.size()) + 1;
-            fWorkers.emplace_back([this, index] { Work(index); });
-        }
+        while (int(fWorkers.size()) < n) fWorkers.emplace_back([this] { Work(); });
     }
 
-    void Work(int index) {
+    void Work() {
         tInsideWorker = true;
-        uint64_t seen = 0;
+        std::unique_lock<std::mutex> g(fMutex);
         for (;;) {
-            std::function<void(int)> job;
-            {
-                std::unique_lock<std::mutex> g(fMutex);
-                fWake.wait(g, [&] { return fStop || (fGeneration != seen && index <= fBands); });
-                if (fStop) return;
-                seen = fGeneration;
-                job = fJob;
-            }
-            job(index);
-            {
-                std::lock_guard<std::mutex> g(fMutex);
-                if (--fPending == 0) fDone.notify_one();
-            }
+            fWake.wait(g, [&] { return fStop || !fQueue.empty(); });
+            if (fStop) return;
+            TBandJob* job = *std::min_element(fQueue.begin(), fQueue.end(),
+                                              [](const TBandJob* a, const TBandJob* b) { return a->running < b->running; });
+            const int index = Claim(*job);
+            g.unlock();
+            job->RunBand(index, fMutex);
+            g.lock();
+            Finish(*job);
         }
     }
 
-    std::mutex fRunMutex;
     std::mutex fMutex;
-    std::condition_variable fWake, fDone;
+    std::condition_variable fWake;
     std::vector<std::thread> fWorkers;
-    std::function<void(int)> fJob;
-    uint64_t fGeneration = 0;
-    int fPending = 0;
-    int fBands = 0;
+    std::vector<TBandJob*> fQueue;  // jobs with unclaimed bands, oldest first
     bool fStop = false;
 };
 

@@ -3,8 +3,10 @@
 // one per thread; every row is computed by exactly one thread from inputs no other
 // thread writes, so the result is the same bytes whatever the thread count. Progress
 // is reported on the calling thread, row by row in order, after each stretch of rows
-// is done. Workers sleep between jobs (no busy waiting), and a call made from inside a
-// worker runs on that worker alone.
+// is done. Workers sleep between jobs (no busy waiting). Threads that run rows at the
+// same time (an export's workers, the window's render) share the workers: each caller
+// runs bands of its own job too, so none waits for another's. A call made from inside
+// a band, on a worker or on the caller, runs on that thread alone.
 #include <algorithm>
 #include <functional>
 

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "engine/base/ieexception.h"
 #include "engine/imageio/imageio.h"
@@ -200,6 +202,29 @@ TEST(ImageIO, ThumbnailsFitTheBox) {
     ASSERT_TRUE(IELoadThumbnail(kCR2, 160, 120, t));
     EXPECT_EQ(t.Width(), 160);
     EXPECT_LE(t.Height(), 120);
+}
+
+// Photos decode on several threads at once (an export's workers, the thumbnail
+// loader): the camera file developed on each gives the bytes of a decode alone, at
+// full size and half size.
+TEST(ImageIO, RawDecodesOnSeveralThreadsAtOnce) {
+    if (!std::filesystem::exists(kCR2)) GTEST_SKIP() << "no CR2";
+    for (bool half : {false, true}) {
+        auto decode = [half](TIEBitmap& b) {
+            TIOParams p;
+            p.SetDefaultRAWParameters();
+            p.RAW_HalfSize = half;
+            IELoadFromFile(kCR2, b, p);
+        };
+        TIEBitmap alone;
+        decode(alone);
+        std::vector<TIEBitmap> each(3);
+        {
+            std::vector<std::jthread> threads;
+            for (TIEBitmap& b : each) threads.emplace_back([&decode, &b] { decode(b); });
+        }
+        for (const TIEBitmap& b : each) EXPECT_TRUE(b.SameImage(alone)) << "half size " << half;
+    }
 }
 
 // The real camera file decodes with each engine and each option that changes pixels
