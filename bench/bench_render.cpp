@@ -9,10 +9,10 @@ static void BM_RenderTwelveSlots(benchmark::State& s) {
     TimeOnPhoto(s, [](TIEBitmap& b) {
         // The copy of the photo is new pixels for the bitmap: forget the last run's chain
         // and original, as loading a photo does, so every run renders from the photo.
-        if (b.HasEffectsChain()) b.EffectsChain().IE_Reset(true);
-        b.SetEffectsChain_Enabled(true);
-        FillTypicalChain(b.EffectsChain(), false);
-        b.EffectsChain().Apply();
+        if (HasEffectsChain(b)) EffectsChain(b).IE_Reset(true);
+        SetEffectsChain_Enabled(b, true);
+        FillTypicalChain(EffectsChain(b), false);
+        EffectsChain(b).Apply();
     });
 }
 

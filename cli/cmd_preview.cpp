@@ -26,9 +26,9 @@ int RunPreview(const Args& args) {
     LoadInput(o, bitmap, params);
     MainViewDouble view;
     bitmap.SetDisplayView(&view);
-    bitmap.SetEffectsChain_Enabled(true);
-    if (!o.chain.empty()) IEReadSettingsFile(kAdjustmentSidecar, o.chain, [&] { bitmap.EffectsChain().LoadFromFile(o.chain, false); });
-    bitmap.EffectsChain().Update(true);
+    SetEffectsChain_Enabled(bitmap, true);
+    if (!o.chain.empty()) IEReadSettingsFile(kAdjustmentSidecar, o.chain, [&] { EffectsChain(bitmap).LoadFromFile(o.chain, false); });
+    EffectsChain(bitmap).Update(true);
     bitmap.SetDisplayView(nullptr);
     ResizeAndSave(o, bitmap, params);
     return 0;

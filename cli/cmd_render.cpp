@@ -15,9 +15,9 @@ int RunRender(const Args& args) {
     TIOParams params;
     LoadInput(o, bitmap, params);
     if (!o.chain.empty()) {
-        bitmap.SetEffectsChain_Enabled(true);
-        IEReadSettingsFile(kAdjustmentSidecar, o.chain, [&] { bitmap.EffectsChain().LoadFromFile(o.chain, false); });
-        bitmap.EffectsChain().Apply(false);
+        SetEffectsChain_Enabled(bitmap, true);
+        IEReadSettingsFile(kAdjustmentSidecar, o.chain, [&] { EffectsChain(bitmap).LoadFromFile(o.chain, false); });
+        EffectsChain(bitmap).Apply(false);
     }
     ResizeAndSave(o, bitmap, params);
     return 0;

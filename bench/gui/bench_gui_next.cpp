@@ -100,7 +100,7 @@ void AllSlotsOn(TIEImageEffectsList& chain) {
 }
 
 void MeasureRenders(TMainForm& form, const char* what) {
-    TIEImageEffectsList& chain = form.NewImageView->IEBitmap().EffectsChain();
+    TIEImageEffectsList& chain = EffectsChain(form.NewImageView->IEBitmap());
     AllSlotsOn(chain);
     std::vector<double> times;
     for (int i = 0; i < 8; ++i) {

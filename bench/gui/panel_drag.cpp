@@ -73,7 +73,7 @@ void Run(const QString& photo, int seconds) {
         std::printf("%s: could not be opened\n", qPrintable(photo));
         return;
     }
-    TIEImageEffectsList& chain = shown.EffectsChain();
+    TIEImageEffectsList& chain = EffectsChain(shown);
     const int fullW = chain.OriginalBitmap().Width(), fullH = chain.OriginalBitmap().Height();
 
     TFigures figures;

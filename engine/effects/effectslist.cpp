@@ -5,8 +5,8 @@
 
 #include "engine/base/ieexception.h"
 #include "engine/base/rounding.h"
+#include "engine/effects/imageproc.h"
 #include "engine/processing/bitmapview.h"
-#include "engine/processing/imageproc.h"
 #include "engine/processing/resample.h"
 
 double IEPreviewProxyScale(int w, int h) {
@@ -27,6 +27,22 @@ void TIEImageEffectsList::OfferFastPreview(std::unique_ptr<TIEBitmap> proxy, int
     fOfferedPreview = std::move(proxy);
     fOfferedSourceWidth = sourceWidth;
     fOfferedSourceHeight = sourceHeight;
+}
+
+TIEImageEffectsList& EffectsChain(TIEBitmap& bitmap) {
+    if (!bitmap.Attachment()) bitmap.SetAttachment(std::make_unique<TIEImageEffectsList>(&bitmap));
+    return static_cast<TIEImageEffectsList&>(*bitmap.Attachment());
+}
+
+bool HasEffectsChain(const TIEBitmap& bitmap) { return bitmap.Attachment() != nullptr; }
+
+bool EffectsChain_Enabled(const TIEBitmap& bitmap) {
+    return HasEffectsChain(bitmap) && static_cast<const TIEImageEffectsList&>(*bitmap.Attachment()).Enabled();
+}
+
+void SetEffectsChain_Enabled(TIEBitmap& bitmap, bool value) {
+    if (EffectsChain_Enabled(bitmap) == value) return;
+    EffectsChain(bitmap).SetEnabled(value);
 }
 
 TIEImageEffectsList::TIEImageEffectsList(TIEBitmap* owner) : fEnabled(owner == nullptr), fOwner(owner) {}

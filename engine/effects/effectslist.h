@@ -31,11 +31,13 @@ double IEPreviewProxyScale(int w, int h);
 // makes it ahead, off the GUI thread, and offers it to the chain).
 std::unique_ptr<TIEBitmap> IEMakeFastPreview(const TIEBitmap& original);
 
-class TIEImageEffectsList {
+// A bitmap's chain hangs on the bitmap as its attachment, so that it lives and dies
+// with it; the effect model is the only layer that attaches anything to a bitmap.
+class TIEImageEffectsList : public TIEBitmapAttachment {
 public:
     // A chain with an owner starts disabled; a free-standing one enabled.
     explicit TIEImageEffectsList(TIEBitmap* owner = nullptr);
-    ~TIEImageEffectsList();
+    ~TIEImageEffectsList() override;
     TIEImageEffectsList(const TIEImageEffectsList&) = delete;
     TIEImageEffectsList& operator=(const TIEImageEffectsList&) = delete;
 
@@ -123,6 +125,14 @@ private:
 
     std::vector<std::unique_ptr<TIEImageEffect>> fItems;
 };
+
+// The bitmap's chain, created on first read with the bitmap as owner (and so disabled).
+TIEImageEffectsList& EffectsChain(TIEBitmap& bitmap);
+bool HasEffectsChain(const TIEBitmap& bitmap);
+// Whether the bitmap's chain is enabled: false while it has none. Setting the value it
+// already has does nothing; otherwise the chain is created when needed.
+bool EffectsChain_Enabled(const TIEBitmap& bitmap);
+void SetEffectsChain_Enabled(TIEBitmap& bitmap, bool value);
 
 // The chain stream version this program writes.
 inline constexpr int32_t kChainStreamVersion = 11300;

@@ -86,8 +86,8 @@ TIEBitmap DevelopPhoto(const TExportOptions& options, const std::string& sourceP
     } else {
         IELoadFromFile(sourcePath, image, params);
     }
-    if (setup.adjusted && TSidecarStore(options.sidecarFolder).LoadAdjustments(setup.key, image.EffectsChain()))
-        image.EffectsChain().Apply(false);
+    if (setup.adjusted && TSidecarStore(options.sidecarFolder).LoadAdjustments(setup.key, EffectsChain(image)))
+        EffectsChain(image).Apply(false);
     if (!targetKnown)
         target = ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight, image.Width(), image.Height());
     TIEBitmap result;

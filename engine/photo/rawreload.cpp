@@ -12,20 +12,20 @@ namespace {
 // that original, so the chain is off while the image changes.
 template <typename F>
 void KeepingChain(TIEBitmap& bitmap, F change) {
-    const bool hadChain = bitmap.EffectsChain_Enabled();
+    const bool hadChain = EffectsChain_Enabled(bitmap);
     TIEMemoryStream saved;
     if (hadChain) {
-        bitmap.EffectsChain().SaveToStream(saved);
+        EffectsChain(bitmap).SaveToStream(saved);
         TIEBitmap previous;
-        previous.Assign(bitmap.EffectsChain().OriginalBitmap());
-        bitmap.SetEffectsChain_Enabled(false);
+        previous.Assign(EffectsChain(bitmap).OriginalBitmap());
+        SetEffectsChain_Enabled(bitmap, false);
         bitmap.Assign(previous);
     }
     auto restore = [&] {
         if (!hadChain) return;
-        bitmap.SetEffectsChain_Enabled(true);
+        SetEffectsChain_Enabled(bitmap, true);
         saved.Seek(0);
-        bitmap.EffectsChain().LoadFromStream(saved, false);
+        EffectsChain(bitmap).LoadFromStream(saved, false);
     };
     try {
         change();

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "engine/base/rounding.h"
-#include "engine/effects/effectslist.h"
 #include "engine/processing/pixelconvert.h"
 
 int IEBitsPerPixel(TIEPixelFormat f) {
@@ -145,16 +144,4 @@ bool TIEBitmap::SameImage(const TIEBitmap& other) const {
     if (fFormat == ie8p && fPalette != other.fPalette) return false;
     if (HasAlphaChannel() != other.HasAlphaChannel()) return false;
     return !fAlpha || fAlpha->fPixels == other.fAlpha->fPixels;
-}
-
-TIEImageEffectsList& TIEBitmap::EffectsChain() {
-    if (!fChain) fChain = std::make_unique<TIEImageEffectsList>(this);
-    return *fChain;
-}
-
-bool TIEBitmap::EffectsChain_Enabled() const { return fChain && fChain->Enabled(); }
-
-void TIEBitmap::SetEffectsChain_Enabled(bool value) {
-    if (EffectsChain_Enabled() == value) return;
-    EffectsChain().SetEnabled(value);
 }

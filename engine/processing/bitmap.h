@@ -1,8 +1,8 @@
 #pragma once
 // TIEBitmap: the engine's image. Rows run top to bottom, tightly packed; an optional
 // alpha plane (one byte per pixel, 255 = opaque) of the same size travels with it.
-// A bitmap may carry an effect chain (its non-destructive adjustments) and may know
-// the view that displays it.
+// A bitmap may carry one attachment from a layer above (its non-destructive
+// adjustments live there) and may know the view that displays it.
 //
 // Threading: a bitmap is not synchronised. Operations may split its rows among
 // threads, each thread writing its own rows; everything else runs on one thread.
@@ -10,30 +10,37 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/processing/pixelallocator.h"
 #include "engine/processing/pixels.h"
 
-class TIEImageEffectsList;
 class TIEBitmapView;
+
+// What a layer above hangs on a bitmap so that it lives and dies with it: the bitmap
+// owns it but never looks inside, copies or swaps it.
+class TIEBitmapAttachment {
+public:
+    virtual ~TIEBitmapAttachment() = default;
+};
 
 class TIEBitmap {
 public:
     TIEBitmap();
     TIEBitmap(int width, int height, TIEPixelFormat format = ie24RGB);
     ~TIEBitmap();
-    // Copies pixels, format, palette and alpha plane; never the chain or the view link.
+    // Copies pixels, format, palette and alpha plane; never the attachment or the view link.
     TIEBitmap(const TIEBitmap& other);
     TIEBitmap& operator=(const TIEBitmap& other);
 
     // Reallocates to the given size and format; the content is zero (alpha plane dropped).
     void Allocate(int width, int height, TIEPixelFormat format = ie24RGB);
     // Copies the image of another bitmap (pixels, format, palette, alpha), keeping this
-    // bitmap's chain and view link.
+    // bitmap's attachment and view link.
     void Assign(const TIEBitmap& source);
     void Clear();  // becomes an empty ieNull bitmap
-    // Exchanges the image data (not chain or view) with another bitmap.
+    // Exchanges the image data (not attachment or view) with another bitmap.
     void SwapImage(TIEBitmap& other);
 
     int Width() const { return fWidth; }
@@ -70,11 +77,9 @@ public:
     // Converts the pixels to another format in place (no-op when equal).
     void ConvertTo(TIEPixelFormat format);
 
-    // Effect chain: created on first read with this bitmap as owner (and disabled).
-    TIEImageEffectsList& EffectsChain();
-    bool HasEffectsChain() const { return fChain != nullptr; }
-    bool EffectsChain_Enabled() const;
-    void SetEffectsChain_Enabled(bool value);
+    // The attachment, if any; setting one drops the previous one.
+    TIEBitmapAttachment* Attachment() const { return fAttachment.get(); }
+    void SetAttachment(std::unique_ptr<TIEBitmapAttachment> attachment) { fAttachment = std::move(attachment); }
 
     // The view that displays this bitmap, if any (not owned).
     TIEBitmapView* DisplayView() const { return fView; }
@@ -91,6 +96,6 @@ private:
     std::vector<uint8_t, TIEPixelAllocator<uint8_t>> fPixels;
     std::array<TRGB, 256> fPalette{};
     std::unique_ptr<TIEBitmap> fAlpha;
-    std::unique_ptr<TIEImageEffectsList> fChain;
+    std::unique_ptr<TIEBitmapAttachment> fAttachment;
     TIEBitmapView* fView = nullptr;
 };

@@ -29,8 +29,8 @@ void TMainForm::ConnectExport() {
     };
     w.openPhotoSize = [this] {
         TIEBitmap& shown = NewImageView->IEBitmap();
-        if (shown.HasEffectsChain() && shown.EffectsChain_Enabled() && shown.EffectsChain().HasOriginalBitmap()) {
-            const TIEBitmap& original = shown.EffectsChain().OriginalBitmap();
+        if (HasEffectsChain(shown) && EffectsChain_Enabled(shown) && EffectsChain(shown).HasOriginalBitmap()) {
+            const TIEBitmap& original = EffectsChain(shown).OriginalBitmap();
             return QSize(original.Width(), original.Height());
         }
         return QSize(shown.Width(), shown.Height());

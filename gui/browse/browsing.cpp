@@ -108,9 +108,9 @@ void TMainForm::UpdateControlsState() {
         a->setEnabled(any);
     // The photo's own size: the view shows a reduced rendering of a large photo.
     TIEBitmap& view = NewImageView->IEBitmap();
-    const TIEBitmap& shown = view.EffectsChain_Enabled() && view.EffectsChain().HasOriginalBitmap() &&
-                                     !view.EffectsChain().OriginalBitmap().IsEmpty()
-                                 ? view.EffectsChain().OriginalBitmap()
+    const TIEBitmap& shown = EffectsChain_Enabled(view) && EffectsChain(view).HasOriginalBitmap() &&
+                                     !EffectsChain(view).OriginalBitmap().IsEmpty()
+                                 ? EffectsChain(view).OriginalBitmap()
                                  : view;
     lblImageInfo->setText(any && !shown.IsEmpty()
                               ? "  " + Tr("Size:") + " " +

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QVBoxLayout>
 
+#include "engine/effects/effectslist.h"
 #include "gui/app/mainform.h"
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/panel/panelgrid.h"
@@ -43,7 +44,7 @@ void TMainForm::CreateAdjustmentPanels() {
         connect(p, &TCategoryPanel::Collapse, this, &TMainForm::catPanCropCollapse);
         connect(p, &TCategoryPanel::Expand, this, &TMainForm::catPanCropCollapse);
     }
-    AdjustmentPanel->SetChain(&NewImageView->IEBitmap().EffectsChain());
+    AdjustmentPanel->SetChain(&EffectsChain(NewImageView->IEBitmap()));
     connect(AdjustmentPanel, &TAdjustmentPanel::PreviewUpdateRequested, this, &TMainForm::RequestPreviewUpdate);
 }
 

@@ -30,7 +30,7 @@ void TAdjustmentClipboard::CopySelection(const TPasteSelection& selection) {
     if (fPhoto->CurrentFileMD5Hash().isEmpty() || !view) return;
     auto source = std::make_unique<TIEImageEffectsList>();
     TIEBitmap& bitmap = const_cast<TImageView*>(view)->IEBitmap();
-    if (bitmap.HasEffectsChain() && bitmap.EffectsChain_Enabled()) source->Assign(bitmap.EffectsChain(), false);
+    if (HasEffectsChain(bitmap) && EffectsChain_Enabled(bitmap)) source->Assign(EffectsChain(bitmap), false);
     PrepareEffectsChain(*source);  // a chain without slots copies switched-off ones
     fSource = std::move(source);
     fHasRAW = fPhoto->CurrentFileIsRAW();

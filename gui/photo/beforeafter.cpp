@@ -28,8 +28,8 @@ void TBeforeAfter::ShowBefore(bool before) {
         return;
     }
     TIEBitmap& bitmap = fView->IEBitmap();
-    if (bitmap.IsEmpty() || !bitmap.HasEffectsChain() || !bitmap.EffectsChain_Enabled()) return;  // nothing applied
-    TIEImageEffectsList& chain = bitmap.EffectsChain();
+    if (bitmap.IsEmpty() || !HasEffectsChain(bitmap) || !EffectsChain_Enabled(bitmap)) return;  // nothing applied
+    TIEImageEffectsList& chain = EffectsChain(bitmap);
     // The chain renders from its proxy when it keeps one, else from the original.
     const TIEBitmap* unadjusted = chain.FastPreviewBitmap();
     if (!unadjusted && chain.HasOriginalBitmap()) unadjusted = &chain.OriginalBitmap();

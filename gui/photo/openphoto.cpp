@@ -104,7 +104,7 @@ bool TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
     const int generation = fGeneration;
     TImageView& view = *fParts.view;
     TIEBitmap& bitmap = view.IEBitmap();
-    TIEImageEffectsList& chain = bitmap.EffectsChain();
+    TIEImageEffectsList& chain = EffectsChain(bitmap);
     {
         THeldView held(view);
         chain.IE_Reset(true);
@@ -199,7 +199,7 @@ void TOpenPhoto::Close() {
     TIEBitmap& bitmap = view.IEBitmap();
     {
         THeldView held(view);
-        bitmap.EffectsChain().IE_Reset(true);
+        EffectsChain(bitmap).IE_Reset(true);
         bitmap.Clear();
     }
     Forget();
@@ -219,7 +219,7 @@ void TOpenPhoto::SaveAdjustmentsOfCurrentPhoto() {
     if (fKey.isEmpty() || !fParts.view) return;
     const std::string key = fKey.toStdString();
     const TIEBitmap& bitmap = fParts.view->IEBitmap();
-    const TIEImageEffectsList* chain = bitmap.HasEffectsChain() ? &const_cast<TIEBitmap&>(bitmap).EffectsChain() : nullptr;
+    const TIEImageEffectsList* chain = HasEffectsChain(bitmap) ? &EffectsChain(const_cast<TIEBitmap&>(bitmap)) : nullptr;
     if (!(fDamagedAdjustments && !IsAnyEffectEnabled(chain))) {
         fStore.SaveAdjustments(key, chain);
         fDamagedAdjustments = false;
@@ -248,7 +248,7 @@ void TOpenPhoto::ResetAll() {
         emit AdjustmentsSaved(fPath, false);
         fRAWSettingsChanged = false;
         fDamagedAdjustments = false;
-        fParts.view->IEBitmap().SetEffectsChain_Enabled(false);
+        SetEffectsChain_Enabled(fParts.view->IEBitmap(), false);
         if (fIsRAW) fParams.SetDefaultRAWParameters();
         fDecoder.Forget(fPath);
         Open(fPath);
@@ -280,11 +280,11 @@ void TOpenPhoto::ReloadRAWImage() {
     {
         THeldView held(view);
         IEReplaceImageKeepingChain(bitmap, decoded->bitmap);
-        if (bitmap.EffectsChain_Enabled()) fParts.panel->PrepareEffectsChain();
+        if (EffectsChain_Enabled(bitmap)) fParts.panel->PrepareEffectsChain();
         // The options stay as the panel holds them; the rest is what the load found.
         CopyRAWOptions(decoded->params, fParams);
         fParams = std::move(decoded->params);
-        if (bitmap.EffectsChain_Enabled()) bitmap.EffectsChain().Update(true);
+        if (EffectsChain_Enabled(bitmap)) EffectsChain(bitmap).Update(true);
     }
     if (QSize(bitmap.Width(), bitmap.Height()) != shownBefore)
         view.BitmapReplaced();
@@ -294,8 +294,8 @@ void TOpenPhoto::ReloadRAWImage() {
 
 double TOpenPhoto::GetPreviewToFullFactor() const {
     auto& bitmap = const_cast<TIEBitmap&>(fParts.view->IEBitmap());
-    if (!bitmap.HasEffectsChain() || !bitmap.EffectsChain_Enabled()) return 1.0;
-    TIEImageEffectsList& chain = bitmap.EffectsChain();
+    if (!HasEffectsChain(bitmap) || !EffectsChain_Enabled(bitmap)) return 1.0;
+    TIEImageEffectsList& chain = EffectsChain(bitmap);
     if (!chain.HasOriginalBitmap()) return 1.0;
     const int w = chain.OriginalBitmap().Width(), h = chain.OriginalBitmap().Height();
     if (w <= 0 || h <= 0) return 1.0;

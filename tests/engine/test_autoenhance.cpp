@@ -11,7 +11,7 @@
 #include "geometry_fixtures.h"
 #include "engine/processing/autoenhance.h"
 #include "engine/processing/colorspace.h"
-#include "engine/processing/imageproc.h"
+#include "engine/effects/imageproc.h"
 #include "engine/processing/recursive_gaussian.h"
 
 namespace {

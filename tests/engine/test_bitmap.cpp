@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/processing/bitmap.h"
 #include "engine/processing/pixelconvert.h"
 #include "view_double.h"
@@ -73,13 +75,40 @@ TEST(Bitmap, ConversionsRoundTrip24BitColoursExactly) {
     EXPECT_NEAR(lab.Pixel24(200, 2).r, src.Pixel24(200, 2).r, 3);
 }
 
-TEST(Bitmap, ChainPropertyOfTheBitmap) {
-    TIEBitmap b = PatternBitmap(4, 4);
-    b.SetEffectsChain_Enabled(false);  // unchanged: no chain is made
-    EXPECT_FALSE(b.HasEffectsChain());
-    b.SetEffectsChain_Enabled(true);
-    EXPECT_TRUE(b.EffectsChain_Enabled());
-    EXPECT_TRUE(b.EffectsChain().OriginalBitmap().SameImage(b));
-    TIEBitmap copy = b;  // copies pixels, never the chain
-    EXPECT_FALSE(copy.HasEffectsChain());
+namespace {
+
+// Counts the attachments alive, so a test can see which bitmap still holds one.
+struct CountedAttachment : TIEBitmapAttachment {
+    explicit CountedAttachment(int& alive) : fAlive(alive) { ++fAlive; }
+    ~CountedAttachment() override { --fAlive; }
+    int& fAlive;
+};
+
+}  // namespace
+
+TEST(Bitmap, AttachmentStaysWithItsBitmap) {
+    int alive = 0;
+    {
+        TIEBitmap b = PatternBitmap(4, 4);
+        auto made = std::make_unique<CountedAttachment>(alive);
+        TIEBitmapAttachment* attached = made.get();
+        b.SetAttachment(std::move(made));
+
+        TIEBitmap copy = b;
+        EXPECT_EQ(copy.Attachment(), nullptr);  // copies take pixels only
+        copy = b;
+        EXPECT_EQ(copy.Attachment(), nullptr);
+
+        TIEBitmap other = PatternBitmap(2, 3);
+        b.SwapImage(other);
+        EXPECT_EQ(b.Attachment(), attached);  // the image moves, the attachment stays
+        EXPECT_EQ(other.Attachment(), nullptr);
+        EXPECT_EQ(b.Width(), 2);
+        b.Assign(copy);
+        EXPECT_EQ(b.Attachment(), attached);
+
+        b.SetAttachment(std::make_unique<CountedAttachment>(alive));
+        EXPECT_EQ(alive, 1);  // the previous one is dropped
+    }
+    EXPECT_EQ(alive, 0);  // and the bitmap takes its own with it
 }

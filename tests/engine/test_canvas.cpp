@@ -7,7 +7,7 @@
 #include "engine/base/rounding.h"
 #include "engine/effects/effect.h"
 #include "engine/processing/canvas.h"
-#include "engine/processing/imageproc.h"
+#include "engine/effects/imageproc.h"
 
 namespace {
 

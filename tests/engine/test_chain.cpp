@@ -9,9 +9,9 @@ namespace {
 // An enabled chain on a displayed bitmap.
 struct Fixture {
     explicit Fixture(int w, int h, bool marked = true) : bitmap(PatternBitmap(w, h)), view(bitmap, marked) {
-        bitmap.SetEffectsChain_Enabled(true);
+        SetEffectsChain_Enabled(bitmap, true);
     }
-    TIEImageEffectsList& chain() { return bitmap.EffectsChain(); }
+    TIEImageEffectsList& chain() { return EffectsChain(bitmap); }
     TIEBitmap bitmap;
     TestView view;
 };
@@ -20,14 +20,25 @@ struct Fixture {
 
 TEST(Chain, StartsDisabledOnABitmapAndEnabledAlone) {
     TIEBitmap b(4, 4);
-    EXPECT_FALSE(b.EffectsChain_Enabled());
-    EXPECT_FALSE(b.HasEffectsChain());
-    EXPECT_FALSE(b.EffectsChain().Enabled());
-    EXPECT_EQ(b.EffectsChain().Owner(), &b);
-    EXPECT_EQ(b.EffectsChain().CurrentItemIndex(), -1);
+    EXPECT_FALSE(EffectsChain_Enabled(b));
+    EXPECT_FALSE(HasEffectsChain(b));
+    EXPECT_FALSE(EffectsChain(b).Enabled());
+    EXPECT_EQ(EffectsChain(b).Owner(), &b);
+    EXPECT_EQ(EffectsChain(b).CurrentItemIndex(), -1);
     TIEImageEffectsList alone;
     EXPECT_TRUE(alone.Enabled());
     EXPECT_EQ(alone.Owner(), nullptr);
+}
+
+TEST(Chain, IsAPropertyOfTheBitmap) {
+    TIEBitmap b = PatternBitmap(4, 4);
+    SetEffectsChain_Enabled(b, false);  // unchanged: no chain is made
+    EXPECT_FALSE(HasEffectsChain(b));
+    SetEffectsChain_Enabled(b, true);
+    EXPECT_TRUE(EffectsChain_Enabled(b));
+    EXPECT_TRUE(EffectsChain(b).OriginalBitmap().SameImage(b));
+    TIEBitmap copy = b;  // copies pixels, never the chain
+    EXPECT_FALSE(HasEffectsChain(copy));
 }
 
 TEST(Chain, PreviewProxyRules) {
@@ -98,10 +109,10 @@ TEST(Chain, UpdateDoesNothingWithoutOwnerOriginalOrWhenDisabled) {
 
     TIEBitmap b = PatternBitmap(8, 8);
     TestView v(b);
-    b.EffectsChain().Add(peCrop);  // disabled chain
-    b.EffectsChain().Update(true);
+    EffectsChain(b).Add(peCrop);  // disabled chain
+    EffectsChain(b).Update(true);
     EXPECT_EQ(v.renderings, 0);
-    EXPECT_FALSE(b.EffectsChain().HasOriginalBitmap());
+    EXPECT_FALSE(EffectsChain(b).HasOriginalBitmap());
 }
 
 TEST(Chain, ChangeStates) {
@@ -168,16 +179,16 @@ TEST(Chain, SwitchingOffShowsTheOriginalAndOnTakesThePresentPixels) {
     TIEBitmap b = PatternBitmap(8, 8);
     const TIEBitmap unadjusted = b;
     TestView v(b);
-    b.SetEffectsChain_Enabled(true);
-    b.EffectsChain().Add(peCrop);
-    b.EffectsChain().Update(true);
+    SetEffectsChain_Enabled(b, true);
+    EffectsChain(b).Add(peCrop);
+    EffectsChain(b).Update(true);
     b.Pixel24(1, 1) = TRGB{9, 9, 9};  // as if a record had changed it
-    b.SetEffectsChain_Enabled(false);
+    SetEffectsChain_Enabled(b, false);
     EXPECT_TRUE(b.SameImage(unadjusted));
-    EXPECT_EQ(b.EffectsChain().Count(), 0);
+    EXPECT_EQ(EffectsChain(b).Count(), 0);
     b.Pixel24(2, 2) = TRGB{5, 5, 5};
-    b.SetEffectsChain_Enabled(true);
-    EXPECT_TRUE(b.EffectsChain().OriginalBitmap().SameImage(b));
+    SetEffectsChain_Enabled(b, true);
+    EXPECT_TRUE(EffectsChain(b).OriginalBitmap().SameImage(b));
 }
 
 TEST(Chain, LoadingWithoutAppendRestoresTheUnadjustedImageFirst) {
@@ -219,7 +230,7 @@ TEST(Chain, ApplyMakesTheResultTheNewOriginal) {
     }
     TIEBitmap b(4, 4);
     try {
-        b.EffectsChain().Apply();
+        EffectsChain(b).Apply();
         ADD_FAILURE();
     } catch (const EIEException& e) {
         EXPECT_STREQ(e.what(), "Effects Chain is not active");
@@ -308,29 +319,29 @@ TEST(Chain, AProxyMadeAheadIsTakenForAnOriginalOfItsSizeOnly) {
     ASSERT_EQ(expected->Width(), 1600);
 
     // An offer for another size is not taken: the chain reduces its own original.
-    shown.EffectsChain().OfferFastPreview(std::make_unique<TIEBitmap>(8, 8), 1000, 600);
-    shown.SetEffectsChain_Enabled(true);
-    shown.EffectsChain().Update(true);
-    ASSERT_NE(shown.EffectsChain().FastPreviewBitmap(), nullptr);
-    EXPECT_TRUE(shown.EffectsChain().FastPreviewBitmap()->SameImage(*expected));
+    EffectsChain(shown).OfferFastPreview(std::make_unique<TIEBitmap>(8, 8), 1000, 600);
+    SetEffectsChain_Enabled(shown, true);
+    EffectsChain(shown).Update(true);
+    ASSERT_NE(EffectsChain(shown).FastPreviewBitmap(), nullptr);
+    EXPECT_TRUE(EffectsChain(shown).FastPreviewBitmap()->SameImage(*expected));
 
     // The matching offer is used as it is (here marked so that it can be told apart).
-    shown.EffectsChain().IE_Reset(true);
+    EffectsChain(shown).IE_Reset(true);
     shown.Assign(PatternBitmap(2000, 1200));
     auto marked = std::make_unique<TIEBitmap>(*expected);
     marked->Pixel24(0, 0) = TRGB{1, 2, 3};
     const TIEBitmap* offered = marked.get();
-    shown.EffectsChain().OfferFastPreview(std::move(marked), 2000, 1200);
-    shown.SetEffectsChain_Enabled(true);
-    shown.EffectsChain().Update(true);
-    EXPECT_EQ(shown.EffectsChain().FastPreviewBitmap(), offered);
+    EffectsChain(shown).OfferFastPreview(std::move(marked), 2000, 1200);
+    SetEffectsChain_Enabled(shown, true);
+    EffectsChain(shown).Update(true);
+    EXPECT_EQ(EffectsChain(shown).FastPreviewBitmap(), offered);
 
     // A reset forgets an offer that was never taken.
-    shown.EffectsChain().IE_Reset(true);
-    shown.EffectsChain().OfferFastPreview(std::make_unique<TIEBitmap>(*expected), 2000, 1200);
-    shown.EffectsChain().IE_Reset(true);
+    EffectsChain(shown).IE_Reset(true);
+    EffectsChain(shown).OfferFastPreview(std::make_unique<TIEBitmap>(*expected), 2000, 1200);
+    EffectsChain(shown).IE_Reset(true);
     shown.Assign(PatternBitmap(2000, 1200));
-    shown.SetEffectsChain_Enabled(true);
-    shown.EffectsChain().Update(true);
-    EXPECT_TRUE(shown.EffectsChain().FastPreviewBitmap()->SameImage(*expected));
+    SetEffectsChain_Enabled(shown, true);
+    EffectsChain(shown).Update(true);
+    EXPECT_TRUE(EffectsChain(shown).FastPreviewBitmap()->SameImage(*expected));
 }

@@ -17,9 +17,9 @@ namespace {
 TIEBitmap RenderTypical(int threads, bool enhance) {
     IEThreadScope scope(threads);
     TIEBitmap photo = SyntheticPhoto(80, 60);
-    photo.SetEffectsChain_Enabled(true);
-    FillTypicalChain(photo.EffectsChain(), enhance);
-    photo.EffectsChain().Apply();
+    SetEffectsChain_Enabled(photo, true);
+    FillTypicalChain(EffectsChain(photo), enhance);
+    EffectsChain(photo).Apply();
     return photo;
 }
 
@@ -51,28 +51,28 @@ TEST(ChainRender, TwelveSlotsMatchTheFixture) {
 TEST(ChainRender, PreviewOfALargePhotoRendersOnTheProxy) {
     TIEBitmap photo = SyntheticPhoto(2400, 1600);
     TestView view(photo);
-    photo.SetEffectsChain_Enabled(true);
-    FillTypicalChain(photo.EffectsChain(), true);
-    photo.EffectsChain().Update(true);
-    const TIEBitmap* proxy = photo.EffectsChain().FastPreviewBitmap();
+    SetEffectsChain_Enabled(photo, true);
+    FillTypicalChain(EffectsChain(photo), true);
+    EffectsChain(photo).Update(true);
+    const TIEBitmap* proxy = EffectsChain(photo).FastPreviewBitmap();
     ASSERT_NE(proxy, nullptr);
     EXPECT_EQ(proxy->Width(), 1600);
     // The shown image is the proxy rendered, a little smaller after lens, rotation and crop.
     EXPECT_LT(photo.Width(), 1600);
     EXPECT_GT(photo.Width(), 1400);
-    EXPECT_EQ(photo.EffectsChain().Item(slotCrop).Crop_Left, 3);  // restored to full-size units
+    EXPECT_EQ(EffectsChain(photo).Item(slotCrop).Crop_Left, 3);  // restored to full-size units
 }
 
 TEST(ChainRender, ApplyWithoutKeepingTheOriginalGivesTheSameBytes) {
     for (bool enhance : {false, true}) {
         const TIEBitmap kept = RenderTypical(1, enhance);
         TIEBitmap photo = SyntheticPhoto(80, 60);
-        photo.SetEffectsChain_Enabled(true);
-        FillTypicalChain(photo.EffectsChain(), enhance);
-        photo.EffectsChain().Apply(false);
+        SetEffectsChain_Enabled(photo, true);
+        FillTypicalChain(EffectsChain(photo), enhance);
+        EffectsChain(photo).Apply(false);
         EXPECT_TRUE(photo.SameImage(kept)) << enhance;
-        EXPECT_FALSE(photo.EffectsChain().HasOriginalBitmap());
-        EXPECT_EQ(photo.EffectsChain().Count(), 0);
-        EXPECT_TRUE(photo.EffectsChain().Enabled());
+        EXPECT_FALSE(EffectsChain(photo).HasOriginalBitmap());
+        EXPECT_EQ(EffectsChain(photo).Count(), 0);
+        EXPECT_TRUE(EffectsChain(photo).Enabled());
     }
 }

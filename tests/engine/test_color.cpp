@@ -8,7 +8,7 @@
 #include "engine/effects/effect.h"
 #include "engine/processing/color.h"
 #include "engine/processing/colorspace.h"
-#include "engine/processing/imageproc.h"
+#include "engine/effects/imageproc.h"
 
 namespace {
 

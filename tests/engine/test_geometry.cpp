@@ -9,7 +9,7 @@
 #include "engine/effects/effect.h"
 #include "geometry_fixtures.h"
 #include "engine/processing/geometry_flip_rotate.h"
-#include "engine/processing/imageproc.h"
+#include "engine/effects/imageproc.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/base/ieexception.h"
 #include "engine/effects/effectslist.h"
-#include "engine/processing/imageproc.h"
+#include "engine/effects/imageproc.h"
 #include "view_double.h"
 
 TEST(Dispatcher, ListReportsProgressPerRecordAndSkipsDisabledOnes) {

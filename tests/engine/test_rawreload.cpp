@@ -17,16 +17,16 @@ TEST(RawReload, NewDecodeBecomesTheOriginalAndTheChainStays) {
     TIEBitmap bitmap;
     TIOParams params;
     IELoadFromFile(file, bitmap, params);
-    bitmap.SetEffectsChain_Enabled(true);
-    bitmap.EffectsChain().Add(peBrightnessContrastExposure);
-    bitmap.EffectsChain().Add(peCrop);
+    SetEffectsChain_Enabled(bitmap, true);
+    EffectsChain(bitmap).Add(peBrightnessContrastExposure);
+    EffectsChain(bitmap).Add(peCrop);
 
     IESaveToFile(file, second, TIOParams{});  // the options changed: the file decodes differently
     IEReloadRAWImage(bitmap, params);
-    ASSERT_TRUE(bitmap.EffectsChain_Enabled());
-    EXPECT_EQ(bitmap.EffectsChain().Count(), 2);
-    EXPECT_EQ(bitmap.EffectsChain().Item(1).Operation, peCrop);
-    EXPECT_TRUE(bitmap.EffectsChain().OriginalBitmap().SameImage(second));
+    ASSERT_TRUE(EffectsChain_Enabled(bitmap));
+    EXPECT_EQ(EffectsChain(bitmap).Count(), 2);
+    EXPECT_EQ(EffectsChain(bitmap).Item(1).Operation, peCrop);
+    EXPECT_TRUE(EffectsChain(bitmap).OriginalBitmap().SameImage(second));
 
     std::filesystem::remove(file);
     try {
@@ -36,8 +36,8 @@ TEST(RawReload, NewDecodeBecomesTheOriginalAndTheChainStays) {
         EXPECT_EQ(e.Headline(), kImageNotLoaded);
         EXPECT_EQ(e.Reason(), TIELoadFailure::NotFound);
     }
-    EXPECT_EQ(bitmap.EffectsChain().Count(), 2);
-    EXPECT_TRUE(bitmap.EffectsChain().OriginalBitmap().SameImage(second));
+    EXPECT_EQ(EffectsChain(bitmap).Count(), 2);
+    EXPECT_TRUE(EffectsChain(bitmap).OriginalBitmap().SameImage(second));
     IESetCameraRawEngine(ieenWIC);
     try {
         IEReloadRAWImage(bitmap, params);
@@ -51,21 +51,21 @@ TEST(RawReload, NewDecodeBecomesTheOriginalAndTheChainStays) {
 TEST(RawReload, ADecodeMadeElsewhereBecomesTheOriginalKeepingTheRecords) {
     TIEBitmap bitmap(8, 6, ie24RGB);
     bitmap.Fill(MakeColor(10, 20, 30));
-    bitmap.SetEffectsChain_Enabled(true);
-    bitmap.EffectsChain().Add(peBrightnessContrastExposure);
-    bitmap.EffectsChain().Items(0).BrightnessContrastExposure_Exposure = 30;
+    SetEffectsChain_Enabled(bitmap, true);
+    EffectsChain(bitmap).Add(peBrightnessContrastExposure);
+    EffectsChain(bitmap).Items(0).BrightnessContrastExposure_Exposure = 30;
     TIEBitmap decoded(4, 3, ie24RGB), expected;
     decoded.Fill(MakeColor(200, 150, 100));
     expected = decoded;
     IEReplaceImageKeepingChain(bitmap, decoded);
-    ASSERT_TRUE(bitmap.EffectsChain_Enabled());
-    ASSERT_EQ(bitmap.EffectsChain().Count(), 1);
-    EXPECT_EQ(bitmap.EffectsChain().Item(0).BrightnessContrastExposure_Exposure, 30);
-    EXPECT_TRUE(bitmap.EffectsChain().OriginalBitmap().SameImage(expected));
+    ASSERT_TRUE(EffectsChain_Enabled(bitmap));
+    ASSERT_EQ(EffectsChain(bitmap).Count(), 1);
+    EXPECT_EQ(EffectsChain(bitmap).Item(0).BrightnessContrastExposure_Exposure, 30);
+    EXPECT_TRUE(EffectsChain(bitmap).OriginalBitmap().SameImage(expected));
 
     TIEBitmap plain(2, 2, ie24RGB);  // no chain: the picture is simply replaced
     TIEBitmap next = expected;
     IEReplaceImageKeepingChain(plain, next);
     EXPECT_TRUE(plain.SameImage(expected));
-    EXPECT_FALSE(plain.EffectsChain_Enabled());
+    EXPECT_FALSE(EffectsChain_Enabled(plain));
 }

@@ -45,25 +45,25 @@ TEST(Sidecars, CopiedAndRenamedPhotosShareTheirAdjustments) {
     WriteFile(dir / "IMG_1.jpg", "photo bytes");
     TIEBitmap shown = PatternBitmap(4, 4);
     TestView view(shown);
-    shown.SetEffectsChain_Enabled(true);
-    shown.EffectsChain().Items(shown.EffectsChain().Add(peTempTintSat)).TempTintSat_Temp = 30;
+    SetEffectsChain_Enabled(shown, true);
+    EffectsChain(shown).Items(EffectsChain(shown).Add(peTempTintSat)).TempTintSat_Temp = 30;
     TOpenPhotoState photo{GetFileMD5Hash(dir / "IMG_1.jpg"), false, false};
-    SaveAdjustmentsOfPhoto(store, photo, &shown.EffectsChain(), {});
+    SaveAdjustmentsOfPhoto(store, photo, &EffectsChain(shown), {});
     EXPECT_TRUE(fs::exists(store.AdjustmentPath(photo.key)));
     EXPECT_FALSE(fs::exists(store.RAWPath(photo.key)));  // a non-RAW photo never gets one
 
     fs::create_directories(dir / "elsewhere");
     fs::copy_file(dir / "IMG_1.jpg", dir / "elsewhere/renamed.JPG");
     TIEBitmap other = PatternBitmap(4, 4);
-    ASSERT_TRUE(store.LoadAdjustments(GetFileMD5Hash(dir / "elsewhere/renamed.JPG"), other.EffectsChain()));
-    EXPECT_TRUE(other.EffectsChain_Enabled());
-    ASSERT_EQ(other.EffectsChain().Count(), 1);
-    EXPECT_EQ(other.EffectsChain().Item(0).TempTintSat_Temp, 30);
+    ASSERT_TRUE(store.LoadAdjustments(GetFileMD5Hash(dir / "elsewhere/renamed.JPG"), EffectsChain(other)));
+    EXPECT_TRUE(EffectsChain_Enabled(other));
+    ASSERT_EQ(EffectsChain(other).Count(), 1);
+    EXPECT_EQ(EffectsChain(other).Item(0).TempTintSat_Temp, 30);
 
     // Changed bytes: a new key, no adjustments; the chain is switched off.
     WriteFile(dir / "IMG_1.jpg", "photo bytes with new metadata");
-    EXPECT_FALSE(store.LoadAdjustments(GetFileMD5Hash(dir / "IMG_1.jpg"), other.EffectsChain()));
-    EXPECT_FALSE(other.EffectsChain_Enabled());
+    EXPECT_FALSE(store.LoadAdjustments(GetFileMD5Hash(dir / "IMG_1.jpg"), EffectsChain(other)));
+    EXPECT_FALSE(EffectsChain_Enabled(other));
 }
 
 TEST(Sidecars, NothingSwitchedOnDeletesTheAdjustmentSidecar) {
@@ -152,7 +152,7 @@ TEST(Sidecars, ADamagedSidecarRaisesItsStreamError) {
     WriteFile(store.AdjustmentPath("BAD"), std::string("\x07\0\0\0IECHAIN", 11));
     TIEBitmap b = PatternBitmap(2, 2);
     try {
-        store.LoadAdjustments("BAD", b.EffectsChain());
+        store.LoadAdjustments("BAD", EffectsChain(b));
         ADD_FAILURE();
     } catch (const EIEException& e) {
         EXPECT_EQ(std::string(e.what()),

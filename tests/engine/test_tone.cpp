@@ -9,7 +9,7 @@
 #include "colour_fixtures.h"
 #include "engine/effects/effect.h"
 #include "engine/processing/colorspace.h"
-#include "engine/processing/imageproc.h"
+#include "engine/effects/imageproc.h"
 #include "engine/processing/color.h"
 #include "engine/processing/tone.h"
 #include "engine/processing/vectorisa.h"

@@ -29,7 +29,7 @@ public:
     }
     void ImageChanged() override {
         ++notifications;
-        if (fBitmap.EffectsChain_Enabled()) fBitmap.EffectsChain().Update(false);
+        if (EffectsChain_Enabled(fBitmap)) EffectsChain(fBitmap).Update(false);
     }
 
     bool keepsUndo = false;

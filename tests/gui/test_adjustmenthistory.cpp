@@ -18,7 +18,7 @@
 
 namespace {
 
-TIEImageEffectsList& Chain(TMainForm& form) { return form.NewImageView->IEBitmap().EffectsChain(); }
+TIEImageEffectsList& Chain(TMainForm& form) { return EffectsChain(form.NewImageView->IEBitmap()); }
 
 // What one state shows: the Light slot's exposure and contrast, in the slot and in the boxes.
 struct TLight {

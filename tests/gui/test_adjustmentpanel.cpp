@@ -46,13 +46,13 @@ struct TOpenWindow {
         form.panelRight->setEnabled(true);
     }
 
-    TIEImageEffectsList& Chain() { return form.NewImageView->IEBitmap().EffectsChain(); }
+    TIEImageEffectsList& Chain() { return EffectsChain(form.NewImageView->IEBitmap()); }
     const TIEImageEffect& Slot(int slot) { return Chain().Item(slot); }
     const TIEBitmap& Shown() { return form.NewImageView->IEBitmap(); }
 
     void Open(int width, int height) {
         TIEBitmap& bitmap = form.NewImageView->IEBitmap();
-        if (bitmap.HasEffectsChain()) Chain().IE_Reset(true);
+        if (HasEffectsChain(bitmap)) Chain().IE_Reset(true);
         bitmap.Allocate(width, height, ie24RGB);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) bitmap.Row24(y)[x] = TRGB{uint8_t(x * 7), uint8_t(y * 5), uint8_t(x + y)};

@@ -132,7 +132,7 @@ private slots:
         form.ActionPasteAdjustments->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!form.Photo->IsOpening(), 30000);
         QTRY_COMPARE(form.AdjustmentPanel->edtExposure->text(), QString("45"));
-        const TIEImageEffectsList& chain = form.NewImageView->IEBitmap().EffectsChain();
+        const TIEImageEffectsList& chain = EffectsChain(form.NewImageView->IEBitmap());
         QCOMPARE(chain.Item(slotLight).BrightnessContrastExposure_Exposure, 45);
         QCOMPARE(chain.Item(slotTint).TempTintSat_Tint, -12);  // its own edit was saved first
     }

@@ -30,7 +30,7 @@ namespace {
 
 const QString kCR2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
 
-TIEImageEffectsList& Chain(TMainForm& form) { return form.NewImageView->IEBitmap().EffectsChain(); }
+TIEImageEffectsList& Chain(TMainForm& form) { return EffectsChain(form.NewImageView->IEBitmap()); }
 
 // Types an exposure into the Light panel, as the user does.
 void Expose(TMainForm& form, int amount) { form.AdjustmentPanel->edtExposure->setText(QString::number(amount)); }
@@ -106,9 +106,9 @@ private slots:
 
         TIEBitmap full;
         full.Assign(Chain(form).OriginalBitmap());
-        full.SetEffectsChain_Enabled(true);
-        full.EffectsChain().Assign(Chain(form), false);
-        full.EffectsChain().Apply();
+        SetEffectsChain_Enabled(full, true);
+        EffectsChain(full).Assign(Chain(form), false);
+        EffectsChain(full).Apply();
 
         const QString out = dir + "/cli.png";
         QProcess cli;
@@ -146,8 +146,8 @@ private slots:
         QVERIFY(QFile::exists(SidecarOf(dir + "/p1.png", ".zadi")));
         TIEBitmap bitmap(4, 4);
         TSidecarStore(SidecarFolder().toStdString())
-            .LoadAdjustments(GetFileMD5Hash((dir + "/p1.png").toStdString()), bitmap.EffectsChain());
-        QCOMPARE(bitmap.EffectsChain().Item(slotLight).BrightnessContrastExposure_Exposure, -30);
+            .LoadAdjustments(GetFileMD5Hash((dir + "/p1.png").toStdString()), EffectsChain(bitmap));
+        QCOMPARE(EffectsChain(bitmap).Item(slotLight).BrightnessContrastExposure_Exposure, -30);
     }
 
     void ADamagedSidecarIsShownAndThePhotoOpensUnadjusted() {
@@ -174,8 +174,8 @@ private slots:
         form.Photo->SaveAtTrigger();
         TIEBitmap bitmap(4, 4);
         TSidecarStore(SidecarFolder().toStdString())
-            .LoadAdjustments(GetFileMD5Hash((dir + "/p1.png").toStdString()), bitmap.EffectsChain());
-        QCOMPARE(bitmap.EffectsChain().Item(slotLight).BrightnessContrastExposure_Exposure, 10);
+            .LoadAdjustments(GetFileMD5Hash((dir + "/p1.png").toStdString()), EffectsChain(bitmap));
+        QCOMPARE(EffectsChain(bitmap).Item(slotLight).BrightnessContrastExposure_Exposure, 10);
         QCOMPARE(log.boxes.size(), 1);
     }
 
@@ -276,12 +276,12 @@ private slots:
         struct Case { int w, h; double factor; };
         for (const Case& c : {Case{6000, 4000, 3.75}, Case{1800, 1000, 1.125}, Case{1600, 1200, 1.0},
                               Case{1600, 1250, 1.0}, Case{1601, 100, 1601.0 / 1600}}) {
-            bitmap.SetEffectsChain_Enabled(false);
+            SetEffectsChain_Enabled(bitmap, false);
             bitmap.Allocate(c.w, c.h);
-            bitmap.SetEffectsChain_Enabled(true);
+            SetEffectsChain_Enabled(bitmap, true);
             QCOMPARE(form.GetPreviewToFullFactor(), c.factor);
         }
-        bitmap.SetEffectsChain_Enabled(false);
+        SetEffectsChain_Enabled(bitmap, false);
         QCOMPARE(form.GetPreviewToFullFactor(), 1.0);
     }
 };

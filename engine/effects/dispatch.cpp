@@ -1,4 +1,4 @@
-#include "engine/processing/dispatch.h"
+#include "engine/effects/dispatch.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,10 +1,10 @@
-#include "engine/processing/imageproc.h"
+#include "engine/effects/imageproc.h"
 
 #include "engine/base/ieexception.h"
 #include "engine/base/rounding.h"
+#include "engine/effects/dispatch.h"
 #include "engine/effects/effect.h"
 #include "engine/effects/effectslist.h"
-#include "engine/processing/dispatch.h"
 
 TIEBitmap* TImageProc::Target(TIEBitmap* dest) const {
     TIEBitmap* target = dest ? dest : fBitmap;
