@@ -29,7 +29,8 @@ std::vector<uint8_t> Save(const R& record) {
 
 std::vector<std::string> PropertyNames() {
     std::vector<std::string> names;
-    for (const iefields::FieldInfo& f : iefields::Fields()) names.push_back(f.names.front());
+    for (const iefields::FieldInfo& f : iefields::Fields())
+        if (f.property) names.emplace_back(f.name);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -137,4 +138,57 @@ TEST(RecordFields, ParameterRecordWithEveryFieldSetKeepsItsBytesAndReadsBack) {
     read.LoadFromStream(m);
     read.FileName = written.FileName;  // a read keeps the opened file's name
     EXPECT_TRUE(read == written);
+}
+
+TEST(RecordFields, EffectFieldTableIsSound) {
+    const iefields::FieldProblem p = iefields::CheckEffectFields(iefields::Fields());
+    EXPECT_TRUE(p.ok()) << "row " << p.row << ": " << p.what;
+}
+
+TEST(RecordFields, BrokenEffectFieldTablesAreRejected) {
+    using iefields::FieldInfo;
+    using iefields::TStreamType;
+    using Table = std::vector<FieldInfo>;
+    auto row = [](Table& t, const char* name) -> FieldInfo& {
+        return t[size_t(iefields::FindField(name) - iefields::Fields().data())];
+    };
+    struct Case {
+        const char* fault;
+        void (*breakIt)(Table&, FieldInfo& (*)(Table&, const char*));
+        const char* what;
+    };
+    const Case cases[] = {
+        {"misspelt name", [](Table& t, auto r) { r(t, "CROP_LEFT").name = "Crop_Left"; },
+         "property without a valid upper-case name"},
+        {"duplicate name", [](Table& t, auto r) { r(t, "CROP_TOP").name = "CROP_LEFT"; }, "duplicate property name"},
+        {"alias of another", [](Table& t, auto r) { r(t, "SHADOW_RADIUS").alias = "SMOOTH_RADIUS"; },
+         "duplicate property name"},
+        {"member dropped", [](Table& t, auto r) { t.erase(t.begin() + (&r(t, "DIALOGTOP") - t.data())); },
+         "a member of the record has no field"},
+        {"member bound twice", [](Table& t, auto r) { r(t, "HSL_S").member = r(t, "HSL_H").member; },
+         "two fields own one member"},
+        {"no reader", [](Table& t, auto r) { r(t, "MORPH_FILTER").read = nullptr; }, "field without a member binding"},
+        {"version too new", [](Table& t, auto r) { r(t, "CROP_TOP").since = 12000; }, "stream version out of range"},
+        {"version too old", [](Table& t, auto r) { r(t, "CROP_TOP").since = 9999; }, "stream version out of range"},
+        {"older layout not older", [](Table& t, auto r) { r(t, "RESIZE_WIDTH").olderSince = 11300; },
+         "older layout version out of order"},
+        {"older type that never was", [](Table& t, auto r) { r(t, "RESIZE_WIDTH").older = TStreamType::Byte; },
+         "older stream type does not suit the member"},
+        {"Boolean stored as Int32", [](Table& t, auto r) { r(t, "FLIP_HORZ").stream = TStreamType::Int32; },
+         "stream type does not suit the member"},
+        {"version on an unstored field", [](Table& t, auto r) { r(t, "BW_R").since = 10004; },
+         "versions on a field not stored"},
+        {"two fields in one text place", [](Table& t, auto r) { r(t, "TEMPTINTSAT_SAT").textPos = 0; },
+         "text form place out of order"},
+        {"text place past the end", [](Table& t, auto r) { r(t, "TEMPTINTSAT_SAT").textPos = 3; },
+         "text form place out of order"},
+        {"text form of kind 0", [](Table& t, auto r) { r(t, "DIALOGTOP").textKind = 0, r(t, "DIALOGTOP").textPos = 0; },
+         "text form of no kind"},
+    };
+    for (const Case& c : cases) {
+        Table t(iefields::Fields().begin(), iefields::Fields().end());
+        c.breakIt(t, +row);
+        const iefields::FieldProblem p = iefields::CheckEffectFields(t);
+        EXPECT_STREQ(p.what, c.what) << c.fault;
+    }
 }
