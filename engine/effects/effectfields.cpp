@@ -273,15 +273,8 @@ struct KernelDivisorText {
 
 // ---- building the entries
 
-template <auto M>
-inline constexpr char kMemberTag = 0;
-
-template <auto M>
-struct MemberOf;
-template <typename T, T P::*M>
-struct MemberOf<M> {
-    using Type = T;
-};
+using iefieldtable::MemberId;
+using iefieldtable::MemberOf;
 
 // An entry under construction; the chained calls fill in its other columns.
 struct Entry {
@@ -334,7 +327,7 @@ template <auto M, typename Codec>
 constexpr Entry Field(std::string_view name, TPreviewEffect group) {
     using T = typename MemberOf<M>::Type;
     FieldInfo f;
-    f.member = &kMemberTag<M>;
+    f.member = MemberId<M>();
     if constexpr (!std::is_void_v<Codec>) {
         f.get = [](const P& p) { return Codec::Get(p.*M); };
         f.set = [](P& p, const std::string& s) { Codec::Set(p.*M, s, Defaults().*M); };
@@ -507,18 +500,13 @@ constexpr FieldInfo kFields[] = {
 
 // A wrong entry stops the build here, the compiler naming its row ("with int Row =
 // ..."); the test that runs the same check also names the reason.
-template <int Row>
-constexpr bool NoWrongRow() {
-    static_assert(Row == -1, "the effect field table has a wrong entry at Row");
-    return true;
-}
-static_assert(NoWrongRow<CheckEffectFields(kFields).row>());
+static_assert(iefieldtable::NoWrongRow<CheckEffectFields(kFields).row>());
 static_assert(CheckEffectFields(kFields).ok(), "the effect field table does not cover every member");
 
 template <auto M>
 constexpr int IndexOf() {
     for (int i = 0; i < int(std::size(kFields)); ++i)
-        if (kFields[i].member == &kMemberTag<M> && !kFields[i].view) return i;
+        if (kFields[i].member == MemberId<M>() && !kFields[i].view) return i;
     return -1;
 }
 constexpr int kOperation = IndexOf<&P::Operation>();

@@ -11,9 +11,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "engine/base/fieldtable.h"
 #include "engine/effects/effect.h"
 
 class TIEStream;
@@ -92,23 +92,6 @@ const FieldInfo& OperationField();
 const FieldInfo& EnabledField();
 
 namespace detail {
-// Converts to anything: counts how many members brace-initialise an aggregate.
-struct AnyMember {
-    template <typename T>
-    operator T() const;
-};
-template <typename T, size_t... I>
-constexpr bool HoldsMembers(std::index_sequence<I...>) {
-    return requires { T{(void(I), AnyMember{})...}; };
-}
-template <typename T, size_t N = 0>
-constexpr size_t MemberCount() {
-    if constexpr (HoldsMembers<T>(std::make_index_sequence<N + 1>()))
-        return MemberCount<T, N + 1>();
-    else
-        return N;
-}
-
 constexpr bool ValidName(std::string_view n) {
     if (n.empty()) return false;
     for (char c : n)
@@ -119,13 +102,9 @@ constexpr bool ValidVersion(int32_t v) { return v >= kFirstStreamVersion && v <=
 }  // namespace detail
 
 // How many members TIEImageEffectParams has: the table must own every one of them.
-inline constexpr size_t kParamsMemberCount = detail::MemberCount<Params>();
+inline constexpr size_t kParamsMemberCount = iefieldtable::MemberCount<Params>();
 
-struct FieldProblem {
-    int row = -1;  // the entry at fault; -1 when none or the table as a whole
-    const char* what = nullptr;
-    constexpr bool ok() const { return what == nullptr; }
-};
+using iefieldtable::FieldProblem;
 
 // The first thing wrong with a field table, or ok().
 constexpr FieldProblem CheckEffectFields(std::span<const FieldInfo> fields) {

@@ -12,6 +12,7 @@
 #include "engine/effects/effectfields.h"
 #include "engine/imageio/exiffields.h"
 #include "engine/imageio/ioparams.h"
+#include "engine/imageio/ioparams_fields.h"
 
 namespace {
 
@@ -190,5 +191,37 @@ TEST(RecordFields, BrokenEffectFieldTablesAreRejected) {
         c.breakIt(t, +row);
         const iefields::FieldProblem p = iefields::CheckEffectFields(t);
         EXPECT_STREQ(p.what, c.what) << c.fault;
+    }
+}
+
+TEST(RecordFields, ParameterFieldTableRejectsWrongEntries) {
+    using ioparamsfields::ParamField;
+    using ioparamsfields::TParamStream;
+    const auto fields = ioparamsfields::Fields();
+    const ioparamsfields::FieldProblem sound = ioparamsfields::CheckIOParamsFields(fields);
+    EXPECT_TRUE(sound.ok()) << "row " << sound.row << ": " << sound.what;
+
+    using Table = std::vector<ParamField>;
+    auto row = [](Table& t, const char* name) -> ParamField& {
+        return *std::find_if(t.begin(), t.end(), [&](const ParamField& f) { return std::string_view(f.name) == name; });
+    };
+    struct Case {
+        const char* fault;
+        void (*breakIt)(Table&, ParamField& (*)(Table&, const char*));
+        const char* what;
+    };
+    const Case cases[] = {
+        {"Boolean as Int32", [](Table& t, auto r) { r(t, "GIF_Dither").stream = TParamStream::Int32; },
+         "stream type does not suit the member"},
+        {"enumeration as Double", [](Table& t, auto r) { r(t, "RAW_Highlight").stream = TParamStream::Double; },
+         "stream type does not suit the member"},
+        {"member bound twice", [](Table& t, auto r) { r(t, "DpiY").member = r(t, "DpiX").member; },
+         "two fields bind one member"},
+        {"no writer", [](Table& t, auto r) { r(t, "XMPPacket").write = nullptr; }, "field without a member binding"},
+    };
+    for (const Case& c : cases) {
+        Table t(fields.begin(), fields.end());
+        c.breakIt(t, +row);
+        EXPECT_STREQ(ioparamsfields::CheckIOParamsFields(t).what, c.what) << c.fault;
     }
 }
