@@ -25,7 +25,7 @@ void TIEImageEffect::SaveToStream(TIEStream& s) const {
     WriteInt32(s, kEffectStreamVersion);
     WriteText(s, kRecordMagic);
     for (const iefields::FieldInfo& f : iefields::Fields())
-        if (f.stream != iefields::TStreamType::None) f.write(s, *this, f.stream);
+        if (f.stream != iefields::TStreamType::None) f.write(s, *this);
     WriteInt32(s, kTrailer);
 }
 

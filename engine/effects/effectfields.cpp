@@ -1,6 +1,5 @@
 #include "engine/effects/effectfields.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -122,14 +121,11 @@ bool ParseKernel(const std::string& text, TGraphFilter& k) {
 
 // ---- how a member type reads and writes in the record stream
 
-template <typename T>
-constexpr bool kIsEnum = std::is_enum_v<T>;
-
 // The one layout the program writes for a member type.
 template <typename T>
 constexpr TStreamType WrittenAs() {
     using enum TStreamType;
-    if constexpr (std::is_same_v<T, int32_t> || kIsEnum<T>) return Int32;
+    if constexpr (std::is_same_v<T, int32_t> || std::is_enum_v<T>) return Int32;
     else if constexpr (std::is_same_v<T, IEBool> || std::is_same_v<T, uint8_t>) return Byte;
     else if constexpr (std::is_same_v<T, double>) return Double;
     else if constexpr (std::is_same_v<T, TRGB>) return RGB;
@@ -144,7 +140,7 @@ template <typename T>
 constexpr bool ReadsAs(TStreamType t) {
     if (t == WrittenAs<T>()) return true;
     if constexpr (std::is_same_v<T, double>) return t == TStreamType::Int32;
-    else if constexpr (kIsEnum<T>) return t == TStreamType::Byte;
+    else if constexpr (std::is_enum_v<T>) return t == TStreamType::Byte;
     else return false;
 }
 
@@ -152,7 +148,7 @@ template <typename T>
 void WriteValue(TIEStream& s, const T& v) {
     using namespace iestream;
     if constexpr (std::is_same_v<T, int32_t>) WriteInt32(s, v);
-    else if constexpr (kIsEnum<T>) WriteInt32(s, int32_t(v));
+    else if constexpr (std::is_enum_v<T>) WriteInt32(s, int32_t(v));
     else if constexpr (std::is_same_v<T, IEBool>) WriteByte(s, v.v);
     else if constexpr (std::is_same_v<T, uint8_t>) WriteByte(s, v);
     else if constexpr (std::is_same_v<T, double>) WriteDouble(s, v);
@@ -176,7 +172,7 @@ template <typename T>
 void ReadValue(TIEStream& s, T& v, TStreamType as) {
     using namespace iestream;
     if constexpr (std::is_same_v<T, int32_t>) v = ReadInt32(s);
-    else if constexpr (kIsEnum<T>) v = static_cast<T>(as == TStreamType::Byte ? ReadByte(s) : uint8_t(ReadInt32(s)));
+    else if constexpr (std::is_enum_v<T>) v = static_cast<T>(as == TStreamType::Byte ? ReadByte(s) : uint8_t(ReadInt32(s)));
     else if constexpr (std::is_same_v<T, IEBool>) v = IEBool::Raw(ReadByte(s));
     else if constexpr (std::is_same_v<T, uint8_t>) v = ReadByte(s);
     else if constexpr (std::is_same_v<T, double>) v = as == TStreamType::Int32 ? double(ReadInt32(s)) : ReadDouble(s);
@@ -335,7 +331,7 @@ constexpr Entry Field(std::string_view name, TPreviewEffect group) {
     f.copy = [](P& d, const P& s) { d.*M = s.*M; };
     f.canWrite = [](TStreamType t) { return t == WrittenAs<T>(); };
     f.canRead = [](TStreamType t) { return ReadsAs<T>(t); };
-    f.write = [](TIEStream& s, const P& p, TStreamType) { WriteValue(s, p.*M); };
+    f.write = [](TIEStream& s, const P& p) { WriteValue(s, p.*M); };
     f.read = [](TIEStream& s, P& p, TStreamType as) { ReadValue(s, p.*M, as); };
     f.name = name;
     f.group = group;

@@ -54,8 +54,8 @@ struct FieldInfo {
     void (*copy)(Params&, const Params&) = nullptr;  // null: AssignEx never copies it
     bool (*canWrite)(TStreamType) = nullptr;         // the member's type suits this layout
     bool (*canRead)(TStreamType) = nullptr;          // ... or was stored so by older layouts
-    void (*write)(TIEStream&, const Params&, TStreamType) = nullptr;
-    void (*read)(TIEStream&, Params&, TStreamType) = nullptr;
+    void (*write)(TIEStream&, const Params&) = nullptr;  // as `stream`
+    void (*read)(TIEStream&, Params&, TStreamType as) = nullptr;
 
     // ---- names: upper case. A property is reachable by name and alias; a field that
     // is no property may still carry a name for Description.

@@ -79,11 +79,11 @@ TIOParams EveryParamSet() {
             case TEXIFKind::SubjectArea: p.EXIF.SubjectArea = {n, n + 1, n + 2, n + 3}; break;
             case TEXIFKind::Latitude:
                 p.EXIF.GPSLatitudeDegrees = n, p.EXIF.GPSLatitudeMinutes = n + 1, p.EXIF.GPSLatitudeSeconds = n + 2;
-                p.EXIF.GPSLatitudeRef = "N";
+                p.EXIF.GPSLatitudeRef = std::string("N");
                 break;
             case TEXIFKind::Longitude:
                 p.EXIF.GPSLongitudeDegrees = n, p.EXIF.GPSLongitudeMinutes = n + 1, p.EXIF.GPSLongitudeSeconds = n + 2;
-                p.EXIF.GPSLongitudeRef = "W";
+                p.EXIF.GPSLongitudeRef = std::string("W");
                 break;
         }
     }
