@@ -52,8 +52,8 @@ void TIEImageEffect::SetAsString(const std::string& text) {
     auto bad = [] { return EIEException("Invalid effect text"); };
     if (parts.size() < 2) throw bad();
     TIEImageEffect parsed(*this);
-    iefields::FindField("OPERATION")->set(parsed, parts[0]);
-    iefields::FindField("ENABLED")->set(parsed, parts[1]);
+    iefields::OperationField().set(parsed, parts[0]);
+    iefields::EnabledField().set(parsed, parts[1]);
     if (parsed.Operation > peOtherEffects) throw bad();
     const auto& fields = iefields::TextFormFields(parsed.Operation);
     if (parts.size() < fields.size() + 2) throw bad();
@@ -124,7 +124,7 @@ std::string TIEImageEffect::Description(bool loggingStr) const {
     if (loggingStr) {
         const auto& fields = iefields::TextFormFields(Operation);
         for (size_t i = 0; i < fields.size(); ++i)
-            s += (i == 0 ? ": " : ", ") + fields[i]->names.front() + " " + fields[i]->get(*this);
+            s.append(i == 0 ? ": " : ", ").append(fields[i]->name).append(" ").append(fields[i]->get(*this));
     }
     return s;
 }

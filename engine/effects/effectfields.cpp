@@ -5,13 +5,15 @@
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <type_traits>
 
 #include "engine/base/ieexception.h"
+#include "engine/base/stream.h"
 
 namespace iefields {
 namespace {
 
-using P = TIEImageEffectParams;
+using P = Params;
 
 const P& Defaults() {
     static const P d;
@@ -117,217 +119,411 @@ bool ParseKernel(const std::string& text, TGraphFilter& k) {
     return true;
 }
 
-using Get = std::function<std::string(const P&)>;
-using Set = std::function<void(P&, const std::string&)>;
-using Copy = std::function<void(P&, const P&)>;
+// ---- how a member type reads and writes in the record stream
+
+// The one layout the program writes for a member type.
+template <typename T>
+constexpr TStreamType WrittenAs() {
+    using enum TStreamType;
+    if constexpr (std::is_same_v<T, int32_t> || std::is_enum_v<T>) return Int32;
+    else if constexpr (std::is_same_v<T, IEBool> || std::is_same_v<T, uint8_t>) return Byte;
+    else if constexpr (std::is_same_v<T, double>) return Double;
+    else if constexpr (std::is_same_v<T, TRGB>) return RGB;
+    else if constexpr (std::is_same_v<T, std::string>) return Text;
+    else if constexpr (std::is_same_v<T, TGraphFilter>) return Kernel;
+    else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) return Bytes;
+    else return None;
+}
+
+// What older layouts held instead: the resize sizes as Int32, the filter as one byte.
+template <typename T>
+constexpr bool ReadsAs(TStreamType t) {
+    if (t == WrittenAs<T>()) return true;
+    if constexpr (std::is_same_v<T, double>) return t == TStreamType::Int32;
+    else if constexpr (std::is_enum_v<T>) return t == TStreamType::Byte;
+    else return false;
+}
 
 template <typename T>
-Copy CopyOf(T P::*m) {
-    return [m](P& d, const P& s) { d.*m = s.*m; };
+void WriteValue(TIEStream& s, const T& v) {
+    using namespace iestream;
+    if constexpr (std::is_same_v<T, int32_t>) WriteInt32(s, v);
+    else if constexpr (std::is_enum_v<T>) WriteInt32(s, int32_t(v));
+    else if constexpr (std::is_same_v<T, IEBool>) WriteByte(s, v.v);
+    else if constexpr (std::is_same_v<T, uint8_t>) WriteByte(s, v);
+    else if constexpr (std::is_same_v<T, double>) WriteDouble(s, v);
+    else if constexpr (std::is_same_v<T, TRGB>) {
+        const uint8_t b[3] = {v.b, v.g, v.r};
+        s.Write(b, 3);
+    } else if constexpr (std::is_same_v<T, std::string>) WriteText(s, v);
+    else if constexpr (std::is_same_v<T, TGraphFilter>) {
+        for (const auto& row : v.Values)
+            for (int32_t x : row) WriteInt32(s, x);
+        WriteInt32(s, v.Divisor);
+    } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+        WriteInt32(s, int32_t(v.size()));
+        if (!v.empty()) s.Write(v.data(), v.size());
+    } else {
+        static_assert(sizeof(T) == 0, "no stream layout for this member type");
+    }
 }
 
-// Integers (and the enumerations and bytes stored as integers): decimal.
 template <typename T>
-FieldInfo Int(std::vector<std::string> names, TPreviewEffect group, T P::*m) {
-    return {std::move(names), group, [m](const P& p) { return std::to_string(int64_t(p.*m)); },
-            [m](P& p, const std::string& s) {
-                int64_t v;
-                p.*m = ParseInt(s, v) ? T(v) : Defaults().*m;
-            },
-            CopyOf(m)};
+void ReadValue(TIEStream& s, T& v, TStreamType as) {
+    using namespace iestream;
+    if constexpr (std::is_same_v<T, int32_t>) v = ReadInt32(s);
+    else if constexpr (std::is_enum_v<T>) v = static_cast<T>(as == TStreamType::Byte ? ReadByte(s) : uint8_t(ReadInt32(s)));
+    else if constexpr (std::is_same_v<T, IEBool>) v = IEBool::Raw(ReadByte(s));
+    else if constexpr (std::is_same_v<T, uint8_t>) v = ReadByte(s);
+    else if constexpr (std::is_same_v<T, double>) v = as == TStreamType::Int32 ? double(ReadInt32(s)) : ReadDouble(s);
+    else if constexpr (std::is_same_v<T, TRGB>) {
+        uint8_t b[3];
+        ReadExact(s, b, 3);
+        v = TRGB{b[0], b[1], b[2]};
+    } else if constexpr (std::is_same_v<T, std::string>) v = ReadText(s);
+    else if constexpr (std::is_same_v<T, TGraphFilter>) {
+        for (auto& row : v.Values)
+            for (int32_t& x : row) x = ReadInt32(s);
+        v.Divisor = ReadInt32(s);
+    } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+        // Emptied first; a length beyond what the stream holds is corrupt, not allocated.
+        v.clear();
+        const int32_t n = ReadInt32(s);
+        if (n < 0 || n > s.Remaining()) throw EIEException(ieMsg::FileStreamCorrupt);
+        if (n > 0) {
+            v.resize(size_t(n));
+            ReadExact(s, v.data(), v.size());
+        }
+    } else {
+        static_assert(sizeof(T) == 0, "no stream layout for this member type");
+    }
 }
 
-FieldInfo Color(std::vector<std::string> names, TPreviewEffect group, TColor P::*m) {
-    return {std::move(names), group, [m](const P& p) { return FormatColor(p.*m); },
-            [m](P& p, const std::string& s) {
-                int64_t v;
-                p.*m = ParseInt(s, v) ? TColor(v) : Defaults().*m;
-            },
-            CopyOf(m)};
+// ---- how a member reads and writes as text; `def` is the field's default
+
+// Integers, and the enumerations and bytes held as integers: decimal.
+struct IntText {
+    template <typename T>
+    static std::string Get(const T& v) { return std::to_string(int64_t(v)); }
+    template <typename T>
+    static void Set(T& v, const std::string& s, const T& def) {
+        int64_t x;
+        v = ParseInt(s, x) ? T(x) : def;
+    }
+};
+struct ColorText {
+    static std::string Get(TColor v) { return FormatColor(v); }
+    static void Set(TColor& v, const std::string& s, TColor def) {
+        int64_t x;
+        v = ParseInt(s, x) ? TColor(x) : def;
+    }
+};
+struct BoolText {
+    static std::string Get(IEBool v) { return std::to_string(int(v.v)); }
+    static void Set(IEBool& v, const std::string& s, IEBool def) {
+        if (!ParseBool(s, v)) v = def;
+    }
+};
+struct DoubleText {
+    static std::string Get(double v) { return FormatDouble(v); }
+    static void Set(double& v, const std::string& s, double def) {
+        if (!ParseDouble(s, v)) v = def;
+    }
+};
+struct RGBText {
+    static std::string Get(const TRGB& v) { return FormatRGB(v); }
+    static void Set(TRGB& v, const std::string& s, const TRGB& def) {
+        if (!ParseRGB(s, v)) v = def;
+    }
+};
+struct PlainText {
+    static std::string Get(const std::string& v) { return v; }
+    static void Set(std::string& v, const std::string& s, const std::string&) { v = s; }
+};
+// The kernel and its divisor as one element of kind 5's text form: "v1,...,v9,d".
+// Unlike a property, an unreadable element makes the whole text invalid.
+struct KernelText {
+    static std::string Get(const TGraphFilter& v) { return FormatKernel(v) + "," + std::to_string(v.Divisor); }
+    static void Set(TGraphFilter& v, const std::string& s, const TGraphFilter&) {
+        const size_t cut = s.rfind(',');
+        int64_t d;
+        if (cut == std::string::npos || !ParseKernel(s.substr(0, cut), v) || !ParseInt(s.substr(cut + 1), d))
+            throw EIEException("Invalid effect text");
+        v.Divisor = int32_t(d);
+    }
+};
+// The kernel's nine values alone, and its divisor alone, as properties.
+struct KernelValuesText {
+    static std::string Get(const TGraphFilter& v) { return FormatKernel(v); }
+    static void Set(TGraphFilter& v, const std::string& s, const TGraphFilter& def) {
+        if (!ParseKernel(s, v)) v.Values = def.Values;
+    }
+};
+struct KernelDivisorText {
+    static std::string Get(const TGraphFilter& v) { return std::to_string(v.Divisor); }
+    static void Set(TGraphFilter& v, const std::string& s, const TGraphFilter& def) {
+        int64_t x;
+        v.Divisor = ParseInt(s, x) ? int32_t(x) : def.Divisor;
+    }
+};
+
+// ---- building the entries
+
+using iefieldtable::MemberId;
+using iefieldtable::MemberOf;
+
+// An entry under construction; the chained calls fill in its other columns.
+struct Entry {
+    FieldInfo f;
+    constexpr operator FieldInfo() const { return f; }
+    // Stored as `type` from version `since` (kAlways: in every layout).
+    constexpr Entry Stored(TStreamType type, int32_t since) const {
+        Entry e = *this;
+        e.f.stream = type, e.f.since = since;
+        return e;
+    }
+    // Held as `type` by the layouts from `since` up to the one that stores it as now.
+    constexpr Entry Older(TStreamType type, int32_t since) const {
+        Entry e = *this;
+        e.f.older = type, e.f.olderSince = since;
+        return e;
+    }
+    constexpr Entry WhenAbsent(void (*fill)(P&)) const {
+        Entry e = *this;
+        e.f.whenAbsent = fill;
+        return e;
+    }
+    constexpr Entry Alias(std::string_view alias) const {
+        Entry e = *this;
+        e.f.alias = alias;
+        return e;
+    }
+    // Place `pos` in the text form of kind `kind`.
+    constexpr Entry Shown(int kind, int pos) const {
+        Entry e = *this;
+        e.f.textKind = kind, e.f.textPos = pos;
+        return e;
+    }
+    // Shown in the text form, but reached by no property name.
+    constexpr Entry NoProperty() const {
+        Entry e = *this;
+        e.f.property = false;
+        return e;
+    }
+    // A property that reaches part of a member another entry owns.
+    constexpr Entry View() const {
+        Entry e = *this;
+        e.f.view = true, e.f.copy = nullptr;
+        return e;
+    }
+};
+
+// The entry of member M, read and written as text by Codec (void: not as text).
+template <auto M, typename Codec>
+constexpr Entry Field(std::string_view name, TPreviewEffect group) {
+    using T = typename MemberOf<M>::Type;
+    FieldInfo f;
+    f.member = MemberId<M>();
+    if constexpr (!std::is_void_v<Codec>) {
+        f.get = [](const P& p) { return Codec::Get(p.*M); };
+        f.set = [](P& p, const std::string& s) { Codec::Set(p.*M, s, Defaults().*M); };
+    }
+    f.copy = [](P& d, const P& s) { d.*M = s.*M; };
+    f.canWrite = [](TStreamType t) { return t == WrittenAs<T>(); };
+    f.canRead = [](TStreamType t) { return ReadsAs<T>(t); };
+    f.write = [](TIEStream& s, const P& p) { WriteValue(s, p.*M); };
+    f.read = [](TIEStream& s, P& p, TStreamType as) { ReadValue(s, p.*M, as); };
+    f.name = name;
+    f.group = group;
+    return {f};
 }
 
-FieldInfo Bool(std::vector<std::string> names, TPreviewEffect group, IEBool P::*m) {
-    return {std::move(names), group, [m](const P& p) { return std::to_string(int((p.*m).v)); },
-            [m](P& p, const std::string& s) {
-                if (!ParseBool(s, p.*m)) p.*m = Defaults().*m;
-            },
-            CopyOf(m)};
+template <auto M> constexpr Entry Int(std::string_view n, TPreviewEffect g) { return Field<M, IntText>(n, g); }
+template <auto M> constexpr Entry Color(std::string_view n, TPreviewEffect g) { return Field<M, ColorText>(n, g); }
+template <auto M> constexpr Entry Bool(std::string_view n, TPreviewEffect g) { return Field<M, BoolText>(n, g); }
+template <auto M> constexpr Entry Dbl(std::string_view n, TPreviewEffect g) { return Field<M, DoubleText>(n, g); }
+template <auto M> constexpr Entry Rgb(std::string_view n, TPreviewEffect g) { return Field<M, RGBText>(n, g); }
+template <auto M> constexpr Entry Str(std::string_view n, TPreviewEffect g) { return Field<M, PlainText>(n, g); }
+// Neither a property nor in a text form, and never copied by AssignEx: the
+// frequency-domain fields, which only the stream keeps.
+template <auto M>
+constexpr Entry Internal() {
+    Entry e = Field<M, void>({}, peAll);
+    e.f.property = false, e.f.copy = nullptr;
+    return e;
 }
 
-FieldInfo Dbl(std::vector<std::string> names, TPreviewEffect group, double P::*m) {
-    return {std::move(names), group, [m](const P& p) { return FormatDouble(p.*m); },
-            [m](P& p, const std::string& s) {
-                if (!ParseDouble(s, p.*m)) p.*m = Defaults().*m;
-            },
-            CopyOf(m)};
-}
+using enum TStreamType;
+constexpr TPreviewEffect all = peAll;
 
-FieldInfo Rgb(std::vector<std::string> names, TPreviewEffect group, TRGB P::*m) {
-    return {std::move(names), group, [m](const P& p) { return FormatRGB(p.*m); },
-            [m](P& p, const std::string& s) {
-                if (!ParseRGB(s, p.*m)) p.*m = Defaults().*m;
-            },
-            CopyOf(m)};
-}
+// Older records without these fields: the kind was always 1, the resize kept the
+// aspect by percent with a square size.
+void Kind1(P& p) { p.Operation = peBrightnessContrastExposure; }
+void SquareResize(P& p) { p.Resize_Height = p.Resize_Width; }
+void SetMaintainAR(P& p) { p.Resize_MaintainAR = true; }
+void SetByPercent(P& p) { p.Resize_ByPercent = true; }
 
-FieldInfo Text(std::vector<std::string> names, TPreviewEffect group, std::string P::*m) {
-    return {std::move(names), group, [m](const P& p) { return p.*m; }, [m](P& p, const std::string& s) { p.*m = s; },
-            CopyOf(m)};
-}
+// clang-format off
+constexpr FieldInfo kFields[] = {
+    // The version word and the magic text "IEPREVS" (from 11300) come first; the
+    // trailer 42 (from 11300) last. Between them, the fields in this order.
+    Int<&P::Operation>("OPERATION", all)                    .Stored(Int32, 11300).WhenAbsent(Kind1),
+    Bool<&P::Enabled>("ENABLED", all)                       .Stored(Byte, 11300),
+    Int<&P::DialogWidth>("DIALOGWIDTH", all)                .Stored(Int32, 10001),
+    Int<&P::DialogHeight>("DIALOGHEIGHT", all)              .Stored(Int32, 10001),
+    Dbl<&P::Resize_Width>("RESIZE_WIDTH", peResize)         .Stored(Double, 11300).Older(Int32, 10001).Shown(peResize, 0),
+    Dbl<&P::Resize_Height>("RESIZE_HEIGHT", peResize)       .Stored(Double, 11300).Older(Int32, 10004).WhenAbsent(SquareResize).Shown(peResize, 1),
+    Bool<&P::Resize_MaintainAR>("RESIZE_MAINTAINAR", peResize).Stored(Byte, 10004).WhenAbsent(SetMaintainAR).Shown(peResize, 2),
+    Bool<&P::Resize_ByPercent>("RESIZE_BYPERCENT", peResize).Stored(Byte, 10004).WhenAbsent(SetByPercent).Shown(peResize, 4),
+    Int<&P::DialogLeft>("DIALOGLEFT", all)                  .Stored(Int32, 11000),
+    Int<&P::DialogTop>("DIALOGTOP", all)                    .Stored(Int32, 11000),
+    Int<&P::Resize_QualityFilter>("RESIZE_QUALITYFILTER", peResize).Stored(Int32, 11300).Older(Byte, 10008).Shown(peResize, 3),
+    Int<&P::Shadow_Radius>("SHADOW_RADIUS", peSoftShadow)   .Stored(Int32, 10002).Shown(peSoftShadow, 0),
+    Int<&P::Shadow_Offset>("SHADOW_OFFSET", peSoftShadow)   .Stored(Int32, 10002).Shown(peSoftShadow, 1),
+    Int<&P::Shadow_Position>("SHADOW_POSITION", peSoftShadow).Stored(Int32, 10004).Shown(peSoftShadow, 2),
+    Color<&P::Shadow_Color>("SHADOW_COLOR", peSoftShadow)   .Stored(Int32, 10004).Shown(peSoftShadow, 3),
+    Int<&P::BrightnessContrastExposure_Highlights>("BRIGHTNESSCONTRASTEXPOSURE_HIGHLIGHTS", peBrightnessContrastExposure).Stored(Int32, kAlways).Shown(peBrightnessContrastExposure, 0),
+    Int<&P::BrightnessContrastExposure_Midtones>("BRIGHTNESSCONTRASTEXPOSURE_MIDTONES", peBrightnessContrastExposure).Stored(Int32, kAlways).Shown(peBrightnessContrastExposure, 1),
+    Int<&P::BrightnessContrastExposure_Shadows>("BRIGHTNESSCONTRASTEXPOSURE_SHADOWS", peBrightnessContrastExposure).Stored(Int32, kAlways).Shown(peBrightnessContrastExposure, 2),
+    Int<&P::BrightnessContrastExposure_Contrast>("BRIGHTNESSCONTRASTEXPOSURE_CONTRAST", peBrightnessContrastExposure).Stored(Int32, kAlways).Shown(peBrightnessContrastExposure, 3),
+    Int<&P::BrightnessContrastExposure_Exposure>("BRIGHTNESSCONTRASTEXPOSURE_EXPOSURE", peBrightnessContrastExposure).Stored(Int32, kAlways).Shown(peBrightnessContrastExposure, 4),
+    Dbl<&P::BrightnessContrastExposure_Gamma>("BRIGHTNESSCONTRASTEXPOSURE_GAMMA", peBrightnessContrastExposure).Stored(Double, kAlways).Shown(peBrightnessContrastExposure, 5),
+    Int<&P::TempTintSat_Temp>("TEMPTINTSAT_TEMP", peTempTintSat).Stored(Int32, kAlways).Shown(peTempTintSat, 0),
+    Int<&P::TempTintSat_Tint>("TEMPTINTSAT_TINT", peTempTintSat).Stored(Int32, kAlways).Shown(peTempTintSat, 1),
+    Int<&P::TempTintSat_Sat>("TEMPTINTSAT_SAT", peTempTintSat)  .Stored(Int32, kAlways).Shown(peTempTintSat, 2),
+    Int<&P::HSL_H_>("HSL_H", peHSL_)                        .Stored(Int32, kAlways).Shown(peHSL_, 0),
+    Int<&P::HSL_S_>("HSL_S", peHSL_)                        .Stored(Int32, kAlways).Shown(peHSL_, 1),
+    Int<&P::HSL_L_>("HSL_L", peHSL_)                        .Stored(Int32, kAlways).Shown(peHSL_, 2),
+    Int<&P::HSL_Range>("HSL_R", peHSL_)                     .Stored(Int32, kAlways).Shown(peHSL_, 3),
+    Int<&P::HSL_MinHue>("HSL_M", peHSL_)                    .Stored(Int32, kAlways).Shown(peHSL_, 4),
+    Int<&P::HSL_MaxHue>("HSL_X", peHSL_)                    .Stored(Int32, kAlways).Shown(peHSL_, 5),
+    Int<&P::HSL_HCol>("HSL_HCOL", peHSLCol)                 .Stored(Int32, kAlways).Shown(peHSLCol, 0),
+    Int<&P::HSL_SCol>("HSL_SCOL", peHSLCol)                 .Stored(Int32, kAlways).Shown(peHSLCol, 1),
+    Int<&P::HSL_LCol_>("HSL_LCOL", peHSLCol)                .Stored(Int32, kAlways).Shown(peHSLCol, 2),
+    Bool<&P::HSL_Col_Enabled>("HSL_COL_ENABLED", peHSLCol)  .Stored(Byte, kAlways).Shown(peHSLCol, 3),
+    Int<&P::RGB_R_>("RGB_R", peRGB)                         .Stored(Int32, kAlways).Shown(peRGB, 0),
+    Int<&P::RGB_G>("RGB_G", peRGB)                          .Stored(Int32, kAlways).Shown(peRGB, 1),
+    Int<&P::RGB_B>("RGB_B", peRGB)                          .Stored(Int32, kAlways).Shown(peRGB, 2),
+    Int<&P::RGB_Range>("RGB_I", peRGB)                      .Stored(Int32, kAlways).Shown(peRGB, 3),
+    Field<&P::UserFilter_Values, KernelText>("USERFILTER", peUserFilt).NoProperty().Stored(Kernel, kAlways).Shown(peUserFilt, 0),
+    Rgb<&P::Equalization_ThresholdDown>("EQUALIZATION_THRESHOLDDOWN", peEqualize).Stored(RGB, kAlways).Shown(peEqualize, 0),
+    Rgb<&P::Equalization_ThresholdUp>("EQUALIZATION_THRESHOLDUP", peEqualize).Stored(RGB, kAlways).Shown(peEqualize, 1),
+    Rgb<&P::Equalization_EqDown>("EQUALIZATION_EQDOWN", peEqualize).Stored(RGB, kAlways).Shown(peEqualize, 2),
+    Rgb<&P::Equalization_EqUp>("EQUALIZATION_EQUP", peEqualize) .Stored(RGB, kAlways).Shown(peEqualize, 3),
+    Bool<&P::Equalization_AutoEqualize>("EQUALIZATION_AUTOEQUALIZE", peEqualize).Alias("EQUALIZATION_EQUALIZEBUTTON").Stored(Byte, 10000).Shown(peEqualize, 4),
+    Bool<&P::Equalization_Gray>("EQUALIZATION_GRAY", peEqualize).Stored(Byte, 10004).Shown(peEqualize, 5),
+    Bool<&P::Equalization_Blue>("EQUALIZATION_BLUE", peEqualize).Stored(Byte, 10004).Shown(peEqualize, 6),
+    Bool<&P::Equalization_Green>("EQUALIZATION_GREEN", peEqualize).Stored(Byte, 10004).Shown(peEqualize, 7),
+    Bool<&P::Equalization_Red>("EQUALIZATION_RED", peEqualize)  .Stored(Byte, 10004).Shown(peEqualize, 8),
+    Int<&P::BumpMap_Left>("BUMPMAP_LEFT", peBumpMap)        .Stored(Int32, kAlways).Shown(peBumpMap, 0),
+    Int<&P::BumpMap_Top>("BUMPMAP_TOP", peBumpMap)          .Stored(Int32, kAlways).Shown(peBumpMap, 1),
+    Int<&P::BumpMap_Width>("BUMPMAP_WIDTH", peBumpMap)      .Stored(Int32, kAlways).Shown(peBumpMap, 2),
+    Int<&P::BumpMap_Height>("BUMPMAP_HEIGHT", peBumpMap)    .Stored(Int32, kAlways).Shown(peBumpMap, 3),
+    Rgb<&P::BumpMap_Col>("BUMPMAP_COL", peBumpMap)          .Stored(RGB, kAlways).Shown(peBumpMap, 4),
+    Int<&P::BumpMap_Src>("BUMPMAP_SRC", peBumpMap)          .Stored(Int32, kAlways).Shown(peBumpMap, 5),
+    Bool<&P::BumpMap_Auto>("BUMPMAP_AUTO", all)             .Stored(Byte, kAlways).Shown(peBumpMap, 6),
+    Color<&P::GradientMap_Col1>("GRADIENTMAP_COL1", peGradientMap).Stored(Int32, kAlways).Shown(peGradientMap, 0),
+    Color<&P::GradientMap_Col2>("GRADIENTMAP_COL2", peGradientMap).Stored(Int32, kAlways).Shown(peGradientMap, 1),
+    Int<&P::GradientMap_ColorsNum>("GRADIENTMAP_COLORSNUM", peGradientMap).Stored(Int32, kAlways).Shown(peGradientMap, 2),
+    Int<&P::OtherEffect_Method>("OTHEREFFECT_METHOD", peOtherEffects).Stored(Int32, 11300).Shown(peOtherEffects, 0),
+    Int<&P::EfValue1>("EF_VALUE1", peOtherEffects)          .Stored(Int32, kAlways).Shown(peOtherEffects, 1),
+    Int<&P::EfValue2>("EF_VALUE2", peOtherEffects)          .Stored(Int32, kAlways).Shown(peOtherEffects, 2),
+    Int<&P::EfValue3>("EF_VALUE3", peOtherEffects)          .Stored(Int32, kAlways).Shown(peOtherEffects, 3),
+    Color<&P::EfColor>("EF_COLOR", peOtherEffects)          .Stored(Int32, kAlways).Shown(peOtherEffects, 4),
+    Int<&P::Morph_Filter>("MORPH_FILTER", peMorph)          .Stored(Int32, kAlways).Shown(peMorph, 0),
+    Int<&P::Morph_WinSize>("MORPH_WINSIZE", peMorph)        .Stored(Int32, kAlways).Shown(peMorph, 1),
+    Dbl<&P::Rotate_Angle>("ROTATE_ANGLE", peRotate)         .Stored(Double, kAlways).Shown(peRotate, 0),
+    Bool<&P::Rotate_AndCrop>("ROTATE_ANDCROP", peRotate)    .Stored(Byte, 10300).Shown(peRotate, 1),
+    Int<&P::Rotate_CropAlgorithm>("ROTATE_CROPALGORITHM", peRotate).Stored(Int32, 10300).Shown(peRotate, 2),
+    Color<&P::Rotate_BackgroundColor>("ROTATE_BACKGROUNDCOLOR", peRotate).Stored(Int32, 11300).Shown(peRotate, 3),
+    Int<&P::Rotate_Antialias>("ROTATE_ANTIALIAS", peRotate) .Stored(Int32, 11300).Shown(peRotate, 4),
+    Bool<&P::Flip_Horz>("FLIP_HORZ", peRotate)              .Stored(Byte, 10003).Shown(peRotate, 5),
+    Bool<&P::Flip_Vert>("FLIP_VERT", peRotate)              .Stored(Byte, 10003).Shown(peRotate, 6),
+    Int<&P::Sharpen_Sharpen>("SHARPEN_SHARPEN", peSharpen)  .Stored(Int32, kAlways).Shown(peSharpen, 0),
+    Int<&P::Sharpen_Size>("SHARPEN_SIZE", peSharpen)        .Stored(Int32, kAlways).Shown(peSharpen, 1),
+    Bool<&P::Sharpen_AutoSharp>("SHARPEN_AUTOSHARP", peSharpen).Stored(Byte, 11300).Shown(peSharpen, 2),
+    Int<&P::Smooth_Method>("SMOOTH_METHOD", peSmoothing)    .Stored(Int32, 11300).Shown(peSmoothing, 0),
+    Int<&P::Smooth_Strength>("SMOOTH_STRENGTH", peSmoothing).Alias("SMOOTH_RADIUS").Stored(Int32, 10300).Shown(peSmoothing, 1),
+    // The frequency-domain rectangle is stored directly: reading it does not empty the
+    // selection (the selection itself is emptied before its size is read).
+    Internal<&P::fFFT_Left>().Stored(Int32, kAlways),
+    Internal<&P::fFFT_Top>().Stored(Int32, kAlways),
+    Internal<&P::fFFT_Right>().Stored(Int32, kAlways),
+    Internal<&P::fFFT_Bottom>().Stored(Int32, kAlways),
+    Internal<&P::FFT_GrayScale>().Stored(Byte, kAlways),
+    Internal<&P::FFT_Selection>().Stored(Bytes, kAlways),
+    Int<&P::AutoEnhance_Method>("AUTOENHANCE_METHOD", peAutoEnhance).Stored(Int32, 11300).Shown(peAutoEnhance, 0),
+    Int<&P::AutoEnhance1_Slope>("AUTOENHANCE1_SLOPE", peAutoEnhance).Stored(Int32, 10004).Shown(peAutoEnhance, 1),
+    Int<&P::AutoEnhance1_Range>("AUTOENHANCE1_RANGE", peAutoEnhance).Stored(Int32, 10004).Shown(peAutoEnhance, 2),
+    Int<&P::AutoEnhance1_Quality>("AUTOENHANCE1_QUALITY", peAutoEnhance).Stored(Int32, 10006).Shown(peAutoEnhance, 3),
+    Dbl<&P::AutoEnhance3_Gamma>("AUTOENHANCE3_GAMMA", peAutoEnhance).Stored(Double, 10004).Shown(peAutoEnhance, 4),
+    Int<&P::AutoEnhance3_Saturation>("AUTOENHANCE3_SATURATION", peAutoEnhance).Stored(Int32, 10004).Shown(peAutoEnhance, 5),
+    Int<&P::Crop_Left>("CROP_LEFT", peCrop)                 .Stored(Int32, 10004).Shown(peCrop, 0),
+    Int<&P::Crop_Top>("CROP_TOP", peCrop)                   .Stored(Int32, 10004).Shown(peCrop, 1),
+    Int<&P::Crop_Right>("CROP_RIGHT", peCrop)               .Stored(Int32, 10004).Shown(peCrop, 2),
+    Int<&P::Crop_Bottom>("CROP_BOTTOM", peCrop)             .Stored(Int32, 10004).Shown(peCrop, 3),
+    Color<&P::Crop_BackgroundColor>("CROP_BACKGROUNDCOLOR", peCrop).Stored(Int32, 10004).Shown(peCrop, 4),
+    // The curve text leads in the stream but ends the text form, where it may itself
+    // hold "/".
+    Str<&P::ColorCurve_CurvePoints>("COLORCURVE_POINTS", peColorCurve).Stored(Text, 10005).Shown(peColorCurve, 1),
+    Int<&P::ColorCurve_Channel>("COLORCURVE_CHANNEL", peColorCurve).Stored(Int32, 10005).Shown(peColorCurve, 0),
+    Int<&P::Levels_Shadow_>("LEVELS_SHADOW", peLevels)      .Stored(Byte, 10007).Shown(peLevels, 0),
+    Int<&P::Levels_MidTone>("LEVELS_MIDTONE", peLevels)     .Stored(Byte, 10007).Shown(peLevels, 1),
+    Int<&P::Levels_Highlight>("LEVELS_HIGHLIGHT", peLevels) .Stored(Byte, 10007).Shown(peLevels, 2),
+    Int<&P::Levels_OutShadow>("LEVELS_OUTSHADOW", peLevels) .Stored(Byte, 10007).Shown(peLevels, 3),
+    Int<&P::Levels_OutHighlight>("LEVELS_OUTHIGHLIGHT", peLevels).Stored(Byte, 10007).Shown(peLevels, 4),
+    Int<&P::Levels_Channel>("LEVELS_CHANNEL", peLevels)     .Stored(Int32, 10007).Shown(peLevels, 5),
+    Int<&P::REPLACECOLOR_H>("REPLACECOLOR_H", peReplaceColor).Stored(Int32, 10300).Shown(peReplaceColor, 0),
+    Int<&P::REPLACECOLOR_S>("REPLACECOLOR_S", peReplaceColor).Stored(Int32, 10300).Shown(peReplaceColor, 1),
+    Int<&P::REPLACECOLOR_L>("REPLACECOLOR_L", peReplaceColor).Stored(Int32, 10300).Shown(peReplaceColor, 2),
+    Rgb<&P::REPLACECOLOR_COLOR>("REPLACECOLOR_COLOR", peReplaceColor).Stored(RGB, 10300).Shown(peReplaceColor, 3),
+    Int<&P::REPLACECOLOR_FUZZINESS>("REPLACECOLOR_FUZZINESS", peReplaceColor).Stored(Int32, 10300).Shown(peReplaceColor, 4),
 
-std::vector<FieldInfo> BuildFields() {
-    constexpr TPreviewEffect all = peAll;
-    std::vector<FieldInfo> f;
-    f.push_back(Bool({"ENABLED"}, all, &P::Enabled));
-    f.push_back(Int({"OPERATION"}, all, &P::Operation));
-    f.push_back(Int({"DIALOGHEIGHT"}, all, &P::DialogHeight));
-    f.push_back(Int({"DIALOGLEFT"}, all, &P::DialogLeft));
-    f.push_back(Int({"DIALOGTOP"}, all, &P::DialogTop));
-    f.push_back(Int({"DIALOGWIDTH"}, all, &P::DialogWidth));
-    f.push_back(Int({"BRIGHTNESSCONTRASTEXPOSURE_CONTRAST"}, peBrightnessContrastExposure, &P::BrightnessContrastExposure_Contrast));
-    f.push_back(Int({"BRIGHTNESSCONTRASTEXPOSURE_EXPOSURE"}, peBrightnessContrastExposure, &P::BrightnessContrastExposure_Exposure));
-    f.push_back(Dbl({"BRIGHTNESSCONTRASTEXPOSURE_GAMMA"}, peBrightnessContrastExposure, &P::BrightnessContrastExposure_Gamma));
-    f.push_back(Int({"BRIGHTNESSCONTRASTEXPOSURE_HIGHLIGHTS"}, peBrightnessContrastExposure, &P::BrightnessContrastExposure_Highlights));
-    f.push_back(Int({"BRIGHTNESSCONTRASTEXPOSURE_MIDTONES"}, peBrightnessContrastExposure, &P::BrightnessContrastExposure_Midtones));
-    f.push_back(Int({"BRIGHTNESSCONTRASTEXPOSURE_SHADOWS"}, peBrightnessContrastExposure, &P::BrightnessContrastExposure_Shadows));
-    f.push_back(Int({"TEMPTINTSAT_TEMP"}, peTempTintSat, &P::TempTintSat_Temp));
-    f.push_back(Int({"TEMPTINTSAT_TINT"}, peTempTintSat, &P::TempTintSat_Tint));
-    f.push_back(Int({"TEMPTINTSAT_SAT"}, peTempTintSat, &P::TempTintSat_Sat));
-    f.push_back(Int({"HSL_H"}, peHSL_, &P::HSL_H_));
-    f.push_back(Int({"HSL_S"}, peHSL_, &P::HSL_S_));
-    f.push_back(Int({"HSL_L"}, peHSL_, &P::HSL_L_));
-    f.push_back(Int({"HSL_M"}, peHSL_, &P::HSL_MinHue));
-    f.push_back(Int({"HSL_X"}, peHSL_, &P::HSL_MaxHue));
-    f.push_back(Int({"HSL_R"}, peHSL_, &P::HSL_Range));
-    f.push_back(Int({"HSL_HCOL"}, peHSLCol, &P::HSL_HCol));
-    f.push_back(Int({"HSL_SCOL"}, peHSLCol, &P::HSL_SCol));
-    f.push_back(Int({"HSL_LCOL"}, peHSLCol, &P::HSL_LCol_));
-    f.push_back(Bool({"HSL_COL_ENABLED"}, peHSLCol, &P::HSL_Col_Enabled));
-    f.push_back(Int({"REPLACECOLOR_H"}, peReplaceColor, &P::REPLACECOLOR_H));
-    f.push_back(Int({"REPLACECOLOR_S"}, peReplaceColor, &P::REPLACECOLOR_S));
-    f.push_back(Int({"REPLACECOLOR_L"}, peReplaceColor, &P::REPLACECOLOR_L));
-    f.push_back(Rgb({"REPLACECOLOR_COLOR"}, peReplaceColor, &P::REPLACECOLOR_COLOR));
-    f.push_back(Int({"REPLACECOLOR_FUZZINESS"}, peReplaceColor, &P::REPLACECOLOR_FUZZINESS));
-    f.push_back(Int({"BW_R"}, peGrayScaleBalance, &P::GrayScaleBalance_Red));
-    f.push_back(Int({"BW_G"}, peGrayScaleBalance, &P::GrayScaleBalance_Green));
-    f.push_back(Int({"BW_B"}, peGrayScaleBalance, &P::GrayScaleBalance_Blue));
-    f.push_back(Int({"BW_Y"}, peGrayScaleBalance, &P::GrayScaleBalance_Yellow));
-    f.push_back(Int({"BW_C"}, peGrayScaleBalance, &P::GrayScaleBalance_Cyan));
-    f.push_back(Int({"BW_M"}, peGrayScaleBalance, &P::GrayScaleBalance_Magenta));
-    f.push_back(Int({"RGB_R"}, peRGB, &P::RGB_R_));
-    f.push_back(Int({"RGB_G"}, peRGB, &P::RGB_G));
-    f.push_back(Int({"RGB_B"}, peRGB, &P::RGB_B));
-    f.push_back(Int({"RGB_I"}, peRGB, &P::RGB_Range));
-    f.push_back({{"USERFILTER_VALUES"}, peUserFilt,
-                 [](const P& p) { return FormatKernel(p.UserFilter_Values); },
-                 [](P& p, const std::string& s) {
-                     if (!ParseKernel(s, p.UserFilter_Values)) p.UserFilter_Values.Values = Defaults().UserFilter_Values.Values;
-                 },
-                 [](P& d, const P& s) { d.UserFilter_Values.Values = s.UserFilter_Values.Values; }});
-    f.push_back({{"USERFILTER_DIVISOR"}, peUserFilt,
-                 [](const P& p) { return std::to_string(p.UserFilter_Values.Divisor); },
-                 [](P& p, const std::string& s) {
-                     int64_t v;
-                     p.UserFilter_Values.Divisor = ParseInt(s, v) ? int32_t(v) : Defaults().UserFilter_Values.Divisor;
-                 },
-                 [](P& d, const P& s) { d.UserFilter_Values.Divisor = s.UserFilter_Values.Divisor; }});
-    f.push_back(Rgb({"EQUALIZATION_THRESHOLDDOWN"}, peEqualize, &P::Equalization_ThresholdDown));
-    f.push_back(Rgb({"EQUALIZATION_THRESHOLDUP"}, peEqualize, &P::Equalization_ThresholdUp));
-    f.push_back(Rgb({"EQUALIZATION_EQDOWN"}, peEqualize, &P::Equalization_EqDown));
-    f.push_back(Rgb({"EQUALIZATION_EQUP"}, peEqualize, &P::Equalization_EqUp));
-    f.push_back(Bool({"EQUALIZATION_AUTOEQUALIZE", "EQUALIZATION_EQUALIZEBUTTON"}, peEqualize, &P::Equalization_AutoEqualize));
-    f.push_back(Bool({"EQUALIZATION_GRAY"}, peEqualize, &P::Equalization_Gray));
-    f.push_back(Bool({"EQUALIZATION_BLUE"}, peEqualize, &P::Equalization_Blue));
-    f.push_back(Bool({"EQUALIZATION_GREEN"}, peEqualize, &P::Equalization_Green));
-    f.push_back(Bool({"EQUALIZATION_RED"}, peEqualize, &P::Equalization_Red));
-    f.push_back(Int({"BUMPMAP_LEFT"}, peBumpMap, &P::BumpMap_Left));
-    f.push_back(Int({"BUMPMAP_TOP"}, peBumpMap, &P::BumpMap_Top));
-    f.push_back(Int({"BUMPMAP_WIDTH"}, peBumpMap, &P::BumpMap_Width));
-    f.push_back(Int({"BUMPMAP_HEIGHT"}, peBumpMap, &P::BumpMap_Height));
-    f.push_back(Rgb({"BUMPMAP_COL"}, peBumpMap, &P::BumpMap_Col));
-    f.push_back(Int({"BUMPMAP_SRC"}, peBumpMap, &P::BumpMap_Src));
-    f.push_back(Bool({"BUMPMAP_AUTO"}, all, &P::BumpMap_Auto));
-    f.push_back(Color({"GRADIENTMAP_COL1"}, peGradientMap, &P::GradientMap_Col1));
-    f.push_back(Color({"GRADIENTMAP_COL2"}, peGradientMap, &P::GradientMap_Col2));
-    f.push_back(Int({"GRADIENTMAP_COLORSNUM"}, peGradientMap, &P::GradientMap_ColorsNum));
-    f.push_back(Int({"MORPH_FILTER"}, peMorph, &P::Morph_Filter));
-    f.push_back(Int({"MORPH_WINSIZE"}, peMorph, &P::Morph_WinSize));
-    f.push_back(Dbl({"ROTATE_ANGLE"}, peRotate, &P::Rotate_Angle));
-    f.push_back(Bool({"ROTATE_ANDCROP"}, peRotate, &P::Rotate_AndCrop));
-    f.push_back(Int({"ROTATE_CROPALGORITHM"}, peRotate, &P::Rotate_CropAlgorithm));
-    f.push_back(Color({"ROTATE_BACKGROUNDCOLOR"}, peRotate, &P::Rotate_BackgroundColor));
-    f.push_back(Int({"ROTATE_ANTIALIAS"}, peRotate, &P::Rotate_Antialias));
-    f.push_back(Bool({"FLIP_HORZ"}, peRotate, &P::Flip_Horz));
-    f.push_back(Bool({"FLIP_VERT"}, peRotate, &P::Flip_Vert));
-    f.push_back(Int({"SHARPEN_SHARPEN"}, peSharpen, &P::Sharpen_Sharpen));
-    f.push_back(Int({"SHARPEN_SIZE"}, peSharpen, &P::Sharpen_Size));
-    f.push_back(Bool({"SHARPEN_AUTOSHARP"}, peSharpen, &P::Sharpen_AutoSharp));
-    f.push_back(Int({"SMOOTH_METHOD"}, peSmoothing, &P::Smooth_Method));
-    f.push_back(Int({"SMOOTH_STRENGTH", "SMOOTH_RADIUS"}, peSmoothing, &P::Smooth_Strength));
-    f.push_back(Bool({"RESIZE_MAINTAINAR"}, peResize, &P::Resize_MaintainAR));
-    f.push_back(Int({"RESIZE_QUALITYFILTER"}, peResize, &P::Resize_QualityFilter));
-    f.push_back(Dbl({"RESIZE_HEIGHT"}, peResize, &P::Resize_Height));
-    f.push_back(Dbl({"RESIZE_WIDTH"}, peResize, &P::Resize_Width));
-    f.push_back(Bool({"RESIZE_BYPERCENT"}, peResize, &P::Resize_ByPercent));
-    f.push_back(Color({"SHADOW_COLOR"}, peSoftShadow, &P::Shadow_Color));
-    f.push_back(Int({"SHADOW_POSITION"}, peSoftShadow, &P::Shadow_Position));
-    f.push_back(Int({"SHADOW_RADIUS"}, peSoftShadow, &P::Shadow_Radius));
-    f.push_back(Int({"SHADOW_OFFSET"}, peSoftShadow, &P::Shadow_Offset));
-    f.push_back(Int({"AUTOENHANCE_METHOD"}, peAutoEnhance, &P::AutoEnhance_Method));
-    f.push_back(Int({"AUTOENHANCE1_SLOPE"}, peAutoEnhance, &P::AutoEnhance1_Slope));
-    f.push_back(Int({"AUTOENHANCE1_RANGE"}, peAutoEnhance, &P::AutoEnhance1_Range));
-    f.push_back(Int({"AUTOENHANCE1_QUALITY"}, peAutoEnhance, &P::AutoEnhance1_Quality));
-    f.push_back(Dbl({"AUTOENHANCE3_GAMMA"}, peAutoEnhance, &P::AutoEnhance3_Gamma));
-    f.push_back(Int({"AUTOENHANCE3_SATURATION"}, peAutoEnhance, &P::AutoEnhance3_Saturation));
-    f.push_back(Int({"CROP_LEFT"}, peCrop, &P::Crop_Left));
-    f.push_back(Int({"CROP_TOP"}, peCrop, &P::Crop_Top));
-    f.push_back(Int({"CROP_RIGHT"}, peCrop, &P::Crop_Right));
-    f.push_back(Int({"CROP_BOTTOM"}, peCrop, &P::Crop_Bottom));
-    f.push_back(Color({"CROP_BACKGROUNDCOLOR"}, peCrop, &P::Crop_BackgroundColor));
-    f.push_back(Dbl({"CROP_LOCKASPECTRATIO"}, peCrop, &P::Crop_LockAspectRatio));
-    f.push_back(Text({"COLORCURVE_POINTS"}, peColorCurve, &P::ColorCurve_CurvePoints));
-    f.push_back(Int({"COLORCURVE_CHANNEL"}, peColorCurve, &P::ColorCurve_Channel));
-    f.push_back(Int({"LEVELS_SHADOW"}, peLevels, &P::Levels_Shadow_));
-    f.push_back(Int({"LEVELS_MIDTONE"}, peLevels, &P::Levels_MidTone));
-    f.push_back(Int({"LEVELS_HIGHLIGHT"}, peLevels, &P::Levels_Highlight));
-    f.push_back(Int({"LEVELS_OUTSHADOW"}, peLevels, &P::Levels_OutShadow));
-    f.push_back(Int({"LEVELS_OUTHIGHLIGHT"}, peLevels, &P::Levels_OutHighlight));
-    f.push_back(Int({"LEVELS_CHANNEL"}, peLevels, &P::Levels_Channel));
-    f.push_back(Int({"OTHEREFFECT_METHOD"}, peOtherEffects, &P::OtherEffect_Method));
-    f.push_back(Int({"EF_VALUE1"}, peOtherEffects, &P::EfValue1));
-    f.push_back(Int({"EF_VALUE2"}, peOtherEffects, &P::EfValue2));
-    f.push_back(Int({"EF_VALUE3"}, peOtherEffects, &P::EfValue3));
-    f.push_back(Color({"EF_COLOR"}, peOtherEffects, &P::EfColor));
-    return f;
-}
+    // Not stored: a record read from a stream keeps their defaults.
+    Int<&P::GrayScaleBalance_Red>("BW_R", peGrayScaleBalance)    .Shown(peGrayScaleBalance, 0),
+    Int<&P::GrayScaleBalance_Green>("BW_G", peGrayScaleBalance)  .Shown(peGrayScaleBalance, 1),
+    Int<&P::GrayScaleBalance_Blue>("BW_B", peGrayScaleBalance)   .Shown(peGrayScaleBalance, 2),
+    Int<&P::GrayScaleBalance_Yellow>("BW_Y", peGrayScaleBalance) .Shown(peGrayScaleBalance, 3),
+    Int<&P::GrayScaleBalance_Cyan>("BW_C", peGrayScaleBalance)   .Shown(peGrayScaleBalance, 4),
+    Int<&P::GrayScaleBalance_Magenta>("BW_M", peGrayScaleBalance).Shown(peGrayScaleBalance, 5),
+    Dbl<&P::Crop_LockAspectRatio>("CROP_LOCKASPECTRATIO", peCrop),
 
-// The kernel and its divisor form one element of kind 5's text form.
-FieldInfo KernelWithDivisor() {
-    return {{"USERFILTER"}, peUserFilt,
-            [](const P& p) { return FormatKernel(p.UserFilter_Values) + "," + std::to_string(p.UserFilter_Values.Divisor); },
-            [](P& p, const std::string& s) {
-                size_t cut = s.rfind(',');
-                int64_t d;
-                if (cut == std::string::npos || !ParseKernel(s.substr(0, cut), p.UserFilter_Values) ||
-                    !ParseInt(s.substr(cut + 1), d))
-                    throw EIEException("Invalid effect text");
-                p.UserFilter_Values.Divisor = int32_t(d);
-            },
-            {}};
+    // The kernel's values and divisor as properties of their own.
+    Field<&P::UserFilter_Values, KernelValuesText>("USERFILTER_VALUES", peUserFilt).View(),
+    Field<&P::UserFilter_Values, KernelDivisorText>("USERFILTER_DIVISOR", peUserFilt).View(),
+};
+// clang-format on
+
+// A wrong entry stops the build here, the compiler naming its row ("with int Row =
+// ..."); the test that runs the same check also names the reason.
+static_assert(iefieldtable::NoWrongRow<CheckEffectFields(kFields).row>());
+static_assert(CheckEffectFields(kFields).ok(), "the effect field table does not cover every member");
+
+template <auto M>
+constexpr int IndexOf() {
+    for (int i = 0; i < int(std::size(kFields)); ++i)
+        if (kFields[i].member == MemberId<M>() && !kFields[i].view) return i;
+    return -1;
 }
+constexpr int kOperation = IndexOf<&P::Operation>();
+constexpr int kEnabled = IndexOf<&P::Enabled>();
+static_assert(kOperation >= 0 && kEnabled >= 0);
 
 }  // namespace
 
-const std::vector<FieldInfo>& Fields() {
-    static const std::vector<FieldInfo> fields = BuildFields();
-    return fields;
-}
+std::span<const FieldInfo> Fields() { return kFields; }
+
+const FieldInfo& OperationField() { return kFields[kOperation]; }
+const FieldInfo& EnabledField() { return kFields[kEnabled]; }
 
 const FieldInfo* FindField(const std::string& upperName) {
-    static const std::map<std::string, const FieldInfo*> byName = [] {
-        std::map<std::string, const FieldInfo*> m;
-        for (const FieldInfo& f : Fields())
-            for (const std::string& n : f.names) m[n] = &f;
+    static const std::map<std::string, const FieldInfo*, std::less<>> byName = [] {
+        std::map<std::string, const FieldInfo*, std::less<>> m;
+        for (const FieldInfo& f : kFields) {
+            if (!f.property) continue;
+            m.emplace(f.name, &f);
+            if (!f.alias.empty()) m.emplace(f.alias, &f);
+        }
         return m;
     }();
     auto it = byName.find(upperName);
@@ -336,47 +532,17 @@ const FieldInfo* FindField(const std::string& upperName) {
 
 const std::vector<const FieldInfo*>& TextFormFields(int kind) {
     static const std::vector<std::vector<const FieldInfo*>> perKind = [] {
-        static const FieldInfo kernel = KernelWithDivisor();
-        auto L = [](std::initializer_list<const char*> names) {
-            std::vector<const FieldInfo*> v;
-            for (const char* n : names) v.push_back(FindField(n));
-            return v;
-        };
-        std::vector<std::vector<const FieldInfo*>> k(23);
-        k[1] = L({"BRIGHTNESSCONTRASTEXPOSURE_HIGHLIGHTS", "BRIGHTNESSCONTRASTEXPOSURE_MIDTONES",
-                  "BRIGHTNESSCONTRASTEXPOSURE_SHADOWS", "BRIGHTNESSCONTRASTEXPOSURE_CONTRAST",
-                  "BRIGHTNESSCONTRASTEXPOSURE_EXPOSURE", "BRIGHTNESSCONTRASTEXPOSURE_GAMMA"});
-        k[2] = L({"TEMPTINTSAT_TEMP", "TEMPTINTSAT_TINT", "TEMPTINTSAT_SAT"});
-        k[3] = L({"HSL_H", "HSL_S", "HSL_L", "HSL_R", "HSL_M", "HSL_X"});
-        k[4] = L({"RGB_R", "RGB_G", "RGB_B", "RGB_I"});
-        k[5] = {&kernel};
-        k[6] = L({"EQUALIZATION_THRESHOLDDOWN", "EQUALIZATION_THRESHOLDUP", "EQUALIZATION_EQDOWN", "EQUALIZATION_EQUP",
-                  "EQUALIZATION_AUTOEQUALIZE", "EQUALIZATION_GRAY", "EQUALIZATION_BLUE", "EQUALIZATION_GREEN",
-                  "EQUALIZATION_RED"});
-        k[7] = L({"BUMPMAP_LEFT", "BUMPMAP_TOP", "BUMPMAP_WIDTH", "BUMPMAP_HEIGHT", "BUMPMAP_COL", "BUMPMAP_SRC",
-                  "BUMPMAP_AUTO"});
-        k[8] = L({"GRADIENTMAP_COL1", "GRADIENTMAP_COL2", "GRADIENTMAP_COLORSNUM"});
-        k[9] = L({"MORPH_FILTER", "MORPH_WINSIZE"});
-        k[10] = L({"ROTATE_ANGLE", "ROTATE_ANDCROP", "ROTATE_CROPALGORITHM", "ROTATE_BACKGROUNDCOLOR",
-                   "ROTATE_ANTIALIAS", "FLIP_HORZ", "FLIP_VERT"});
-        k[11] = L({"BW_R", "BW_G", "BW_B", "BW_Y", "BW_C", "BW_M"});
-        k[12] = L({"HSL_HCOL", "HSL_SCOL", "HSL_LCOL", "HSL_COL_ENABLED"});
-        k[13] = L({"SHARPEN_SHARPEN", "SHARPEN_SIZE", "SHARPEN_AUTOSHARP"});
-        k[14] = L({"RESIZE_WIDTH", "RESIZE_HEIGHT", "RESIZE_MAINTAINAR", "RESIZE_QUALITYFILTER", "RESIZE_BYPERCENT"});
-        k[15] = L({"SHADOW_RADIUS", "SHADOW_OFFSET", "SHADOW_POSITION", "SHADOW_COLOR"});
-        k[16] = L({"AUTOENHANCE_METHOD", "AUTOENHANCE1_SLOPE", "AUTOENHANCE1_RANGE", "AUTOENHANCE1_QUALITY",
-                   "AUTOENHANCE3_GAMMA", "AUTOENHANCE3_SATURATION"});
-        k[17] = L({"CROP_LEFT", "CROP_TOP", "CROP_RIGHT", "CROP_BOTTOM", "CROP_BACKGROUNDCOLOR"});
-        k[18] = L({"COLORCURVE_CHANNEL", "COLORCURVE_POINTS"});
-        k[19] = L({"LEVELS_SHADOW", "LEVELS_MIDTONE", "LEVELS_HIGHLIGHT", "LEVELS_OUTSHADOW", "LEVELS_OUTHIGHLIGHT",
-                   "LEVELS_CHANNEL"});
-        k[20] = L({"SMOOTH_METHOD", "SMOOTH_STRENGTH"});
-        k[21] = L({"REPLACECOLOR_H", "REPLACECOLOR_S", "REPLACECOLOR_L", "REPLACECOLOR_COLOR", "REPLACECOLOR_FUZZINESS"});
-        k[22] = L({"OTHEREFFECT_METHOD", "EF_VALUE1", "EF_VALUE2", "EF_VALUE3", "EF_COLOR"});
+        std::vector<std::vector<const FieldInfo*>> k(peOtherEffects + 1);
+        for (const FieldInfo& f : kFields)
+            if (f.textKind >= 0) {
+                auto& list = k[size_t(f.textKind)];
+                if (list.size() <= size_t(f.textPos)) list.resize(size_t(f.textPos) + 1);
+                list[size_t(f.textPos)] = &f;
+            }
         return k;
     }();
     static const std::vector<const FieldInfo*> none;
-    return kind >= 0 && kind < int(perKind.size()) ? perKind[kind] : none;
+    return kind >= 0 && kind < int(perKind.size()) ? perKind[size_t(kind)] : none;
 }
 
 }  // namespace iefields

@@ -1,112 +1,23 @@
 // The parameter record stream. Framing: the magic as an 8-bit string, the version, the
-// metadata dictionary (a wide string), the EXIF block (length + bytes), the file name,
-// the general and per-format group, the RAW group, and the group of other sources.
-// One field list (Fields) drives both the writer and the reader.
+// metadata dictionary (a wide string), then the fields of the table below in its
+// order (the EXIF block, the file name, the general and per-format group, the EXIF
+// values, IPTC and XMP, the RAW group), and last the group of other sources.
 #include <cstring>
+#include <type_traits>
 
 #include "engine/base/ieexception.h"
 #include "engine/base/stream.h"
 #include "engine/imageio/exiffields.h"
 #include "engine/imageio/ioparams.h"
+#include "engine/imageio/ioparams_fields.h"
 
 using namespace iestream;
 
+namespace ioparamsfields {
 namespace {
 
-struct Writer {
-    TIEStream& s;
-    void Int(const int32_t& v) { WriteInt32(s, v); }
-    void Bool(const bool& v) { WriteByte(s, v ? 1 : 0); }
-    template <typename E>
-    void Enum(const E& v) { WriteByte(s, static_cast<uint8_t>(v)); }
-    void Double(const double& v) { WriteDouble(s, v); }
-    void Text(const std::string& v) { WriteText(s, v); }
-};
-
-struct Reader {
-    TIEStream& s;
-    void Int(int32_t& v) { v = ReadInt32(s); }
-    void Bool(bool& v) { v = ReadByte(s) != 0; }
-    template <typename E>
-    void Enum(E& v) { v = static_cast<E>(ReadByte(s)); }
-    void Double(double& v) { v = ReadDouble(s); }
-    void Text(std::string& v) { v = ReadText(s); }
-};
-
-// The general load parameters and the output options of every format (row 6 begins).
-template <typename IO, typename P>
-void GeneralAndFormatFields(IO& io, P& p) {
-    io.Enum(p.FileType);
-    io.Int(p.Width), io.Int(p.Height), io.Int(p.OriginalWidth), io.Int(p.OriginalHeight);
-    io.Int(p.DpiX), io.Int(p.DpiY), io.Int(p.BitsPerSample), io.Int(p.SamplesPerPixel);
-    io.Int(p.JPEG_EstimatedQuality);
-    io.Bool(p.GetThumbnail);
-    io.Bool(p.EnableAdjustOrientation);
-    io.Int(p.JPEG_Quality), io.Bool(p.JPEG_Progressive);
-    io.Int(p.PNG_Compression), io.Bool(p.PNG_Interlaced);
-    io.Enum(p.TIFF_Compression), io.Int(p.TIFF_JPEGQuality);
-    io.Bool(p.GIF_Interlaced), io.Bool(p.GIF_Dither);
-    io.Enum(p.BMP_Compression);
-    io.Bool(p.PCX_Compression);
-    io.Bool(p.TGA_Compressed);
-    io.Double(p.J2000_Rate);
-    io.Enum(p.PDF_Compression), io.Int(p.PDF_PaperWidth), io.Int(p.PDF_PaperHeight);
-    io.Text(p.PDF_Title), io.Text(p.PDF_Author), io.Text(p.PDF_Subject), io.Text(p.PDF_Keywords);
-    io.Text(p.PDF_Creator);
-}
-
-template <typename IO, typename E>
-void EXIFFieldsIO(IO& io, E& exif) {
-    io.Bool(exif.HasEXIFData);
-    for (const TEXIFField& f : EXIFFields()) {
-        switch (f.Kind) {
-            case TEXIFKind::Text: io.Text(exif.*f.Text); break;
-            case TEXIFKind::Integer: io.Int(exif.*f.Integer); break;
-            case TEXIFKind::Real:
-            case TEXIFKind::ExposureTime: io.Double(exif.*f.Real); break;
-            case TEXIFKind::SubjectArea:
-                for (auto& v : exif.SubjectArea) io.Int(v);
-                break;
-            case TEXIFKind::Latitude:
-                io.Double(exif.GPSLatitudeDegrees), io.Double(exif.GPSLatitudeMinutes);
-                io.Double(exif.GPSLatitudeSeconds), io.Text(exif.GPSLatitudeRef);
-                break;
-            case TEXIFKind::Longitude:
-                io.Double(exif.GPSLongitudeDegrees), io.Double(exif.GPSLongitudeMinutes);
-                io.Double(exif.GPSLongitudeSeconds), io.Text(exif.GPSLongitudeRef);
-                break;
-        }
-    }
-}
-
-// The RAW group, in its fixed order.
-template <typename IO, typename P>
-void RAWFields(IO& io, P& p) {
-    io.Bool(p.RAW_HalfSize);
-    io.Double(p.RAW_Gamma);
-    io.Double(p.RAW_GammaToeSlope);
-    io.Double(p.RAW_Bright);
-    io.Bool(p.RAW_AutoBright);
-    io.Enum(p.RAW_Highlight);
-    io.Double(p.RAW_RedScale);
-    io.Double(p.RAW_BlueScale);
-    io.Enum(p.RAW_Interpolation);
-    io.Bool(p.RAW_QuickInterpolate);
-    io.Bool(p.RAW_UseAutoWB);
-    io.Bool(p.RAW_UseCameraWB);
-    io.Bool(p.RAW_FourColorRGB);
-    io.Enum(p.RAW_OutputColorSpace);
-    io.Bool(p.RAW_GetEmbeddedJpeg);
-    for (auto& v : p.RAW_UserWhiteBalance) io.Double(v);
-    io.Int(p.RAW_EmbeddedJpegMinWidth);
-    io.Int(p.RAW_EmbeddedJpegMinHeight);
-    io.Enum(p.RAW_EmbeddedJpegLoading);
-    io.Text(p.RAW_Camera);
-    io.Bool(p.RAW_GetExifThumbnail);
-    io.Bool(p.RAW_AutoAdjustColors);
-    io.Text(p.RAW_ExtraParams);
-    io.Bool(p.RAW_FallbackToEmbeddedJpeg);
-}
+using P = TIOParams;
+using enum TParamStream;
 
 // Smallest bytes an IPTC item takes in the stream: two Int32 and a text length.
 constexpr int64_t kMinIPTCItemBytes = 12;
@@ -119,6 +30,201 @@ std::vector<uint8_t> ReadBlock(TIEStream& s) {
     if (n) ReadExact(s, bytes.data(), bytes.size());
     return bytes;
 }
+
+void WriteEXIF(TIEStream& s, const TIOEXIF& exif) {
+    WriteByte(s, exif.HasEXIFData ? 1 : 0);
+    for (const TEXIFField& f : EXIFFields()) {
+        switch (f.Kind) {
+            case TEXIFKind::Text: WriteText(s, exif.*f.Text); break;
+            case TEXIFKind::Integer: WriteInt32(s, exif.*f.Integer); break;
+            case TEXIFKind::Real:
+            case TEXIFKind::ExposureTime: WriteDouble(s, exif.*f.Real); break;
+            case TEXIFKind::SubjectArea:
+                for (int32_t v : exif.SubjectArea) WriteInt32(s, v);
+                break;
+            case TEXIFKind::Latitude:
+                WriteDouble(s, exif.GPSLatitudeDegrees), WriteDouble(s, exif.GPSLatitudeMinutes);
+                WriteDouble(s, exif.GPSLatitudeSeconds), WriteText(s, exif.GPSLatitudeRef);
+                break;
+            case TEXIFKind::Longitude:
+                WriteDouble(s, exif.GPSLongitudeDegrees), WriteDouble(s, exif.GPSLongitudeMinutes);
+                WriteDouble(s, exif.GPSLongitudeSeconds), WriteText(s, exif.GPSLongitudeRef);
+                break;
+        }
+    }
+}
+
+void ReadEXIF(TIEStream& s, TIOEXIF& exif) {
+    exif.HasEXIFData = ReadByte(s) != 0;
+    for (const TEXIFField& f : EXIFFields()) {
+        switch (f.Kind) {
+            case TEXIFKind::Text: exif.*f.Text = ReadText(s); break;
+            case TEXIFKind::Integer: exif.*f.Integer = ReadInt32(s); break;
+            case TEXIFKind::Real:
+            case TEXIFKind::ExposureTime: exif.*f.Real = ReadDouble(s); break;
+            case TEXIFKind::SubjectArea:
+                for (int32_t& v : exif.SubjectArea) v = ReadInt32(s);
+                break;
+            case TEXIFKind::Latitude:
+                exif.GPSLatitudeDegrees = ReadDouble(s), exif.GPSLatitudeMinutes = ReadDouble(s);
+                exif.GPSLatitudeSeconds = ReadDouble(s), exif.GPSLatitudeRef = ReadText(s);
+                break;
+            case TEXIFKind::Longitude:
+                exif.GPSLongitudeDegrees = ReadDouble(s), exif.GPSLongitudeMinutes = ReadDouble(s);
+                exif.GPSLongitudeSeconds = ReadDouble(s), exif.GPSLongitudeRef = ReadText(s);
+                break;
+        }
+    }
+}
+
+// The one way each member type is held.
+template <typename T>
+constexpr bool Suits(TParamStream t) {
+    if constexpr (std::is_same_v<T, int32_t>) return t == Int32;
+    else if constexpr (std::is_same_v<T, bool> || std::is_enum_v<T>) return t == Byte;
+    else if constexpr (std::is_same_v<T, double>) return t == Double;
+    else if constexpr (std::is_same_v<T, std::string>) return t == Text;
+    else if constexpr (std::is_same_v<T, std::array<double, 4>>) return t == Doubles;
+    else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) return t == Block;
+    else if constexpr (std::is_same_v<T, TIOEXIF>) return t == EXIF;
+    else if constexpr (std::is_same_v<T, std::vector<TIOIPTCItem>>) return t == IPTC;
+    else return false;
+}
+
+template <typename T>
+void WriteValue(TIEStream& s, const T& v) {
+    if constexpr (std::is_same_v<T, int32_t>) WriteInt32(s, v);
+    else if constexpr (std::is_same_v<T, bool>) WriteByte(s, v ? 1 : 0);
+    else if constexpr (std::is_enum_v<T>) WriteByte(s, static_cast<uint8_t>(v));
+    else if constexpr (std::is_same_v<T, double>) WriteDouble(s, v);
+    else if constexpr (std::is_same_v<T, std::string>) WriteText(s, v);
+    else if constexpr (std::is_same_v<T, std::array<double, 4>>) {
+        for (double x : v) WriteDouble(s, x);
+    } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+        WriteInt32(s, static_cast<int32_t>(v.size()));
+        if (!v.empty()) s.Write(v.data(), v.size());
+    } else if constexpr (std::is_same_v<T, TIOEXIF>) {
+        WriteEXIF(s, v);
+    } else if constexpr (std::is_same_v<T, std::vector<TIOIPTCItem>>) {
+        WriteInt32(s, static_cast<int32_t>(v.size()));
+        for (const TIOIPTCItem& item : v) {
+            WriteInt32(s, item.Record);
+            WriteInt32(s, item.Dataset);
+            WriteText(s, item.Data);
+        }
+    } else {
+        static_assert(sizeof(T) == 0, "no stream layout for this member type");
+    }
+}
+
+template <typename T>
+void ReadValue(TIEStream& s, T& v) {
+    if constexpr (std::is_same_v<T, int32_t>) v = ReadInt32(s);
+    else if constexpr (std::is_same_v<T, bool>) v = ReadByte(s) != 0;
+    else if constexpr (std::is_enum_v<T>) v = static_cast<T>(ReadByte(s));
+    else if constexpr (std::is_same_v<T, double>) v = ReadDouble(s);
+    else if constexpr (std::is_same_v<T, std::string>) v = ReadText(s);
+    else if constexpr (std::is_same_v<T, std::array<double, 4>>) {
+        for (double& x : v) x = ReadDouble(s);
+    } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+        v = ReadBlock(s);
+    } else if constexpr (std::is_same_v<T, TIOEXIF>) {
+        ReadEXIF(s, v);
+    } else if constexpr (std::is_same_v<T, std::vector<TIOIPTCItem>>) {
+        // A count the rest of the stream cannot hold is corrupt, not allocated.
+        const int32_t count = ReadInt32(s);
+        if (count < 0 || count > s.Remaining() / kMinIPTCItemBytes) throw EIEException(ieMsg::FileStreamCorrupt);
+        v.assign(static_cast<size_t>(count), TIOIPTCItem{});
+        for (TIOIPTCItem& item : v) {
+            item.Record = ReadInt32(s);
+            item.Dataset = ReadInt32(s);
+            item.Data = ReadText(s);
+        }
+    } else {
+        static_assert(sizeof(T) == 0, "no stream layout for this member type");
+    }
+}
+
+template <auto M>
+constexpr ParamField Field(const char* name, TParamStream stream, bool keptOnRead = false) {
+    using T = typename iefieldtable::MemberOf<M>::Type;
+    ParamField f;
+    f.name = name;
+    f.member = iefieldtable::MemberId<M>();
+    f.stream = stream;
+    f.keptOnRead = keptOnRead;
+    f.suits = [](TParamStream t) { return Suits<T>(t); };
+    f.write = [](TIEStream& s, const P& p) { WriteValue(s, p.*M); };
+    f.read = [](TIEStream& s, P& p, bool keep) {
+        if (keep) {
+            T ignored{};
+            ReadValue(s, ignored);
+        } else {
+            ReadValue(s, p.*M);
+        }
+    };
+    return f;
+}
+
+#define IO_FIELD(member, stream) Field<&P::member>(#member, stream)
+
+// clang-format off
+constexpr ParamField kFields[] = {
+    IO_FIELD(EXIFBlock, Block),
+    // The name the record had when written; a read keeps the opened file's name.
+    Field<&P::FileName>("FileName", Text, true),
+    // The general load parameters and the output options of every format.
+    IO_FIELD(FileType, Byte),
+    IO_FIELD(Width, Int32), IO_FIELD(Height, Int32), IO_FIELD(OriginalWidth, Int32), IO_FIELD(OriginalHeight, Int32),
+    IO_FIELD(DpiX, Int32), IO_FIELD(DpiY, Int32), IO_FIELD(BitsPerSample, Int32), IO_FIELD(SamplesPerPixel, Int32),
+    IO_FIELD(JPEG_EstimatedQuality, Int32),
+    IO_FIELD(GetThumbnail, Byte),
+    IO_FIELD(EnableAdjustOrientation, Byte),
+    IO_FIELD(JPEG_Quality, Int32), IO_FIELD(JPEG_Progressive, Byte),
+    IO_FIELD(PNG_Compression, Int32), IO_FIELD(PNG_Interlaced, Byte),
+    IO_FIELD(TIFF_Compression, Byte), IO_FIELD(TIFF_JPEGQuality, Int32),
+    IO_FIELD(GIF_Interlaced, Byte), IO_FIELD(GIF_Dither, Byte),
+    IO_FIELD(BMP_Compression, Byte),
+    IO_FIELD(PCX_Compression, Byte),
+    IO_FIELD(TGA_Compressed, Byte),
+    IO_FIELD(J2000_Rate, Double),
+    IO_FIELD(PDF_Compression, Byte), IO_FIELD(PDF_PaperWidth, Int32), IO_FIELD(PDF_PaperHeight, Int32),
+    IO_FIELD(PDF_Title, Text), IO_FIELD(PDF_Author, Text), IO_FIELD(PDF_Subject, Text), IO_FIELD(PDF_Keywords, Text),
+    IO_FIELD(PDF_Creator, Text),
+    // The metadata.
+    IO_FIELD(EXIF, EXIF),
+    IO_FIELD(IPTC, IPTC),
+    IO_FIELD(XMPPacket, Text),
+    // The RAW group.
+    IO_FIELD(RAW_HalfSize, Byte),
+    IO_FIELD(RAW_Gamma, Double),
+    IO_FIELD(RAW_GammaToeSlope, Double),
+    IO_FIELD(RAW_Bright, Double),
+    IO_FIELD(RAW_AutoBright, Byte),
+    IO_FIELD(RAW_Highlight, Byte),
+    IO_FIELD(RAW_RedScale, Double),
+    IO_FIELD(RAW_BlueScale, Double),
+    IO_FIELD(RAW_Interpolation, Byte),
+    IO_FIELD(RAW_QuickInterpolate, Byte),
+    IO_FIELD(RAW_UseAutoWB, Byte),
+    IO_FIELD(RAW_UseCameraWB, Byte),
+    IO_FIELD(RAW_FourColorRGB, Byte),
+    IO_FIELD(RAW_OutputColorSpace, Byte),
+    IO_FIELD(RAW_GetEmbeddedJpeg, Byte),
+    IO_FIELD(RAW_UserWhiteBalance, Doubles),
+    IO_FIELD(RAW_EmbeddedJpegMinWidth, Int32),
+    IO_FIELD(RAW_EmbeddedJpegMinHeight, Int32),
+    IO_FIELD(RAW_EmbeddedJpegLoading, Byte),
+    IO_FIELD(RAW_Camera, Text),
+    IO_FIELD(RAW_GetExifThumbnail, Byte),
+    IO_FIELD(RAW_AutoAdjustColors, Byte),
+    IO_FIELD(RAW_ExtraParams, Text),
+    IO_FIELD(RAW_FallbackToEmbeddedJpeg, Byte),
+};
+// clang-format on
+#undef IO_FIELD
+
+static_assert(iefieldtable::NoWrongRow<CheckIOParamsFields(kFields).row>());
 
 void WriteWideText(TIEStream& s, const std::string& ascii) {
     WriteInt32(s, static_cast<int32_t>(ascii.size()));
@@ -136,24 +242,15 @@ void SkipWideText(TIEStream& s) {
 
 }  // namespace
 
+std::span<const ParamField> Fields() { return kFields; }
+
+}  // namespace ioparamsfields
+
 void TIOParams::SaveToStream(TIEStream& s) const {
-    Writer w{s};
     WriteText(s, kIOParamsMagic);
     WriteInt32(s, kIOParamsStreamVersion);
-    WriteWideText(s, "{}");  // metadata dictionary: Brisca keeps none beyond EXIF, IPTC and XMP
-    WriteInt32(s, static_cast<int32_t>(EXIFBlock.size()));
-    if (!EXIFBlock.empty()) s.Write(EXIFBlock.data(), EXIFBlock.size());
-    WriteText(s, FileName);
-    GeneralAndFormatFields(w, *this);
-    EXIFFieldsIO(w, EXIF);
-    WriteInt32(s, static_cast<int32_t>(IPTC.size()));
-    for (const TIOIPTCItem& item : IPTC) {
-        WriteInt32(s, item.Record);
-        WriteInt32(s, item.Dataset);
-        WriteText(s, item.Data);
-    }
-    WriteText(s, XMPPacket);
-    RAWFields(w, *this);
+    ioparamsfields::WriteWideText(s, "{}");  // metadata dictionary: Brisca keeps none beyond EXIF, IPTC and XMP
+    for (const ioparamsfields::ParamField& f : ioparamsfields::Fields()) f.write(s, *this);
     WriteInt32(s, 0);  // other sources' groups: none
 }
 
@@ -171,23 +268,9 @@ void TIOParams::LoadFromStream(TIEStream& s) {
 
     // Read into a copy so that a damaged stream leaves this record as it was.
     TIOParams p = *this;
-    Reader r{s};
-    SkipWideText(s);
-    p.EXIFBlock = ReadBlock(s);
-    ReadText(s);  // the file name the record had when written; the opened file's stays
-    GeneralAndFormatFields(r, p);
-    EXIFFieldsIO(r, p.EXIF);
-    const int32_t count = ReadInt32(s);
-    if (count < 0 || count > s.Remaining() / kMinIPTCItemBytes) throw EIEException(ieMsg::FileStreamCorrupt);
-    p.IPTC.assign(static_cast<size_t>(count), TIOIPTCItem{});
-    for (TIOIPTCItem& item : p.IPTC) {
-        item.Record = ReadInt32(s);
-        item.Dataset = ReadInt32(s);
-        item.Data = ReadText(s);
-    }
-    p.XMPPacket = ReadText(s);
-    RAWFields(r, p);
-    ReadBlock(s);
+    ioparamsfields::SkipWideText(s);
+    for (const ioparamsfields::ParamField& f : ioparamsfields::Fields()) f.read(s, p, f.keptOnRead);
+    ioparamsfields::ReadBlock(s);
     *this = std::move(p);
 }
 
