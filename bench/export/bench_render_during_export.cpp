@@ -33,9 +33,9 @@ double RenderOnce(const TIEBitmap& proxy) {
     TIEBitmap b;
     b.Assign(proxy);
     const auto start = TClock::now();
-    b.SetEffectsChain_Enabled(true);
-    FillTypicalChain(b.EffectsChain(), false);
-    b.EffectsChain().Apply();
+    SetEffectsChain_Enabled(b, true);
+    FillTypicalChain(EffectsChain(b), false);
+    EffectsChain(b).Apply();
     return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
 }
 

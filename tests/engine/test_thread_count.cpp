@@ -15,7 +15,7 @@
 #include "engine/processing/curves.h"
 #include "engine/processing/geometry_flip_rotate.h"
 #include "engine/processing/histogram.h"
-#include "engine/processing/imageproc.h"
+#include "engine/effects/imageproc.h"
 #include "engine/processing/levels.h"
 #include "engine/processing/parallel.h"
 #include "engine/processing/resample.h"
@@ -50,9 +50,9 @@ TRow OnCopy(std::string name, TIEBitmap fixture, std::function<void(TIEBitmap&)>
 
 // The typical chain of a finished photo, rendered as a whole.
 void RenderTypicalChain(TIEBitmap& photo, bool enhance) {
-    photo.SetEffectsChain_Enabled(true);
-    FillTypicalChain(photo.EffectsChain(), enhance);
-    photo.EffectsChain().Apply();
+    SetEffectsChain_Enabled(photo, true);
+    FillTypicalChain(EffectsChain(photo), enhance);
+    EffectsChain(photo).Apply();
 }
 
 std::vector<TRow> Rows() {
