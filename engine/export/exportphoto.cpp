@@ -48,10 +48,17 @@ struct TPhotoSetup {
 
 TPhotoSetup SetUpPhoto(const TExportOptions& options, const TIOParams& baseParams, const std::string& sourcePath) {
     TPhotoSetup setup;
-    setup.key = GetFileMD5Hash(sourcePath);
     const TSidecarStore store(options.sidecarFolder);
     setup.params = baseParams;
     setup.params.EnableAdjustOrientation = true;
+    // With no sidecar in the folder no photo has one, and the key, which costs a read
+    // of the whole file, is not needed. The file is opened all the same, so a photo
+    // that cannot be opened fails with the same words either way.
+    if (!store.HoldsAnySidecar()) {
+        PhotoFileOpens(sourcePath);
+        return setup;
+    }
+    setup.key = GetFileMD5Hash(sourcePath);
     // A file that does not exist has no key and so no sidecars; its load fails later.
     if (setup.key.empty()) return setup;
     if (IEIsRAWFileName(sourcePath)) {
