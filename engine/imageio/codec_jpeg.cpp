@@ -102,7 +102,7 @@ void LoadJPEG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params, int scale
     FillInfo(data, hd, params);
 }
 
-void SaveJPEG(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {
+TJPEGBuffer EncodeJPEG(const TIEBitmap& bitmap, const TIOParams& params) {
     TJHandle tj(tjInitCompress());
     unsigned char* out = nullptr;
     unsigned long size = 0;
@@ -114,10 +114,7 @@ void SaveJPEG(const std::string& path, const TIEBitmap& bitmap, const TIOParams&
         tjFree(out);
         throw EIEException(std::string("JPEG: ") + tjGetErrorStr2(tj.h));
     }
-    std::unique_ptr<unsigned char, void (*)(unsigned char*)> guard(out, &tjFree);
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!f || std::fwrite(out, 1, size, f.get()) != size || std::fflush(f.get()) != 0)
-        throw EIEException("Cannot write \"" + path + "\"");
+    return TJPEGBuffer{std::unique_ptr<unsigned char, void (*)(unsigned char*)>(out, &tjFree), size_t(size)};
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // bitmap (plus the alpha plane when the file has one) and the record's sizes; every
 // writer takes a 24-bit bitmap and throws EIEException with a clear message.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,17 @@ TIOFileType DetectByContent(const Bytes& data);
 
 // libjpeg-turbo. scaleDenom is 1, 2, 4 or 8.
 void LoadJPEG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params, int scaleDenom = 1);
-void SaveJPEG(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+// A JPEG file in TurboJPEG's memory.
+struct TJPEGBuffer {
+    std::unique_ptr<unsigned char, void (*)(unsigned char*)> data;
+    size_t size = 0;
+};
+// The JPEG file of the bitmap with the record's JPEG options, without metadata.
+TJPEGBuffer EncodeJPEG(const TIEBitmap& bitmap, const TIOParams& params);
 // The record fields a JPEG load fills besides the pixels: sizes, resolution, samples.
 void ReadJPEGInfo(const Bytes& data, TIOParams& params);
 // Encodes a JPEG again as JPEG with the record's JPEG options, a band of rows at a time,
-// without holding the whole image: the bytes of LoadJPEG followed by SaveJPEG. Data
+// without holding the whole image: the bytes of LoadJPEG followed by EncodeJPEG. Data
 // that does not decode raises kImageNotLoaded.
 Bytes RecodeJPEG(const Bytes& data, const TIOParams& params);
 // The stored size of a JPEG (before any orientation), from its header.
