@@ -74,6 +74,32 @@ void ReadJPEGSize(const Bytes& data, int& width, int& height) {
     height = hd.height;
 }
 
+bool ReadJPEGFrameSize(const std::string& path, int& width, int& height) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f || std::fgetc(f.get()) != 0xFF || std::fgetc(f.get()) != 0xD8) return false;
+    auto word = [&] {
+        const int hi = std::fgetc(f.get()), lo = std::fgetc(f.get());
+        return hi < 0 || lo < 0 ? -1 : hi << 8 | lo;
+    };
+    for (;;) {
+        int c = std::fgetc(f.get());
+        if (c != 0xFF) return false;
+        while (c == 0xFF) c = std::fgetc(f.get());  // fill bytes
+        if (c < 0 || c == 0xD9 || c == 0xDA) return false;  // end of file, or a scan before any frame
+        if (c == 0x01 || (c >= 0xD0 && c <= 0xD7)) continue;  // markers without a length
+        const int length = word();
+        if (length < 2) return false;
+        // SOF0..SOF15; C4 (Huffman tables), C8 (reserved) and CC (arithmetic conditioning) are not frames.
+        if (c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC) {
+            if (std::fgetc(f.get()) < 0) return false;  // sample precision
+            height = word();
+            width = word();
+            return width > 0 && height > 0;
+        }
+        if (std::fseek(f.get(), length - 2, SEEK_CUR) != 0) return false;
+    }
+}
+
 int ChooseJPEGScale(const Bytes& data, int maxW, int maxH) {
     TJHandle tj(tjInitDecompress());
     const Header hd = ReadHeader(tj.h, data);

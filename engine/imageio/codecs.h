@@ -51,6 +51,9 @@ void ReadJPEGInfo(const Bytes& data, TIOParams& params);
 Bytes RecodeJPEG(const Bytes& data, const TIOParams& params);
 // The stored size of a JPEG (before any orientation), from its header.
 void ReadJPEGSize(const Bytes& data, int& width, int& height);
+// The stored size of a JPEG file from its frame header, reading only the markers up
+// to it; false when the file is no JPEG or gives no size there.
+bool ReadJPEGFrameSize(const std::string& path, int& width, int& height);
 // The largest reduction (1, 2, 4 or 8) whose result still covers maxW x maxH.
 int ChooseJPEGScale(const Bytes& data, int maxW, int maxH);
 // The quality (1..100) a JPEG's luminance table suggests, 0 when unknown.

@@ -394,6 +394,10 @@ bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParam
     return true;
 }
 
+bool IEReadJPEGSize(const std::string& path, int& width, int& height) {
+    return ReadJPEGFrameSize(path, width, height);
+}
+
 bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out) {
     if (maxW <= 0 || maxH <= 0) return false;
     try {

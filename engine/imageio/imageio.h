@@ -61,6 +61,11 @@ using TIEOutputRecord = std::function<std::optional<TIOParams>(const TIOParams& 
 bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParams& params,
                   const TIEOutputRecord& output);
 
+// The stored size of a JPEG file (before any orientation), the size IERecodeJPEG
+// tells `output`, from the markers before the first frame only: a look costing a few
+// small reads. False when the file is not a JPEG or its header gives no size.
+bool IEReadJPEGSize(const std::string& path, int& width, int& height);
+
 // A small image, no larger than maxW x maxH, aspect kept: JPEG files decode reduced,
 // RAW files give their embedded preview. False when the file cannot be read.
 bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out);

@@ -338,6 +338,22 @@ TEST(ImageIO, RecodedJpegIsTheFileOfALoadAndASave) {
         }
 }
 
+// The stored size comes from the frame header, past the metadata markers and before
+// any orientation; anything else has none.
+TEST(ImageIO, JpegSizeIsReadFromTheFrameHeader) {
+    IESaveToFile(Temp("size.jpg"), Pattern(40, 30, false), TIOParams());
+    IESaveToFile(Temp("size.png"), Pattern(40, 30, false), TIOParams());
+    CopyPrefix(kData + "/exif_iptc.jpg", Temp("header-cut.jpg"), 200);  // ends inside the EXIF
+    struct Case { std::string path; bool found; int w, h; };
+    for (const Case& c : {Case{kData + "/exif_iptc.jpg", true, 64, 48}, Case{Temp("size.jpg"), true, 40, 30},
+                          Case{Temp("size.png"), false, 0, 0}, Case{Temp("header-cut.jpg"), false, 0, 0},
+                          Case{Temp("missing.jpg"), false, 0, 0}}) {
+        int w = 0, h = 0;
+        EXPECT_EQ(IEReadJPEGSize(c.path, w, h), c.found) << c.path;
+        if (c.found) EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.w, c.h)) << c.path;
+    }
+}
+
 // What needs more than a decode and a write goes the general way, with nothing written;
 // a file that fails to decode once writing began raises the load message.
 TEST(ImageIO, RecodeLeavesWhatItCannotDoAlone) {
