@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/imageio/imageio.h"
@@ -14,8 +15,30 @@
 
 namespace ieio {
 
-// File contents; large ones on huge pages like bitmaps.
-using Bytes = std::vector<uint8_t, TIEPixelAllocator<uint8_t>>;
+// Allocates like bitmaps (large blocks on huge pages) but leaves new bytes as they
+// are: file contents and encoder output are written over at once, so clearing them
+// first would be wasted work on every photo read.
+template <typename T>
+struct TIEUnclearedAllocator : TIEPixelAllocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = TIEUnclearedAllocator<U>;
+    };
+    TIEUnclearedAllocator() = default;
+    template <typename U>
+    TIEUnclearedAllocator(const TIEUnclearedAllocator<U>&) {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// File contents, read or to be written.
+using Bytes = std::vector<uint8_t, TIEUnclearedAllocator<uint8_t>>;
 
 // A header's size beyond the limit of loaderror.h (or beyond a library's own cap);
 // the message is the reason sentence.
@@ -29,6 +52,20 @@ public:
 void CheckDimensions(int64_t width, int64_t height);
 
 Bytes ReadWholeFile(const std::string& path);
+// A whole file read into its thread's kept buffer, which it hands back when it goes:
+// photo after photo, each is read into memory already mapped instead of fresh pages
+// that fault in one by one. Files too large to be worth keeping get their own.
+class TFileBytes {
+public:
+    explicit TFileBytes(const std::string& path);
+    ~TFileBytes();
+    TFileBytes(const TFileBytes&) = delete;
+    TFileBytes& operator=(const TFileBytes&) = delete;
+    const Bytes& operator*() const { return fData; }
+
+private:
+    Bytes fData;
+};
 Bytes ReadFileHead(const std::string& path, size_t bytes);  // fewer when the file is shorter
 std::string LowerExtension(const std::string& path);  // with the dot, "" when none
 

@@ -185,7 +185,8 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
         }
         return;
     }
-    const Bytes data = ReadWholeFile(path);
+    const TFileBytes file(path);
+    const Bytes& data = *file;
     switch (type) {
         case ioJPEG:
             if (needed) {
@@ -409,7 +410,8 @@ bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out
         const TIOFileType type = DetectByContent(ReadFileHead(path, kHeadBytes));
         if (type == ioJPEG) {
             // Decode at the largest reduction that still covers the box, then fit exactly.
-            const Bytes data = ReadWholeFile(path);
+            const TFileBytes file(path);
+            const Bytes& data = *file;
             ReadMetadata(data, params);
             LoadJPEG(data, image, params, ChooseJPEGScale(data, maxW, maxH));
             done = true;
