@@ -52,9 +52,10 @@ public:
 void CheckDimensions(int64_t width, int64_t height);
 
 Bytes ReadWholeFile(const std::string& path);
-// A whole file read into its thread's kept buffer, which it hands back when it goes:
-// photo after photo, each is read into memory already mapped instead of fresh pages
-// that fault in one by one. Files too large to be worth keeping get their own.
+// A whole file read into its thread's kept buffer, which it hands back when it goes
+// while an IEReadBufferScope lives on the thread: photo after photo, each is read into
+// memory already mapped instead of fresh pages that fault in one by one. Files too
+// large to be worth keeping get their own.
 class TFileBytes {
 public:
     explicit TFileBytes(const std::string& path);

@@ -38,10 +38,11 @@ void ReadInto(const std::string& path, Bytes& data) {
         throw EIEException("Cannot read \"" + path + "\"");
 }
 
-// The buffer a thread keeps between reads, up to a camera JPEG's size; a larger one is
-// given back at once, so no thread holds much memory for it.
+// The buffer a thread keeps between reads while a reuse scope lives on it, up to a
+// camera JPEG's size; a larger one is given back at once.
 constexpr size_t kKeptBuffer = size_t(16) << 20;
 thread_local Bytes tKeptBuffer;
+thread_local int tReuseScopes = 0;
 
 }  // namespace
 
@@ -57,8 +58,19 @@ TFileBytes::TFileBytes(const std::string& path) {
 }
 
 TFileBytes::~TFileBytes() {
-    if (fData.capacity() <= kKeptBuffer && fData.capacity() > tKeptBuffer.capacity()) fData.swap(tKeptBuffer);
+    if (tReuseScopes > 0 && fData.capacity() <= kKeptBuffer && fData.capacity() > tKeptBuffer.capacity())
+        fData.swap(tKeptBuffer);
 }
+
+}  // namespace ieio
+
+IEReadBufferScope::IEReadBufferScope() { ++ieio::tReuseScopes; }
+
+IEReadBufferScope::~IEReadBufferScope() {
+    if (--ieio::tReuseScopes == 0) ieio::Bytes().swap(ieio::tKeptBuffer);
+}
+
+namespace ieio {
 
 Bytes ReadFileHead(const std::string& path, size_t bytes) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);

@@ -338,6 +338,29 @@ TEST(ImageIO, RecodedJpegIsTheFileOfALoadAndASave) {
         }
 }
 
+// Loads that reuse the thread's read buffer, larger file and smaller file in turn,
+// give what loads with a buffer of their own give.
+TEST(ImageIO, LoadsThatReuseTheReadBufferMatchFreshLoads) {
+    IESaveToFile(Temp("reuse-big.jpg"), Pattern(300, 200, false), TIOParams());
+    IESaveToFile(Temp("reuse-small.png"), Pattern(7, 5, true), TIOParams());
+    CopyPrefix(Temp("reuse-big.jpg"), Temp("reuse-cut.jpg"), 900);  // decodes as far as it goes
+    const std::vector<std::string> order = {Temp("reuse-big.jpg"), Temp("reuse-small.png"), Temp("reuse-cut.jpg"),
+                                            kData + "/exif_iptc.jpg", Temp("reuse-big.jpg")};
+    std::vector<TIEBitmap> fresh;
+    for (const std::string& path : order) {
+        TIOParams p;
+        fresh.emplace_back();
+        IELoadFromFile(path, fresh.back(), p);
+    }
+    IEReadBufferScope reuse;
+    for (size_t i = 0; i < order.size(); ++i) {
+        TIOParams p;
+        TIEBitmap b;
+        IELoadFromFile(order[i], b, p);
+        EXPECT_TRUE(b.SameImage(fresh[i])) << order[i];
+    }
+}
+
 // The stored size comes from the frame header, past the metadata markers and before
 // any orientation; anything else has none.
 TEST(ImageIO, JpegSizeIsReadFromTheFrameHeader) {
