@@ -10,7 +10,10 @@
 #   render 24 MP JPEG + five adjustments     vs  vips linear, gm convert with the nearest
 #                                                sequence of operations
 # Every output is JPEG quality 90. The adjustments are bench/export_chain.zadi (light,
-# levels, temperature, tone curve and crop switched on).
+# levels, temperature, tone curve and crop switched on). The exports use a sidecar
+# folder without sidecars, so they measure photos without adjustments, for which no
+# photo key is worked out; a folder that holds sidecars adds the key (an MD5 of the
+# whole file) to every photo.
 # Usage: scripts/bench-peers.sh [BUILD_DIR]
 #   BENCH_PEERS_ROUNDS   rounds (default 5)
 #   BENCH_BASELINE_CLI   another brisca-cli measured in the same rounds, e.g. the build of

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "engine/imageio/imageio.h"
 #include "engine/processing/parallel.h"
 
 namespace fs = std::filesystem;
@@ -55,9 +57,12 @@ void RunBatch(size_t count, const TPlanNext& planNext, const TExportOptions& opt
         return r;
     };
 
+    // A worker that is to read several photos keeps its file buffer from one to the next.
+    auto reuseReads = [&] { return count > size_t(workers) ? std::make_optional<IEReadBufferScope>() : std::nullopt; };
     if (workers == 1) {
         // One after the other: every earlier photo is done when the next is planned.
         IEThreadScope scope(threads);
+        const auto reuse = reuseReads();
         for (size_t k = 0; k < count; ++k) {
             const TExportPlan plan = planNext(k, [](size_t) {});
             if (!plan.write) {
@@ -85,6 +90,7 @@ void RunBatch(size_t count, const TPlanNext& planNext, const TExportOptions& opt
     std::atomic<size_t> next{0};
     auto work = [&] {
         IEThreadScope scope(threads);
+        const auto reuse = reuseReads();
         for (;;) {
             const size_t k = next++;
             if (k >= count) return;

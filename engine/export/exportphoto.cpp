@@ -48,10 +48,17 @@ struct TPhotoSetup {
 
 TPhotoSetup SetUpPhoto(const TExportOptions& options, const TIOParams& baseParams, const std::string& sourcePath) {
     TPhotoSetup setup;
-    setup.key = GetFileMD5Hash(sourcePath);
     const TSidecarStore store(options.sidecarFolder);
     setup.params = baseParams;
     setup.params.EnableAdjustOrientation = true;
+    // With no sidecar in the folder no photo has one, and the key, which costs a read
+    // of the whole file, is not needed. The file is opened all the same, so a photo
+    // that cannot be opened fails with the same words either way.
+    if (!store.HoldsAnySidecar()) {
+        PhotoFileOpens(sourcePath);
+        return setup;
+    }
+    setup.key = GetFileMD5Hash(sourcePath);
     // A file that does not exist has no key and so no sidecars; its load fails later.
     if (setup.key.empty()) return setup;
     if (IEIsRAWFileName(sourcePath)) {
@@ -95,6 +102,17 @@ TIEBitmap DevelopPhoto(const TExportOptions& options, const std::string& sourceP
     return result;
 }
 
+// Whether the photo may keep its size in the export, from its JPEG header alone, so
+// the streaming recode is tried only where it can apply. Without a size there the
+// recode decides for itself.
+bool MayKeepSize(const TExportOptions& options, const std::string& sourcePath) {
+    if (options.sizeMode == TExportSizeMode::NoChange) return true;
+    int w = 0, h = 0;
+    if (!IEReadJPEGSize(sourcePath, w, h)) return true;
+    const TExportSize t = ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight, w, h);
+    return t.width == w && t.height == h;
+}
+
 // The record the photo is written with: only the output options, so the photo's own
 // EXIF, IPTC and XMP stay; orientation 1.
 void PrepareOutputRecord(const TExportOptions& options, TIOParams& params) {
@@ -112,7 +130,7 @@ TExportResult WriteExportPhoto(const TExportOptions& options, const TIOParams& b
     try {
         TPhotoSetup setup = SetUpPhoto(options, baseParams, sourcePath);
         // A JPEG without adjustments that keeps its size goes band by band to the file.
-        if (!setup.adjusted && IERecodeJPEG(sourcePath, outputPath, setup.params, [&](const TIOParams& loaded) {
+        if (!setup.adjusted && MayKeepSize(options, sourcePath) && IERecodeJPEG(sourcePath, outputPath, setup.params, [&](const TIOParams& loaded) {
                 const TExportSize t = ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight,
                                                        loaded.Width, loaded.Height);
                 std::optional<TIOParams> out;

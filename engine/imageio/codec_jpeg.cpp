@@ -74,6 +74,32 @@ void ReadJPEGSize(const Bytes& data, int& width, int& height) {
     height = hd.height;
 }
 
+bool ReadJPEGFrameSize(const std::string& path, int& width, int& height) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f || std::fgetc(f.get()) != 0xFF || std::fgetc(f.get()) != 0xD8) return false;
+    auto word = [&] {
+        const int hi = std::fgetc(f.get()), lo = std::fgetc(f.get());
+        return hi < 0 || lo < 0 ? -1 : hi << 8 | lo;
+    };
+    for (;;) {
+        int c = std::fgetc(f.get());
+        if (c != 0xFF) return false;
+        while (c == 0xFF) c = std::fgetc(f.get());  // fill bytes
+        if (c < 0 || c == 0xD9 || c == 0xDA) return false;  // end of file, or a scan before any frame
+        if (c == 0x01 || (c >= 0xD0 && c <= 0xD7)) continue;  // markers without a length
+        const int length = word();
+        if (length < 2) return false;
+        // SOF0..SOF15; C4 (Huffman tables), C8 (reserved) and CC (arithmetic conditioning) are not frames.
+        if (c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC) {
+            if (std::fgetc(f.get()) < 0) return false;  // sample precision
+            height = word();
+            width = word();
+            return width > 0 && height > 0;
+        }
+        if (std::fseek(f.get(), length - 2, SEEK_CUR) != 0) return false;
+    }
+}
+
 int ChooseJPEGScale(const Bytes& data, int maxW, int maxH) {
     TJHandle tj(tjInitDecompress());
     const Header hd = ReadHeader(tj.h, data);
@@ -102,7 +128,7 @@ void LoadJPEG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params, int scale
     FillInfo(data, hd, params);
 }
 
-void SaveJPEG(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {
+TJPEGBuffer EncodeJPEG(const TIEBitmap& bitmap, const TIOParams& params) {
     TJHandle tj(tjInitCompress());
     unsigned char* out = nullptr;
     unsigned long size = 0;
@@ -114,10 +140,7 @@ void SaveJPEG(const std::string& path, const TIEBitmap& bitmap, const TIOParams&
         tjFree(out);
         throw EIEException(std::string("JPEG: ") + tjGetErrorStr2(tj.h));
     }
-    std::unique_ptr<unsigned char, void (*)(unsigned char*)> guard(out, &tjFree);
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!f || std::fwrite(out, 1, size, f.get()) != size || std::fflush(f.get()) != 0)
-        throw EIEException("Cannot write \"" + path + "\"");
+    return TJPEGBuffer{std::unique_ptr<unsigned char, void (*)(unsigned char*)>(out, &tjFree), size_t(size)};
 }
 
 namespace {

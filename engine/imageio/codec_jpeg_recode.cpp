@@ -2,8 +2,8 @@
 // decoder fills a small ring of rows and the encoder empties it, on two threads when
 // the engine has them. The whole image is never held, so no full-size buffer is
 // allocated and its pages are never touched. The libjpeg API is set up as TurboJPEG
-// sets itself up in LoadJPEG and SaveJPEG (BGR rows, accurate DCT, fancy upsampling,
-// 4:2:0), so the file has the bytes a decode followed by SaveJPEG writes.
+// sets itself up in LoadJPEG and EncodeJPEG (BGR rows, accurate DCT, fancy upsampling,
+// 4:2:0), so the file has the bytes a decode followed by EncodeJPEG gives.
 #include <cstddef>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE

@@ -3,7 +3,9 @@
 // bitmap (plus the alpha plane when the file has one) and the record's sizes; every
 // writer takes a 24-bit bitmap and throws EIEException with a clear message.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/imageio/imageio.h"
@@ -13,8 +15,30 @@
 
 namespace ieio {
 
-// File contents; large ones on huge pages like bitmaps.
-using Bytes = std::vector<uint8_t, TIEPixelAllocator<uint8_t>>;
+// Allocates like bitmaps (large blocks on huge pages) but leaves new bytes as they
+// are: file contents and encoder output are written over at once, so clearing them
+// first would be wasted work on every photo read.
+template <typename T>
+struct TIEUnclearedAllocator : TIEPixelAllocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = TIEUnclearedAllocator<U>;
+    };
+    TIEUnclearedAllocator() = default;
+    template <typename U>
+    TIEUnclearedAllocator(const TIEUnclearedAllocator<U>&) {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// File contents, read or to be written.
+using Bytes = std::vector<uint8_t, TIEUnclearedAllocator<uint8_t>>;
 
 // A header's size beyond the limit of loaderror.h (or beyond a library's own cap);
 // the message is the reason sentence.
@@ -28,6 +52,21 @@ public:
 void CheckDimensions(int64_t width, int64_t height);
 
 Bytes ReadWholeFile(const std::string& path);
+// A whole file read into its thread's kept buffer, which it hands back when it goes
+// while an IEReadBufferScope lives on the thread: photo after photo, each is read into
+// memory already mapped instead of fresh pages that fault in one by one. Files too
+// large to be worth keeping get their own.
+class TFileBytes {
+public:
+    explicit TFileBytes(const std::string& path);
+    ~TFileBytes();
+    TFileBytes(const TFileBytes&) = delete;
+    TFileBytes& operator=(const TFileBytes&) = delete;
+    const Bytes& operator*() const { return fData; }
+
+private:
+    Bytes fData;
+};
 Bytes ReadFileHead(const std::string& path, size_t bytes);  // fewer when the file is shorter
 std::string LowerExtension(const std::string& path);  // with the dot, "" when none
 
@@ -35,15 +74,24 @@ TIOFileType DetectByContent(const Bytes& data);
 
 // libjpeg-turbo. scaleDenom is 1, 2, 4 or 8.
 void LoadJPEG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params, int scaleDenom = 1);
-void SaveJPEG(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+// A JPEG file in TurboJPEG's memory.
+struct TJPEGBuffer {
+    std::unique_ptr<unsigned char, void (*)(unsigned char*)> data;
+    size_t size = 0;
+};
+// The JPEG file of the bitmap with the record's JPEG options, without metadata.
+TJPEGBuffer EncodeJPEG(const TIEBitmap& bitmap, const TIOParams& params);
 // The record fields a JPEG load fills besides the pixels: sizes, resolution, samples.
 void ReadJPEGInfo(const Bytes& data, TIOParams& params);
 // Encodes a JPEG again as JPEG with the record's JPEG options, a band of rows at a time,
-// without holding the whole image: the bytes of LoadJPEG followed by SaveJPEG. Data
+// without holding the whole image: the bytes of LoadJPEG followed by EncodeJPEG. Data
 // that does not decode raises kImageNotLoaded.
 Bytes RecodeJPEG(const Bytes& data, const TIOParams& params);
 // The stored size of a JPEG (before any orientation), from its header.
 void ReadJPEGSize(const Bytes& data, int& width, int& height);
+// The stored size of a JPEG file from its frame header, reading only the markers up
+// to it; false when the file is no JPEG or gives no size there.
+bool ReadJPEGFrameSize(const std::string& path, int& width, int& height);
 // The largest reduction (1, 2, 4 or 8) whose result still covers maxW x maxH.
 int ChooseJPEGScale(const Bytes& data, int maxW, int maxH);
 // The quality (1..100) a JPEG's luminance table suggests, 0 when unknown.

@@ -185,7 +185,8 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
         }
         return;
     }
-    const Bytes data = ReadWholeFile(path);
+    const TFileBytes file(path);
+    const Bytes& data = *file;
     switch (type) {
         case ioJPEG:
             if (needed) {
@@ -258,6 +259,44 @@ void IELoadFromFileReduced(const std::string& path, TIEBitmap& bitmap, TIOParams
     bitmap.SwapImage(loaded);
 }
 
+namespace {
+
+// The markers of a JPEG before its first scan, with the record's metadata written in
+// as WriteMetadata writes it into a file, and where the scan begins: the writer keeps
+// everything from the scan on as it is, so the compressed data need not pass through
+// it. A JPEG without a scan goes through whole (the scan begins at its end).
+size_t JPEGHeadWithMetadata(const uint8_t* jpeg, size_t size, int width, int height, const TIOParams& params,
+                            Bytes& head) {
+    size_t at = 2;  // after SOI
+    while (at + 4 <= size && jpeg[at] == 0xFF) {
+        const size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+        const bool scan = jpeg[at + 1] == 0xDA;
+        at += 2 + length;
+        if (!scan) continue;
+        if (at > size) break;
+        head.assign(jpeg, jpeg + at);
+        WriteJPEGMetadata(head, width, height, params);
+        return at;
+    }
+    head.assign(jpeg, jpeg + size);
+    WriteJPEGMetadata(head, width, height, params);
+    return size;
+}
+
+// A JPEG file written once, its metadata in: the head with the metadata, then the
+// rest of the encoder's bytes as they are.
+void WriteJPEGFile(const std::string& path, const uint8_t* jpeg, size_t size, int width, int height,
+                   const TIOParams& params) {
+    Bytes head;
+    const size_t scan = JPEGHeadWithMetadata(jpeg, size, width, height, params, head);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!f || std::fwrite(head.data(), 1, head.size(), f.get()) != head.size() ||
+        std::fwrite(jpeg + scan, 1, size - scan, f.get()) != size - scan || std::fflush(f.get()) != 0)
+        throw EIEException("Cannot write \"" + path + "\"");
+}
+
+}  // namespace
+
 void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOParams& params, std::string* note) {
     if (note) note->clear();
     if (source.IsEmpty()) throw EIEException("Cannot save an empty image to \"" + path + "\"");
@@ -281,8 +320,11 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
     std::string said;
     errno = 0;
     try {
-        if (ext == ".jpg" || ext == ".jpeg" || ext == ".jpe") SaveJPEG(temp, *image, params);
-        else if (ext == ".png") SavePNG(temp, *image, params);
+        const bool jpeg = ext == ".jpg" || ext == ".jpeg" || ext == ".jpe";
+        if (jpeg) {
+            const TJPEGBuffer encoded = EncodeJPEG(*image, params);
+            WriteJPEGFile(temp, encoded.data.get(), encoded.size, image->Width(), image->Height(), params);
+        } else if (ext == ".png") SavePNG(temp, *image, params);
         else if (ext == ".tif" || ext == ".tiff") SaveTIFF(temp, *image, params);
         else if (ext == ".pdf") SavePDF(temp, *image, params);
         else if (ext == ".hdp" || ext == ".wdp" || ext == ".jxr") SaveHDP(temp, *image, params);
@@ -297,7 +339,7 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
         else if (ext == ".pcx") said = SaveMagick(temp, "PCX", *image, params);
         else if (ext == ".ppm") said = SaveMagick(temp, "PPM", *image, params);
         else if (ext == ".pgm") said = SaveMagick(temp, "PGM", *image, params);
-        WriteMetadata(temp, *image, params);
+        if (!jpeg) WriteMetadata(temp, *image, params);
         if (::rename(temp.c_str(), target.c_str()) != 0) throw EIEException("rename failed");
     } catch (const std::exception& e) {
         const int err = errno;  // the failed system call's, before the clean-up below
@@ -308,36 +350,6 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
     }
     if (note) *note = said;
 }
-
-namespace {
-
-// The metadata of a JPEG in memory as WriteMetadata writes it into a file, made on
-// the markers before the first scan only: the writer keeps everything from the scan
-// on as it is, so the compressed data need not pass through it.
-void WriteJPEGMetadataFast(Bytes& jpeg, int width, int height, const TIOParams& params) {
-    size_t at = 2;  // after SOI
-    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
-        const size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
-        const bool scan = jpeg[at + 1] == 0xDA;
-        at += 2 + length;
-        if (!scan) continue;
-        if (at > jpeg.size()) break;
-        Bytes head(jpeg.begin(), jpeg.begin() + long(at));
-        WriteJPEGMetadata(head, width, height, params);
-        head.insert(head.end(), jpeg.begin() + long(at), jpeg.end());
-        jpeg.swap(head);
-        return;
-    }
-    WriteJPEGMetadata(jpeg, width, height, params);
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() || std::fflush(f.get()) != 0)
-        throw EIEException("Cannot write \"" + path + "\"");
-}
-
-}  // namespace
 
 bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParams& params,
                   const TIEOutputRecord& output) {
@@ -369,10 +381,9 @@ bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParam
         std::filesystem::remove(temp, ignored);
     };
     try {
-        Bytes jpeg = RecodeJPEG(data, *written);  // a decoder failure raises kImageNotLoaded
+        const Bytes jpeg = RecodeJPEG(data, *written);  // a decoder failure raises kImageNotLoaded
         data = Bytes();
-        WriteJPEGMetadataFast(jpeg, found.Width, found.Height, *written);
-        WriteBytes(temp, jpeg);
+        WriteJPEGFile(temp, jpeg.data(), jpeg.size(), found.Width, found.Height, *written);
         std::error_code ec;
         std::filesystem::rename(temp, target, ec);
         if (ec) throw EIEException("Cannot write \"" + target + "\": " + ec.message());
@@ -382,6 +393,10 @@ bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParam
     }
     params = std::move(found);
     return true;
+}
+
+bool IEReadJPEGSize(const std::string& path, int& width, int& height) {
+    return ReadJPEGFrameSize(path, width, height);
 }
 
 bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out) {
@@ -395,7 +410,8 @@ bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out
         const TIOFileType type = DetectByContent(ReadFileHead(path, kHeadBytes));
         if (type == ioJPEG) {
             // Decode at the largest reduction that still covers the box, then fit exactly.
-            const Bytes data = ReadWholeFile(path);
+            const TFileBytes file(path);
+            const Bytes& data = *file;
             ReadMetadata(data, params);
             LoadJPEG(data, image, params, ChooseJPEGScale(data, maxW, maxH));
             done = true;

@@ -61,6 +61,24 @@ using TIEOutputRecord = std::function<std::optional<TIOParams>(const TIOParams& 
 bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParams& params,
                   const TIEOutputRecord& output);
 
+// The stored size of a JPEG file (before any orientation), the size IERecodeJPEG
+// tells `output`, from the markers before the first frame only: a look costing a few
+// small reads. False when the file is not a JPEG or its header gives no size.
+bool IEReadJPEGSize(const std::string& path, int& width, int& height);
+
+// While one lives on a thread, the loads on that thread keep the buffer they read the
+// file into for the next load (files up to 16 MB): a thread that decodes photo after
+// photo then reads each into memory that is already mapped, not into fresh pages that
+// fault in one by one. Without one, the buffer goes with its load, so a single photo
+// holds no memory for it beyond the load. Scopes nest; the last one frees the buffer.
+class IEReadBufferScope {
+public:
+    IEReadBufferScope();
+    ~IEReadBufferScope();
+    IEReadBufferScope(const IEReadBufferScope&) = delete;
+    IEReadBufferScope& operator=(const IEReadBufferScope&) = delete;
+};
+
 // A small image, no larger than maxW x maxH, aspect kept: JPEG files decode reduced,
 // RAW files give their embedded preview. False when the file cannot be read.
 bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out);

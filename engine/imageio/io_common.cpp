@@ -23,18 +23,54 @@ void CheckDimensions(int64_t width, int64_t height) {
         throw EIEImageTooLarge(width, height);
 }
 
-Bytes ReadWholeFile(const std::string& path) {
+namespace {
+
+// Read into `data`, which is resized to the file.
+void ReadInto(const std::string& path, Bytes& data) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f) throw EIEException("Cannot open \"" + path + "\"");
     if (std::fseek(f.get(), 0, SEEK_END) != 0) throw EIEException("Cannot read \"" + path + "\"");
     const long size = std::ftell(f.get());
     if (size < 0) throw EIEException("Cannot read \"" + path + "\"");
     std::fseek(f.get(), 0, SEEK_SET);
-    Bytes data(static_cast<size_t>(size));
+    data.resize(static_cast<size_t>(size));
     if (size && std::fread(data.data(), 1, data.size(), f.get()) != data.size())
         throw EIEException("Cannot read \"" + path + "\"");
+}
+
+// The buffer a thread keeps between reads while a reuse scope lives on it, up to a
+// camera JPEG's size; a larger one is given back at once.
+constexpr size_t kKeptBuffer = size_t(16) << 20;
+thread_local Bytes tKeptBuffer;
+thread_local int tReuseScopes = 0;
+
+}  // namespace
+
+Bytes ReadWholeFile(const std::string& path) {
+    Bytes data;
+    ReadInto(path, data);
     return data;
 }
+
+TFileBytes::TFileBytes(const std::string& path) {
+    fData.swap(tKeptBuffer);
+    ReadInto(path, fData);
+}
+
+TFileBytes::~TFileBytes() {
+    if (tReuseScopes > 0 && fData.capacity() <= kKeptBuffer && fData.capacity() > tKeptBuffer.capacity())
+        fData.swap(tKeptBuffer);
+}
+
+}  // namespace ieio
+
+IEReadBufferScope::IEReadBufferScope() { ++ieio::tReuseScopes; }
+
+IEReadBufferScope::~IEReadBufferScope() {
+    if (--ieio::tReuseScopes == 0) ieio::Bytes().swap(ieio::tKeptBuffer);
+}
+
+namespace ieio {
 
 Bytes ReadFileHead(const std::string& path, size_t bytes) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);

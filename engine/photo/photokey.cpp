@@ -11,15 +11,30 @@
 #include <stdexcept>
 #include <vector>
 
-std::string GetFileMD5Hash(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return "";
+namespace {
 
-    auto fail = [&](const char* what) {
-        return std::runtime_error(std::string(what) + " \"" + path + "\": " + std::strerror(errno));
-    };
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) throw fail("Cannot open file");
+using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+std::runtime_error Failure(const char* what, const std::string& path) {
+    return std::runtime_error(std::string(what) + " \"" + path + "\": " + std::strerror(errno));
+}
+
+// The open file, or none when no such file exists or it is a folder.
+TFile OpenPhoto(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return TFile(nullptr, &std::fclose);
+    TFile file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) throw Failure("Cannot open file", path);
+    return file;
+}
+
+}  // namespace
+
+bool PhotoFileOpens(const std::string& path) { return OpenPhoto(path) != nullptr; }
+
+std::string GetFileMD5Hash(const std::string& path) {
+    TFile file = OpenPhoto(path);
+    if (!file) return "";
     // Others may read the photo while it is hashed, not write it.
     flock(fileno(file.get()), LOCK_SH | LOCK_NB);
 
@@ -31,7 +46,7 @@ std::string GetFileMD5Hash(const std::string& path) {
         size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
         if (n > 0) EVP_DigestUpdate(ctx.get(), buffer.data(), n);
         if (n < buffer.size()) {
-            if (std::ferror(file.get())) throw fail("Cannot read file");
+            if (std::ferror(file.get())) throw Failure("Cannot read file", path);
             break;
         }
     }

@@ -7,3 +7,9 @@
 // The key of the file at path, or "" when no such file exists. The file is read in
 // blocks, never whole. A file that exists but cannot be read throws std::runtime_error.
 std::string GetFileMD5Hash(const std::string& path);
+
+// Opens the file as GetFileMD5Hash does without reading it: false when no such file
+// exists (or it is a folder), true when it opens, and the same std::runtime_error when
+// it exists but cannot be opened. For a caller that needs no key this time but is to
+// fail as it would with one.
+bool PhotoFileOpens(const std::string& path);

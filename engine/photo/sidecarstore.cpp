@@ -38,6 +38,22 @@ void TSidecarStore::SaveRAWParameters(const std::string& key,
     IEWriteFileAtomically(RAWPath(key), writeRecord);
 }
 
+bool TSidecarStore::HoldsAnySidecar() const {
+    auto isSidecar = [](const std::string& name) {
+        for (const char* ext : {".zadi", ".nder"})
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ext) == 0) return true;
+        return false;
+    };
+    std::error_code ec;
+    fs::directory_iterator it(fFolder, ec);
+    if (ec) return ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return true;
+        if (isSidecar(it->path().filename().string())) return true;
+    }
+    return ec.operator bool();
+}
+
 bool TSidecarStore::LoadAdjustments(const std::string& key, TIEImageEffectsList& chain) const {
     const std::string path = AdjustmentPath(key);
     if (!fs::exists(path)) {

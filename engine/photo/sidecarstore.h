@@ -31,6 +31,12 @@ public:
     std::string AdjustmentPath(const std::string& key) const { return fFolder + "/" + key + ".zadi"; }
     std::string RAWPath(const std::string& key) const { return fFolder + "/" + key + ".nder"; }
 
+    // Whether the folder holds anything named as a sidecar. When it holds none, no
+    // photo has sidecars and a caller need not work out photo keys to look for them.
+    // A folder that does not exist holds none; one that cannot be listed counts as
+    // holding some.
+    bool HoldsAnySidecar() const;
+
     // Writes the chain to the adjustment sidecar when any record is switched on,
     // otherwise deletes the sidecar. The write replaces the old file only once the
     // new one is complete. Throws when the file cannot be written or deleted.

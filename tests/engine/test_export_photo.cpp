@@ -226,6 +226,16 @@ TEST(ExportPhoto, AFailedPhotoIsReportedAndNothingIsWritten) {
         EXPECT_EQ(r.message, c.message);
         EXPECT_FALSE(fs::exists(c.output));
     }
+    // Without any sidecar in the folder the photo's key is never worked out; the
+    // failures read the same.
+    TExportOptions bare = o;
+    bare.sidecarFolder = dir / "no sidecars";
+    for (const char* name : {"missing.png", "notanimage.jpg"}) {
+        const TExportResult withKey = WriteExportPhoto(o, TIOParams(), dir / name, dir / "out/x.png");
+        const TExportResult r = WriteExportPhoto(bare, TIOParams(), dir / name, dir / "out/x.png");
+        EXPECT_EQ(r.status, TExportStatus::Failed);
+        EXPECT_EQ(r.message, withKey.message);
+    }
     // An output folder that is not there: the write fails with a reason.
     SavePattern(dir / "good.png", 8, 8);
     const TExportResult r = WriteExportPhoto(o, TIOParams(), dir / "good.png", dir / "nowhere/good.png");

@@ -363,6 +363,45 @@ TEST(ImageIO, RecodedJpegIsTheFileOfALoadAndASave) {
         }
 }
 
+// Loads that reuse the thread's read buffer, larger file and smaller file in turn,
+// give what loads with a buffer of their own give.
+TEST(ImageIO, LoadsThatReuseTheReadBufferMatchFreshLoads) {
+    IESaveToFile(Temp("reuse-big.jpg"), Pattern(300, 200, false), TIOParams());
+    IESaveToFile(Temp("reuse-small.png"), Pattern(7, 5, true), TIOParams());
+    CopyPrefix(Temp("reuse-big.jpg"), Temp("reuse-cut.jpg"), 900);  // decodes as far as it goes
+    const std::vector<std::string> order = {Temp("reuse-big.jpg"), Temp("reuse-small.png"), Temp("reuse-cut.jpg"),
+                                            kData + "/exif_iptc.jpg", Temp("reuse-big.jpg")};
+    std::vector<TIEBitmap> fresh;
+    for (const std::string& path : order) {
+        TIOParams p;
+        fresh.emplace_back();
+        IELoadFromFile(path, fresh.back(), p);
+    }
+    IEReadBufferScope reuse;
+    for (size_t i = 0; i < order.size(); ++i) {
+        TIOParams p;
+        TIEBitmap b;
+        IELoadFromFile(order[i], b, p);
+        EXPECT_TRUE(b.SameImage(fresh[i])) << order[i];
+    }
+}
+
+// The stored size comes from the frame header, past the metadata markers and before
+// any orientation; anything else has none.
+TEST(ImageIO, JpegSizeIsReadFromTheFrameHeader) {
+    IESaveToFile(Temp("size.jpg"), Pattern(40, 30, false), TIOParams());
+    IESaveToFile(Temp("size.png"), Pattern(40, 30, false), TIOParams());
+    CopyPrefix(kData + "/exif_iptc.jpg", Temp("header-cut.jpg"), 200);  // ends inside the EXIF
+    struct Case { std::string path; bool found; int w, h; };
+    for (const Case& c : {Case{kData + "/exif_iptc.jpg", true, 64, 48}, Case{Temp("size.jpg"), true, 40, 30},
+                          Case{Temp("size.png"), false, 0, 0}, Case{Temp("header-cut.jpg"), false, 0, 0},
+                          Case{Temp("missing.jpg"), false, 0, 0}}) {
+        int w = 0, h = 0;
+        EXPECT_EQ(IEReadJPEGSize(c.path, w, h), c.found) << c.path;
+        if (c.found) EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.w, c.h)) << c.path;
+    }
+}
+
 // What needs more than a decode and a write goes the general way, with nothing written;
 // a file that fails to decode once writing began raises the load message.
 TEST(ImageIO, RecodeLeavesWhatItCannotDoAlone) {

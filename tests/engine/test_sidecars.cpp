@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "engine/base/atomicfile.h"
 #include "engine/base/ieexception.h"
@@ -158,4 +159,25 @@ TEST(Sidecars, ADamagedSidecarRaisesItsStreamError) {
         EXPECT_EQ(std::string(e.what()),
                   "The adjustment sidecar \"" + store.AdjustmentPath("BAD") + "\" cannot be read: File stream is corrupt");
     }
+}
+
+TEST(Sidecars, AFolderHoldsSidecarsWhenAnythingIsNamedLikeOne) {
+    struct Case {
+        std::vector<std::string> files;
+        bool holds;
+    };
+    for (const Case& c : {Case{{}, false}, Case{{"notes.txt", "IMG_1.jpg", ".zadi", "A.zadi.tmp"}, false},
+                          Case{{"notes.txt", "0123.zadi"}, true}, Case{{"0123.nder"}, true},
+                          Case{{"sub.zadi/"}, true}}) {
+        TempDir dir;
+        for (const std::string& f : c.files) {
+            if (f.back() == '/') fs::create_directories(dir / f);
+            else WriteFile(dir / f, "x");
+        }
+        EXPECT_EQ(TSidecarStore(dir.path.string()).HoldsAnySidecar(), c.holds) << testing::PrintToString(c.files);
+    }
+    TempDir dir;
+    WriteFile(dir / "file", "x");
+    EXPECT_FALSE(TSidecarStore(dir / "missing").HoldsAnySidecar());
+    EXPECT_FALSE(TSidecarStore(dir / "file").HoldsAnySidecar());
 }
