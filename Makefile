@@ -2,11 +2,12 @@
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
+BUILD_TSAN ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build install run test test-asan bench fuzz clean
+.PHONY: all deps configure build install run test test-asan test-tsan bench fuzz clean
 
 all: build
 
@@ -38,6 +39,19 @@ test-asan: deps
 	cmake --build $(BUILD_ASAN) -j $(JOBS) --target engine_tests brisca-cli
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
+# The tests of the threaded code under ThreadSanitizer: the row-band pool (the tests that
+# compare thread counts, nest or fail bands), the batch export (engine, and brisca-cli
+# --jobs) and the strip loader's engine work (thumbnails and keys from several threads).
+# A report fails its test. The strip's own window test is left out: Qt is not built
+# with the sanitizer, so every hand-over through its thread pool looks like a race.
+TSAN_TESTS ?= Thread|RowBands|Parallel|Pool|ExportBatch|ThumbnailLoading|cli\.export
+TSAN_RUN_OPTIONS = halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp
+test-tsan: deps
+	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISCA_TSAN=ON -DBRISCA_GUI=OFF -DBRISCA_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target engine_tests brisca-cli
+	cd $(BUILD_TSAN) && TSAN_OPTIONS="$(TSAN_RUN_OPTIONS)" \
+	  ctest --output-on-failure --no-tests=error -j $(JOBS) -R '$(TSAN_TESTS)'
+
 bench: deps build
 	scripts/run-bench $(BUILD)
 
@@ -47,4 +61,4 @@ fuzz: deps
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_TSAN)
