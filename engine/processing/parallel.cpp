@@ -1,6 +1,7 @@
 #include "engine/processing/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -11,7 +12,8 @@
 
 namespace {
 
-int gThreads = 0;
+// Set from a settings thread while others read it.
+std::atomic<int> gThreads{0};
 thread_local int tThreads = -1;
 thread_local bool tInsideWorker = false;
 
@@ -132,7 +134,7 @@ void IESetThreadCount(int threads) { gThreads = threads < 0 ? 0 : threads; }
 
 int IEThreadCount() {
     if (tInsideWorker) return 1;
-    int n = tThreads >= 0 ? tThreads : gThreads;
+    int n = tThreads >= 0 ? tThreads : gThreads.load(std::memory_order_relaxed);
     if (n > 0) return n;
     static const int cores = std::max(1u, std::thread::hardware_concurrency());
     return cores;
