@@ -3,17 +3,19 @@
 // parameter record): an identity for each member, a count of an aggregate's members
 // so that a table can prove it binds every one, and the report of a table's check.
 #include <cstddef>
+#include <string_view>
 #include <utility>
 
 namespace iefieldtable {
 
-// One distinct address per member pointer: lets a constant expression tell whether
-// two entries bind the same member, whatever its type.
+// One distinct name per member pointer (the compiler's spelling of this function,
+// which names the member): lets a constant expression tell whether two entries bind
+// the same member, whatever its type. A name rather than an address: builds with the
+// undefined-behaviour sanitizer do not fold address comparisons in constant
+// expressions.
 template <auto M>
-inline constexpr char kMemberTag = 0;
-template <auto M>
-constexpr const void* MemberId() {
-    return &kMemberTag<M>;
+constexpr std::string_view MemberId() {
+    return __PRETTY_FUNCTION__;
 }
 
 // The class and the type of a member pointer.

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/fieldtable.h"
@@ -42,7 +43,7 @@ inline constexpr int32_t kFirstStreamVersion = 10000;
 struct FieldInfo {
     // ---- the member, and what can be done with it (the table fills these from the
     // member pointer; a hand-made entry could leave them empty)
-    const void* member = nullptr;  // identifies the bound member
+    std::string_view member;  // identifies the bound member (MemberId)
     // A second way to reach part of a member that another entry owns (the kernel's
     // values and divisor as properties of their own): never stored, copied or shown.
     bool view = false;
@@ -114,8 +115,14 @@ constexpr FieldProblem CheckEffectFields(std::span<const FieldInfo> fields) {
     for (int i = 0; i < n; ++i) {
         const FieldInfo& f = fields[i];
         auto bad = [i](const char* what) { return FieldProblem{i, what}; };
-        if (!f.member || !f.canWrite || !f.canRead || !f.write || !f.read) return bad("field without a member binding");
-        if ((f.property || f.view || f.textKind >= 0) && (!f.get || !f.set)) return bad("named field without text access");
+        if (f.member.empty()) return bad("field without a member binding");
+        // The functions (and whenAbsent below) are checked when the table is checked at
+        // run time (by its test): a function's address compared with null is no constant
+        // expression in builds with the undefined-behaviour sanitizer.
+        if (!std::is_constant_evaluated()) {
+            if (!f.canWrite || !f.canRead || !f.write || !f.read) return bad("field without a member binding");
+            if ((f.property || f.view || f.textKind >= 0) && (!f.get || !f.set)) return bad("named field without text access");
+        }
 
         // Names.
         if (f.property && !detail::ValidName(f.name)) return bad("property without a valid upper-case name");
@@ -142,11 +149,13 @@ constexpr FieldProblem CheckEffectFields(std::span<const FieldInfo> fields) {
 
         // Stream layout and versions.
         if (f.stream == None) {
-            if (f.since != kAlways || f.older != None || f.whenAbsent) return bad("versions on a field not stored");
+            if (f.since != kAlways || f.older != None || (!std::is_constant_evaluated() && f.whenAbsent))
+                return bad("versions on a field not stored");
         } else {
             if (!f.canWrite(f.stream)) return bad("stream type does not suit the member");
             if (f.since != kAlways && !detail::ValidVersion(f.since)) return bad("stream version out of range");
-            if (f.whenAbsent && f.since == kAlways) return bad("absent default on a field every layout holds");
+            if (!std::is_constant_evaluated() && f.whenAbsent && f.since == kAlways)
+                return bad("absent default on a field every layout holds");
         }
         if (f.older != None) {
             if (f.stream == None || !f.canRead(f.older)) return bad("older stream type does not suit the member");

@@ -5,6 +5,8 @@
 // entry when the table compiles.
 #include <cstdint>
 #include <span>
+#include <string_view>
+#include <type_traits>
 
 #include "engine/base/fieldtable.h"
 #include "engine/imageio/ioparams.h"
@@ -25,7 +27,7 @@ enum class TParamStream : uint8_t {
 
 struct ParamField {
     const char* name = "";         // the member's name, for messages
-    const void* member = nullptr;  // identifies the bound member
+    std::string_view member;  // identifies the bound member (MemberId)
     TParamStream stream = TParamStream::Int32;
     // Written, but a read skips it and keeps the record's own value.
     bool keptOnRead = false;
@@ -44,7 +46,11 @@ using iefieldtable::FieldProblem;
 constexpr FieldProblem CheckIOParamsFields(std::span<const ParamField> fields) {
     for (int i = 0; i < int(fields.size()); ++i) {
         const ParamField& f = fields[i];
-        if (!f.member || !f.suits || !f.write || !f.read) return {i, "field without a member binding"};
+        if (f.member.empty()) return {i, "field without a member binding"};
+        // The functions are checked when the table is checked at run time (by its test):
+        // a function's address compared with null is no constant expression in builds
+        // with the undefined-behaviour sanitizer.
+        if (!std::is_constant_evaluated() && (!f.suits || !f.write || !f.read)) return {i, "field without a member binding"};
         if (!f.suits(f.stream)) return {i, "stream type does not suit the member"};
         for (int j = 0; j < i; ++j)
             if (fields[j].member == f.member) return {i, "two fields bind one member"};
