@@ -1,14 +1,18 @@
 #include "engine/effects/effectfields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <type_traits>
 
 #include "engine/base/ieexception.h"
 #include "engine/base/stream.h"
+#include "engine/processing/curves.h"
 
 namespace iefields {
 namespace {
@@ -316,7 +320,38 @@ struct Entry {
         e.f.view = true, e.f.copy = nullptr;
         return e;
     }
+    // Set by a panel control ranging from `min` to `max` in steps of `step`, whose
+    // caption shows the translation of `caption`.
+    constexpr Entry Control(double min, double max, double step, std::string_view caption) const {
+        Entry e = *this;
+        e.f.control = true, e.f.min = min, e.f.max = max, e.f.step = step, e.f.caption = caption;
+        return e;
+    }
+    // A value other than the default switches the slot on (judged by `neutral` when
+    // given).
+    constexpr Entry Switches(bool (*neutral)(const P&) = nullptr) const {
+        Entry e = *this;
+        e.f.switches = true, e.f.neutral = neutral;
+        return e;
+    }
 };
+
+// How a member reads as a number, and the values its type holds.
+template <typename T>
+constexpr bool kIsNumber = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, IEBool>;
+template <typename T>
+constexpr double NumberOf(const T& v) {
+    if constexpr (std::is_same_v<T, IEBool>) return v ? 1.0 : 0.0;
+    else return double(v);
+}
+template <typename T>
+constexpr std::pair<double, double> LimitsOf() {
+    if constexpr (std::is_same_v<T, IEBool>) return {0.0, 1.0};
+    else if constexpr (std::is_enum_v<T>) {
+        using U = std::underlying_type_t<T>;
+        return {double(std::numeric_limits<U>::lowest()), double(std::numeric_limits<U>::max())};
+    } else return {double(std::numeric_limits<T>::lowest()), double(std::numeric_limits<T>::max())};
+}
 
 // The entry of member M, read and written as text by Codec (void: not as text).
 template <auto M, typename Codec>
@@ -333,6 +368,11 @@ constexpr Entry Field(std::string_view name, TPreviewEffect group) {
     f.canRead = [](TStreamType t) { return ReadsAs<T>(t); };
     f.write = [](TIEStream& s, const P& p) { WriteValue(s, p.*M); };
     f.read = [](TIEStream& s, P& p, TStreamType as) { ReadValue(s, p.*M, as); };
+    if constexpr (kIsNumber<T>) {
+        f.number = [](const P& p) { return NumberOf(p.*M); };
+        f.whole = !std::is_floating_point_v<T>;
+        f.least = LimitsOf<T>().first, f.most = LimitsOf<T>().second;
+    }
     f.name = name;
     f.group = group;
     return {f};
@@ -363,6 +403,29 @@ void SquareResize(P& p) { p.Resize_Height = p.Resize_Width; }
 void SetMaintainAR(P& p) { p.Resize_MaintainAR = true; }
 void SetByPercent(P& p) { p.Resize_ByPercent = true; }
 
+// The curve text is neutral when it is empty or all four curves it holds are the
+// straight line from (0, 0) to (255, 255), as the curve editor shows them.
+bool IsStraightCurve(const P& p) {
+    if (p.ColorCurve_CurvePoints.empty()) return true;
+    TIEColorCurve curve;
+    try {
+        curve.ReadCurveFromStr(p.ColorCurve_CurvePoints);
+    } catch (const EIEException&) {
+        return false;
+    }
+    for (int k = 0; k < TIEColorCurve::CurveCount; ++k) {
+        const auto channel = TIECurveChannel(k);
+        if (curve.PointCount(channel) != 2 || curve.Point(channel, 0) != TIECurvePoint{0, 0} ||
+            curve.Point(channel, 1) != TIECurvePoint{255, 255})
+            return false;
+    }
+    return true;
+}
+
+constexpr double kInt32Min = std::numeric_limits<int32_t>::min(), kInt32Max = std::numeric_limits<int32_t>::max();
+
+// The panel's controls (Control) give their range, step and caption key here; their
+// defaults are the record's (effect.h). Switches marks what turns a slot on.
 // clang-format off
 constexpr FieldInfo kFields[] = {
     // The version word and the magic text "IEPREVS" (from 11300) come first; the
@@ -382,29 +445,29 @@ constexpr FieldInfo kFields[] = {
     Int<&P::Shadow_Offset>("SHADOW_OFFSET", peSoftShadow)   .Stored(Int32, 10002).Shown(peSoftShadow, 1),
     Int<&P::Shadow_Position>("SHADOW_POSITION", peSoftShadow).Stored(Int32, 10004).Shown(peSoftShadow, 2),
     Color<&P::Shadow_Color>("SHADOW_COLOR", peSoftShadow)   .Stored(Int32, 10004).Shown(peSoftShadow, 3),
-    Int<&P::BrightnessContrastExposure_Highlights>("BRIGHTNESSCONTRASTEXPOSURE_HIGHLIGHTS", peBrightnessContrastExposure).Stored(Int32, kAlways).Shown(peBrightnessContrastExposure, 0),
-    Int<&P::BrightnessContrastExposure_Midtones>("BRIGHTNESSCONTRASTEXPOSURE_MIDTONES", peBrightnessContrastExposure).Stored(Int32, kAlways).Shown(peBrightnessContrastExposure, 1),
-    Int<&P::BrightnessContrastExposure_Shadows>("BRIGHTNESSCONTRASTEXPOSURE_SHADOWS", peBrightnessContrastExposure).Stored(Int32, kAlways).Shown(peBrightnessContrastExposure, 2),
-    Int<&P::BrightnessContrastExposure_Contrast>("BRIGHTNESSCONTRASTEXPOSURE_CONTRAST", peBrightnessContrastExposure).Stored(Int32, kAlways).Shown(peBrightnessContrastExposure, 3),
-    Int<&P::BrightnessContrastExposure_Exposure>("BRIGHTNESSCONTRASTEXPOSURE_EXPOSURE", peBrightnessContrastExposure).Stored(Int32, kAlways).Shown(peBrightnessContrastExposure, 4),
-    Dbl<&P::BrightnessContrastExposure_Gamma>("BRIGHTNESSCONTRASTEXPOSURE_GAMMA", peBrightnessContrastExposure).Stored(Double, kAlways).Shown(peBrightnessContrastExposure, 5),
-    Int<&P::TempTintSat_Temp>("TEMPTINTSAT_TEMP", peTempTintSat).Stored(Int32, kAlways).Shown(peTempTintSat, 0),
-    Int<&P::TempTintSat_Tint>("TEMPTINTSAT_TINT", peTempTintSat).Stored(Int32, kAlways).Shown(peTempTintSat, 1),
-    Int<&P::TempTintSat_Sat>("TEMPTINTSAT_SAT", peTempTintSat)  .Stored(Int32, kAlways).Shown(peTempTintSat, 2),
-    Int<&P::HSL_H_>("HSL_H", peHSL_)                        .Stored(Int32, kAlways).Shown(peHSL_, 0),
-    Int<&P::HSL_S_>("HSL_S", peHSL_)                        .Stored(Int32, kAlways).Shown(peHSL_, 1),
-    Int<&P::HSL_L_>("HSL_L", peHSL_)                        .Stored(Int32, kAlways).Shown(peHSL_, 2),
+    Int<&P::BrightnessContrastExposure_Highlights>("BRIGHTNESSCONTRASTEXPOSURE_HIGHLIGHTS", peBrightnessContrastExposure).Stored(Int32, kAlways).Shown(peBrightnessContrastExposure, 0).Control(-100, 100, 1, "Highlights").Switches(),
+    Int<&P::BrightnessContrastExposure_Midtones>("BRIGHTNESSCONTRASTEXPOSURE_MIDTONES", peBrightnessContrastExposure).Stored(Int32, kAlways).Shown(peBrightnessContrastExposure, 1).Control(-100, 100, 1, "Midtones").Switches(),
+    Int<&P::BrightnessContrastExposure_Shadows>("BRIGHTNESSCONTRASTEXPOSURE_SHADOWS", peBrightnessContrastExposure).Stored(Int32, kAlways).Shown(peBrightnessContrastExposure, 2).Control(-100, 100, 1, "Shadows").Switches(),
+    Int<&P::BrightnessContrastExposure_Contrast>("BRIGHTNESSCONTRASTEXPOSURE_CONTRAST", peBrightnessContrastExposure).Stored(Int32, kAlways).Shown(peBrightnessContrastExposure, 3).Control(-100, 100, 1, "Contrast").Switches(),
+    Int<&P::BrightnessContrastExposure_Exposure>("BRIGHTNESSCONTRASTEXPOSURE_EXPOSURE", peBrightnessContrastExposure).Stored(Int32, kAlways).Shown(peBrightnessContrastExposure, 4).Control(-100, 100, 1, "Exposure").Switches(),
+    Dbl<&P::BrightnessContrastExposure_Gamma>("BRIGHTNESSCONTRASTEXPOSURE_GAMMA", peBrightnessContrastExposure).Stored(Double, kAlways).Shown(peBrightnessContrastExposure, 5).Control(0.1, 10, 0.1, "Gamma").Switches(),
+    Int<&P::TempTintSat_Temp>("TEMPTINTSAT_TEMP", peTempTintSat).Stored(Int32, kAlways).Shown(peTempTintSat, 0).Control(-100, 100, 1, "Temp").Switches(),
+    Int<&P::TempTintSat_Tint>("TEMPTINTSAT_TINT", peTempTintSat).Stored(Int32, kAlways).Shown(peTempTintSat, 1).Control(-180, 180, 1, "Tint").Switches(),
+    Int<&P::TempTintSat_Sat>("TEMPTINTSAT_SAT", peTempTintSat)  .Stored(Int32, kAlways).Shown(peTempTintSat, 2).Control(-100, 100, 1, "Saturation").Switches(),
+    Int<&P::HSL_H_>("HSL_H", peHSL_)                        .Stored(Int32, kAlways).Shown(peHSL_, 0).Control(-255, 255, 1, "Hue").Switches(),
+    Int<&P::HSL_S_>("HSL_S", peHSL_)                        .Stored(Int32, kAlways).Shown(peHSL_, 1).Control(-255, 255, 1, "Saturation").Switches(),
+    Int<&P::HSL_L_>("HSL_L", peHSL_)                        .Stored(Int32, kAlways).Shown(peHSL_, 2).Control(-255, 255, 1, "Luminosity").Switches(),
     Int<&P::HSL_Range>("HSL_R", peHSL_)                     .Stored(Int32, kAlways).Shown(peHSL_, 3),
-    Int<&P::HSL_MinHue>("HSL_M", peHSL_)                    .Stored(Int32, kAlways).Shown(peHSL_, 4),
-    Int<&P::HSL_MaxHue>("HSL_X", peHSL_)                    .Stored(Int32, kAlways).Shown(peHSL_, 5),
-    Int<&P::HSL_HCol>("HSL_HCOL", peHSLCol)                 .Stored(Int32, kAlways).Shown(peHSLCol, 0),
-    Int<&P::HSL_SCol>("HSL_SCOL", peHSLCol)                 .Stored(Int32, kAlways).Shown(peHSLCol, 1),
-    Int<&P::HSL_LCol_>("HSL_LCOL", peHSLCol)                .Stored(Int32, kAlways).Shown(peHSLCol, 2),
-    Bool<&P::HSL_Col_Enabled>("HSL_COL_ENABLED", peHSLCol)  .Stored(Byte, kAlways).Shown(peHSLCol, 3),
-    Int<&P::RGB_R_>("RGB_R", peRGB)                         .Stored(Int32, kAlways).Shown(peRGB, 0),
-    Int<&P::RGB_G>("RGB_G", peRGB)                          .Stored(Int32, kAlways).Shown(peRGB, 1),
-    Int<&P::RGB_B>("RGB_B", peRGB)                          .Stored(Int32, kAlways).Shown(peRGB, 2),
-    Int<&P::RGB_Range>("RGB_I", peRGB)                      .Stored(Int32, kAlways).Shown(peRGB, 3),
+    Int<&P::HSL_MinHue>("HSL_M", peHSL_)                    .Stored(Int32, kAlways).Shown(peHSL_, 4).Control(0, 359, 1, "Range:"),
+    Int<&P::HSL_MaxHue>("HSL_X", peHSL_)                    .Stored(Int32, kAlways).Shown(peHSL_, 5).Control(0, 359, 1, "Range:"),
+    Int<&P::HSL_HCol>("HSL_HCOL", peHSLCol)                 .Stored(Int32, kAlways).Shown(peHSLCol, 0).Control(0, 359, 1, "Hue"),
+    Int<&P::HSL_SCol>("HSL_SCOL", peHSLCol)                 .Stored(Int32, kAlways).Shown(peHSLCol, 1).Control(0, 99, 1, "Saturation"),
+    Int<&P::HSL_LCol_>("HSL_LCOL", peHSLCol)                .Stored(Int32, kAlways).Shown(peHSLCol, 2).Control(1, 200, 1, "Luminosity"),
+    Bool<&P::HSL_Col_Enabled>("HSL_COL_ENABLED", peHSLCol)  .Stored(Byte, kAlways).Shown(peHSLCol, 3).Control(0, 1, 1, "Sepia").Switches(),
+    Int<&P::RGB_R_>("RGB_R", peRGB)                         .Stored(Int32, kAlways).Shown(peRGB, 0).Control(-255, 255, 1, "Red").Switches(),
+    Int<&P::RGB_G>("RGB_G", peRGB)                          .Stored(Int32, kAlways).Shown(peRGB, 1).Control(-255, 255, 1, "Green").Switches(),
+    Int<&P::RGB_B>("RGB_B", peRGB)                          .Stored(Int32, kAlways).Shown(peRGB, 2).Control(-255, 255, 1, "Blue").Switches(),
+    Int<&P::RGB_Range>("RGB_I", peRGB)                      .Stored(Int32, kAlways).Shown(peRGB, 3).Control(0, 3, 1, "Range:").Switches(),
     Field<&P::UserFilter_Values, KernelText>("USERFILTER", peUserFilt).NoProperty().Stored(Kernel, kAlways).Shown(peUserFilt, 0),
     Rgb<&P::Equalization_ThresholdDown>("EQUALIZATION_THRESHOLDDOWN", peEqualize).Stored(RGB, kAlways).Shown(peEqualize, 0),
     Rgb<&P::Equalization_ThresholdUp>("EQUALIZATION_THRESHOLDUP", peEqualize).Stored(RGB, kAlways).Shown(peEqualize, 1),
@@ -426,13 +489,13 @@ constexpr FieldInfo kFields[] = {
     Color<&P::GradientMap_Col2>("GRADIENTMAP_COL2", peGradientMap).Stored(Int32, kAlways).Shown(peGradientMap, 1),
     Int<&P::GradientMap_ColorsNum>("GRADIENTMAP_COLORSNUM", peGradientMap).Stored(Int32, kAlways).Shown(peGradientMap, 2),
     Int<&P::OtherEffect_Method>("OTHEREFFECT_METHOD", peOtherEffects).Stored(Int32, 11300).Shown(peOtherEffects, 0),
-    Int<&P::EfValue1>("EF_VALUE1", peOtherEffects)          .Stored(Int32, kAlways).Shown(peOtherEffects, 1),
-    Int<&P::EfValue2>("EF_VALUE2", peOtherEffects)          .Stored(Int32, kAlways).Shown(peOtherEffects, 2),
+    Int<&P::EfValue1>("EF_VALUE1", peOtherEffects)          .Stored(Int32, kAlways).Shown(peOtherEffects, 1).Control(-100, 100, 1, "Intensity:").Switches(),
+    Int<&P::EfValue2>("EF_VALUE2", peOtherEffects)          .Stored(Int32, kAlways).Shown(peOtherEffects, 2).Control(0, 100, 1, "Scale").Switches(),
     Int<&P::EfValue3>("EF_VALUE3", peOtherEffects)          .Stored(Int32, kAlways).Shown(peOtherEffects, 3),
     Color<&P::EfColor>("EF_COLOR", peOtherEffects)          .Stored(Int32, kAlways).Shown(peOtherEffects, 4),
     Int<&P::Morph_Filter>("MORPH_FILTER", peMorph)          .Stored(Int32, kAlways).Shown(peMorph, 0),
     Int<&P::Morph_WinSize>("MORPH_WINSIZE", peMorph)        .Stored(Int32, kAlways).Shown(peMorph, 1),
-    Dbl<&P::Rotate_Angle>("ROTATE_ANGLE", peRotate)         .Stored(Double, kAlways).Shown(peRotate, 0),
+    Dbl<&P::Rotate_Angle>("ROTATE_ANGLE", peRotate)         .Stored(Double, kAlways).Shown(peRotate, 0).Control(-10, 10, 0.1, "Angle").Switches(),
     Bool<&P::Rotate_AndCrop>("ROTATE_ANDCROP", peRotate)    .Stored(Byte, 10300).Shown(peRotate, 1),
     Int<&P::Rotate_CropAlgorithm>("ROTATE_CROPALGORITHM", peRotate).Stored(Int32, 10300).Shown(peRotate, 2),
     Color<&P::Rotate_BackgroundColor>("ROTATE_BACKGROUNDCOLOR", peRotate).Stored(Int32, 11300).Shown(peRotate, 3),
@@ -458,20 +521,20 @@ constexpr FieldInfo kFields[] = {
     Int<&P::AutoEnhance1_Quality>("AUTOENHANCE1_QUALITY", peAutoEnhance).Stored(Int32, 10006).Shown(peAutoEnhance, 3),
     Dbl<&P::AutoEnhance3_Gamma>("AUTOENHANCE3_GAMMA", peAutoEnhance).Stored(Double, 10004).Shown(peAutoEnhance, 4),
     Int<&P::AutoEnhance3_Saturation>("AUTOENHANCE3_SATURATION", peAutoEnhance).Stored(Int32, 10004).Shown(peAutoEnhance, 5),
-    Int<&P::Crop_Left>("CROP_LEFT", peCrop)                 .Stored(Int32, 10004).Shown(peCrop, 0),
-    Int<&P::Crop_Top>("CROP_TOP", peCrop)                   .Stored(Int32, 10004).Shown(peCrop, 1),
-    Int<&P::Crop_Right>("CROP_RIGHT", peCrop)               .Stored(Int32, 10004).Shown(peCrop, 2),
-    Int<&P::Crop_Bottom>("CROP_BOTTOM", peCrop)             .Stored(Int32, 10004).Shown(peCrop, 3),
+    Int<&P::Crop_Left>("CROP_LEFT", peCrop)                 .Stored(Int32, 10004).Shown(peCrop, 0).Control(kInt32Min, kInt32Max, 1, "Left:").Switches(),
+    Int<&P::Crop_Top>("CROP_TOP", peCrop)                   .Stored(Int32, 10004).Shown(peCrop, 1).Control(kInt32Min, kInt32Max, 1, "Top:").Switches(),
+    Int<&P::Crop_Right>("CROP_RIGHT", peCrop)               .Stored(Int32, 10004).Shown(peCrop, 2).Control(kInt32Min, kInt32Max, 1, "Right:").Switches(),
+    Int<&P::Crop_Bottom>("CROP_BOTTOM", peCrop)             .Stored(Int32, 10004).Shown(peCrop, 3).Control(kInt32Min, kInt32Max, 1, "Bottom:").Switches(),
     Color<&P::Crop_BackgroundColor>("CROP_BACKGROUNDCOLOR", peCrop).Stored(Int32, 10004).Shown(peCrop, 4),
     // The curve text leads in the stream but ends the text form, where it may itself
     // hold "/".
-    Str<&P::ColorCurve_CurvePoints>("COLORCURVE_POINTS", peColorCurve).Stored(Text, 10005).Shown(peColorCurve, 1),
-    Int<&P::ColorCurve_Channel>("COLORCURVE_CHANNEL", peColorCurve).Stored(Int32, 10005).Shown(peColorCurve, 0),
-    Int<&P::Levels_Shadow_>("LEVELS_SHADOW", peLevels)      .Stored(Byte, 10007).Shown(peLevels, 0),
-    Int<&P::Levels_MidTone>("LEVELS_MIDTONE", peLevels)     .Stored(Byte, 10007).Shown(peLevels, 1),
-    Int<&P::Levels_Highlight>("LEVELS_HIGHLIGHT", peLevels) .Stored(Byte, 10007).Shown(peLevels, 2),
-    Int<&P::Levels_OutShadow>("LEVELS_OUTSHADOW", peLevels) .Stored(Byte, 10007).Shown(peLevels, 3),
-    Int<&P::Levels_OutHighlight>("LEVELS_OUTHIGHLIGHT", peLevels).Stored(Byte, 10007).Shown(peLevels, 4),
+    Str<&P::ColorCurve_CurvePoints>("COLORCURVE_POINTS", peColorCurve).Stored(Text, 10005).Shown(peColorCurve, 1).Switches(IsStraightCurve),
+    Int<&P::ColorCurve_Channel>("COLORCURVE_CHANNEL", peColorCurve).Stored(Int32, 10005).Shown(peColorCurve, 0).Control(0, 3, 1, "Channel:"),
+    Int<&P::Levels_Shadow_>("LEVELS_SHADOW", peLevels)      .Stored(Byte, 10007).Shown(peLevels, 0).Control(0, 255, 1, "Input Levels").Switches(),
+    Int<&P::Levels_MidTone>("LEVELS_MIDTONE", peLevels)     .Stored(Byte, 10007).Shown(peLevels, 1).Control(0, 255, 1, "Input Levels").Switches(),
+    Int<&P::Levels_Highlight>("LEVELS_HIGHLIGHT", peLevels) .Stored(Byte, 10007).Shown(peLevels, 2).Control(0, 255, 1, "Input Levels").Switches(),
+    Int<&P::Levels_OutShadow>("LEVELS_OUTSHADOW", peLevels) .Stored(Byte, 10007).Shown(peLevels, 3).Control(0, 255, 1, "Output Levels").Switches(),
+    Int<&P::Levels_OutHighlight>("LEVELS_OUTHIGHLIGHT", peLevels).Stored(Byte, 10007).Shown(peLevels, 4).Control(0, 255, 1, "Output Levels").Switches(),
     Int<&P::Levels_Channel>("LEVELS_CHANNEL", peLevels)     .Stored(Int32, 10007).Shown(peLevels, 5),
     Int<&P::REPLACECOLOR_H>("REPLACECOLOR_H", peReplaceColor).Stored(Int32, 10300).Shown(peReplaceColor, 0),
     Int<&P::REPLACECOLOR_S>("REPLACECOLOR_S", peReplaceColor).Stored(Int32, 10300).Shown(peReplaceColor, 1),
@@ -512,6 +575,24 @@ static_assert(kOperation >= 0 && kEnabled >= 0);
 }  // namespace
 
 std::span<const FieldInfo> Fields() { return kFields; }
+
+const FieldInfo* FindMember(std::string_view memberId) {
+    for (const FieldInfo& f : kFields)
+        if (!f.view && f.member == memberId) return &f;
+    return nullptr;
+}
+
+double DefaultOf(const FieldInfo& f) { return f.number ? f.number(Defaults()) : 0.0; }
+
+int TFieldControl::Position(double value) const {
+    return int(std::lrint(std::clamp(value * scale, -1e9, 1e9)));
+}
+
+TFieldControl ControlOf(const FieldInfo& f) {
+    if (!f.control) return {};
+    // Steps below one divide the unit evenly (the check of the table).
+    return {f.min, f.max, f.step, DefaultOf(f), f.caption, f.step < 1 ? std::round(1 / f.step) : 1};
+}
 
 const FieldInfo& OperationField() { return kFields[kOperation]; }
 const FieldInfo& EnabledField() { return kFields[kEnabled]; }

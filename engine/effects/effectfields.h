@@ -2,9 +2,12 @@
 // The field table of the effect record: every field of TIEImageEffectParams once, in
 // the order of the record stream, with its member, how and from which stream version
 // the stream holds it, its property names, its AssignEx group and its place in its
-// kind's text form. The stream writer and reader (effect_stream.cpp), the text form,
-// the property access and AssignEx (effect.cpp) all walk this one table, so they
-// cannot disagree. CheckEffectFields rejects a wrong entry when the table compiles.
+// kind's text form; for the fields a panel control sets, the control's range, step and
+// caption key, and whether the field switches its slot on. The stream writer and
+// reader (effect_stream.cpp), the text form, the property access and AssignEx
+// (effect.cpp), the panel's controls and the slot switch rule (neutraleffect.cpp) all
+// walk this one table, so they cannot disagree. CheckEffectFields rejects a wrong
+// entry when the table compiles.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -80,6 +83,25 @@ struct FieldInfo {
     // ---- text form: the kind whose text form holds the field, and its place there.
     int textKind = -1;
     int textPos = -1;
+
+    // ---- the value as a number, for the members that are one (integers, bytes,
+    // Booleans, enumerations, doubles); null for the others.
+    double (*number)(const Params&) = nullptr;
+    bool whole = false;           // the number is whole (all but the doubles)
+    double least = 0, most = 0;   // the smallest and largest value the member holds
+
+    // ---- the panel control that sets the field: its range and step in the field's
+    // own unit, and the translation key of its caption. Its default is the record's
+    // default (the member's initializer in TIEImageEffectParams), read through
+    // `number`, so that it is declared in one place only.
+    bool control = false;
+    double min = 0, max = 0, step = 0;
+    std::string_view caption;
+
+    // ---- the field switches its slot on when it leaves its neutral value, its
+    // default (IsNeutralEffect); `neutral`, when set, judges that instead.
+    bool switches = false;
+    bool (*neutral)(const Params&) = nullptr;
 };
 
 // The table, in stream order.
@@ -91,6 +113,34 @@ const std::vector<const FieldInfo*>& TextFormFields(int kind);
 // The fields the text form leads with, whatever the kind.
 const FieldInfo& OperationField();
 const FieldInfo& EnabledField();
+// The field that owns the member with this identity (MemberId), or nullptr.
+const FieldInfo* FindMember(std::string_view memberId);
+// The field of member M: FieldOf<&Params::HSL_HCol>().
+template <auto M>
+const FieldInfo& FieldOf() {
+    static const FieldInfo& f = *FindMember(iefieldtable::MemberId<M>());
+    return f;
+}
+// The field's value in a record built with its defaults (0 for a member that is no
+// number).
+double DefaultOf(const FieldInfo& f);
+
+// The range, step, default and caption of the control that sets a field, in the
+// field's own unit. A track bar counts in steps, Position(min) .. Position(max): a
+// step of 0.1 gives ten positions per unit (`scale`), and position 15 is 15 / 10.
+struct TFieldControl {
+    double min = 0, max = 0, step = 1, def = 0;
+    std::string_view caption;
+    double scale = 1;  // positions per unit: 1 / step, a whole number
+    int Position(double value) const;  // value × scale, rounded to the nearest
+    double Value(int position) const { return position / scale; }
+};
+// The control of a field the table declares one for (an empty one otherwise).
+TFieldControl ControlOf(const FieldInfo& f);
+template <auto M>
+TFieldControl ControlOf() {
+    return ControlOf(FieldOf<M>());
+}
 
 namespace detail {
 constexpr bool ValidName(std::string_view n) {
@@ -177,6 +227,28 @@ constexpr FieldProblem CheckEffectFields(std::span<const FieldInfo> fields) {
         } else if (f.textPos >= 0) {
             return bad("text form place without a kind");
         }
+
+        // Controls: a range that holds at least one step, on a member that is a number;
+        // a whole-number range and step for the integer members. The default lies in
+        // the range (checked at run time: the record's defaults are no constant).
+        if (f.control) {
+            if (!(f.least < f.most)) return bad("control on a field that is no number");
+            if (!(f.step > 0) || !(f.min <= f.max) || f.max - f.min < f.step) return bad("control range without a step");
+            if (f.caption.empty()) return bad("control without a caption");
+            // A track bar counts whole steps: one per unit, or a whole number per unit.
+            const double perUnit = 1 / f.step, whole = double(int64_t(perUnit + 0.5));
+            if (f.step > 1 || perUnit - whole > 1e-9 || whole - perUnit > 1e-9) return bad("step that does not divide the unit");
+            if (f.min < f.least || f.max > f.most) return bad("control range beyond what the member holds");
+            if (f.whole && (f.min != double(int64_t(f.min)) || f.max != double(int64_t(f.max)) ||
+                            f.step != double(int64_t(f.step))))
+                return bad("fractional range on a whole-number member");
+            if (!std::is_constant_evaluated()) {
+                const double d = f.number(Params{});
+                if (d < f.min || d > f.max) return bad("default outside the control range");
+            }
+        }
+        if (f.switches && !f.control && !std::is_constant_evaluated() && !f.number && !f.neutral)
+            return bad("switching field without a neutral value");
     }
     if (owned != kParamsMemberCount) return {-1, "a member of the record has no field"};
     return {};

@@ -185,6 +185,22 @@ TEST(RecordFields, BrokenEffectFieldTablesAreRejected) {
          "text form place out of order"},
         {"text form of kind 0", [](Table& t, auto r) { r(t, "DIALOGTOP").textKind = 0, r(t, "DIALOGTOP").textPos = 0; },
          "text form of no kind"},
+        {"default beyond the range", [](Table& t, auto r) { r(t, "HSL_HCOL").max = 180; },
+         "default outside the control range"},
+        {"level beyond a byte", [](Table& t, auto r) { r(t, "LEVELS_MIDTONE").max = 256; },
+         "control range beyond what the member holds"},
+        {"half steps of an integer", [](Table& t, auto r) { r(t, "HSL_SCOL").step = 0.5; },
+         "fractional range on a whole-number member"},
+        {"no step", [](Table& t, auto r) { r(t, "TEMPTINTSAT_TINT").step = 0; }, "control range without a step"},
+        {"step of 0.3", [](Table& t, auto r) { r(t, "ROTATE_ANGLE").step = 0.3; }, "step that does not divide the unit"},
+        {"range upside down", [](Table& t, auto r) { r(t, "EF_VALUE2").min = 101; }, "control range without a step"},
+        {"no caption", [](Table& t, auto r) { r(t, "RGB_G").caption = {}; }, "control without a caption"},
+        {"control on the curve text",
+         [](Table& t, auto r) {
+             FieldInfo& f = r(t, "COLORCURVE_POINTS");
+             f.control = true, f.min = 0, f.max = 1, f.step = 1, f.caption = "Channel:";
+         },
+         "control on a field that is no number"},
     };
     for (const Case& c : cases) {
         Table t(iefields::Fields().begin(), iefields::Fields().end());
