@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/effects/effectfields.h"
 #include "engine/effects/effectslist.h"
+#include "engine/effects/neutraleffect.h"
 #include "engine/effects/programslots.h"
 #include "gui/i18n/messages.h"
 #include "gui/panel/editnumbers.h"
@@ -37,8 +39,11 @@ private:
     bool& fFlag;
 };
 
-bool AllTexts(std::initializer_list<QLineEdit*> edits, const char* text) {
-    return std::all_of(edits.begin(), edits.end(), [&](QLineEdit* e) { return e->text() == QLatin1String(text); });
+// The control and the default of field M, from the field table.
+using iefields::ControlOf;
+template <auto M>
+int DefaultInt() {
+    return int(iefields::DefaultOf(iefields::FieldOf<M>()));
 }
 
 // A track bar position from a decimal value: rounded (ties to even) or truncated,
@@ -56,28 +61,7 @@ void ShowNumber(QLineEdit* edit, QSlider* trk, int value) {
 TAdjustmentPanel::TAdjustmentPanel(TCategoryPanelGroup* group, TWindowTools tools, QObject* parent)
     : QObject(parent), fTools(std::move(tools)) {
     setObjectName("AdjustmentPanel");
-    CreateControls(group);
-    fIntegerPairs = {
-        {trkExposure, edtExposure, slotLight, &P::BrightnessContrastExposure_Exposure, 0},
-        {trkContrast, edtContrast, slotLight, &P::BrightnessContrastExposure_Contrast, 0},
-        {trkHighlights, edtHighlights, slotLight, &P::BrightnessContrastExposure_Highlights, 0},
-        {trkShadows, edtShadows, slotLight, &P::BrightnessContrastExposure_Shadows, 0},
-        {trkMidtones, edtMidtones, slotLight, &P::BrightnessContrastExposure_Midtones, 0},
-        {trkTemp, edtTemp, slotTint, &P::TempTintSat_Temp, 0},
-        {trkTint, edtTint, slotTint, &P::TempTintSat_Tint, 0},
-        {trkSat, edtSat, slotTint, &P::TempTintSat_Sat, 0},
-        {trkRed, edtRed, slotColorBalance, &P::RGB_R_, 0},
-        {trkGreen, edtGreen, slotColorBalance, &P::RGB_G, 0},
-        {trkBlue, edtBlue, slotColorBalance, &P::RGB_B, 0},
-        {trkHue, edtHue, slotReplaceColor, &P::HSL_H_, 0},
-        {trkSaturation, edtSaturation, slotReplaceColor, &P::HSL_S_, 0},
-        {trkLuminosity, edtLuminosity, slotReplaceColor, &P::HSL_L_, 0},
-        {trkHueSepia, edtHueSepia, slotSepia, &P::HSL_HCol, 181},
-        {trkSaturationSepia, edtSatSepia, slotSepia, &P::HSL_SCol, 50},
-        {trkLuminocitySepia, edtLuminocitySepia, slotSepia, &P::HSL_LCol_, 102},
-        {trkIntensityLens, edtIntensityLens, slotLensCorrection, &P::EfValue1, 0},
-        {trkScale1, edtScale1, slotLensCorrection, &P::EfValue2, 0},
-    };
+    CreateControls(group);  // binds the integer pairs too
     ConnectControls();
     ConnectTools();
 }
@@ -102,33 +86,33 @@ void TAdjustmentPanel::Guarded(const std::function<void()>& handler) {
     }
 }
 
-// A slot is on when its panel differs from the panel's defaults, judged on the texts
-// the edits show.
+// A slot is on when its record changes the photo (IsNeutralEffect, the rule the
+// command line uses too), or while one of its edits shows a text that is not the
+// value the record received. The tool strip's slots are on while a button is down:
+// a fresh auto-enhance record holds a method while it is off.
 bool TAdjustmentPanel::SlotEnabledByPanel(int slot) const {
     switch (slot) {
         case slotAutoEnhance:
             return fTools.btAutoEnhance1->isChecked() || fTools.btAutoEnhance2->isChecked() ||
                    fTools.btAutoEnhance3->isChecked();
         case slotQuarterTurn: return fTools.btTurnLeft->isChecked() || fTools.btTurnRight->isChecked();
-        case slotLight:
-            return !AllTexts({edtExposure, edtContrast, edtHighlights, edtMidtones, edtShadows}, "0") ||
-                   edtGamma2->text() != "1";
-        case slotLevels:
-            return !(edtInputLow->text() == "0" && edtInputMid->text() == "128" && edtInputHigh->text() == "255" &&
-                     edtOutputLow->text() == "0" && edtOutputHigh->text() == "255");
-        case slotTint: return !AllTexts({edtTemp, edtTint, edtSat}, "0");
-        case slotColorBalance: return !AllTexts({edtRed, edtGreen, edtBlue}, "0") || cmbRGB_Range->currentIndex() != 0;
-        case slotReplaceColor: return !AllTexts({edtHue, edtSaturation, edtLuminosity}, "0");
-        case slotColorCurve: return !IEColorCurve1->IsIdentity();
-        case slotSepia: return chEnableSepia->isChecked();
-        case slotLensCorrection: return edtScale1->text() != "0" || edtIntensityLens->text() != "0";
-        case slotRotate: {
-            const QString t = edtRotateAngle->text();
-            return t != "0" && t != "0.0" && t != "0,0";
-        }
-        case slotCrop: return !AllTexts({edtCropLeft, edtCropTop, edtCropRight, edtCropBottom}, "0");
-        default: return false;
+        default:
+            if (slot < 0 || slot >= kAdjustmentSlotCount || slot >= fChain->Count()) return false;
+            return !IsNeutralEffect(fChain->Item(slot)) || fUnreadTexts.key(slot) != nullptr;
     }
+}
+
+void TAdjustmentPanel::UpdateSlotSwitches() {
+    if (!fChain || !fChain->Enabled()) return;
+    for (int slot = 0; slot < kAdjustmentSlotCount && slot < fChain->Count(); ++slot)
+        Slot(slot).Enabled = SlotEnabledByPanel(slot);
+}
+
+void TAdjustmentPanel::NoteReading(const QLineEdit* edt, int slot, bool shown) {
+    if (shown)
+        fUnreadTexts.remove(edt);
+    else
+        fUnreadTexts.insert(edt, slot);
 }
 
 void TAdjustmentPanel::PrepareEffectsChain() {
@@ -139,12 +123,12 @@ void TAdjustmentPanel::PrepareEffectsChain() {
         // what the panel shows.
         fChain->SetEnabled(true);
         ::PrepareEffectsChain(*fChain);
-        for (int slot = 0; slot < kAdjustmentSlotCount; ++slot) Slot(slot).Enabled = SlotEnabledByPanel(slot);
+        UpdateSlotSwitches();
         fChain->Update(true);
     } else {
         ::PrepareEffectsChain(*fChain);  // a shorter chain gets its missing slots
     }
-    for (int slot = 0; slot < kAdjustmentSlotCount; ++slot) Slot(slot).Enabled = SlotEnabledByPanel(slot);
+    UpdateSlotSwitches();
 }
 
 void TAdjustmentPanel::UpdateSepiaControls() {
@@ -171,11 +155,11 @@ void TAdjustmentPanel::ConnectControls() {
         TRulerBox* ruler;
         int grip;
     } levels[] = {
-        {edtInputLow, &P::Levels_Shadow_, 0, rulLevelsIn, 0},
-        {edtInputMid, &P::Levels_MidTone, 128, rulLevelsIn, 1},
-        {edtInputHigh, &P::Levels_Highlight, 255, rulLevelsIn, 2},
-        {edtOutputLow, &P::Levels_OutShadow, 0, rulLevelsOut, 0},
-        {edtOutputHigh, &P::Levels_OutHighlight, 255, rulLevelsOut, 1},
+        {edtInputLow, &P::Levels_Shadow_, DefaultInt<&P::Levels_Shadow_>(), rulLevelsIn, 0},
+        {edtInputMid, &P::Levels_MidTone, DefaultInt<&P::Levels_MidTone>(), rulLevelsIn, 1},
+        {edtInputHigh, &P::Levels_Highlight, DefaultInt<&P::Levels_Highlight>(), rulLevelsIn, 2},
+        {edtOutputLow, &P::Levels_OutShadow, DefaultInt<&P::Levels_OutShadow>(), rulLevelsOut, 0},
+        {edtOutputHigh, &P::Levels_OutHighlight, DefaultInt<&P::Levels_OutHighlight>(), rulLevelsOut, 1},
     };
     for (const auto& l : levels)
         connect(l.edt, &QLineEdit::textChanged, this, [this, l] { LevelEditChange(l.edt, l.field, l.fallback, l.ruler, l.grip); });
@@ -210,6 +194,7 @@ void TAdjustmentPanel::IntegerEditChange(const TIntegerPair& pair) {
     if (SkipChanges) return;
     Guarded([&] {
         const int value = ReadEditInteger(pair.edt->text(), pair.fallback);
+        NoteReading(pair.edt, pair.slot, !pair.switches || ShowsInteger(pair.edt->text(), value));
         pair.trk->setValue(value);  // a typed value beyond the range leaves it at its end
         PrepareEffectsChain();
         if (!fChain) return;
@@ -224,7 +209,8 @@ void TAdjustmentPanel::edtGamma2Change() {
     if (SkipChanges) return;
     Guarded([&] {
         const double gamma = ReadGammaText(edtGamma2->text());
-        trkGamma2->setValue(TruncatedPosition(gamma * 10));
+        NoteReading(edtGamma2, slotLight, edtGamma2->text() == GammaText(gamma));
+        trkGamma2->setValue(TruncatedPosition(gamma * ControlOf<&P::BrightnessContrastExposure_Gamma>().scale));
         PrepareEffectsChain();
         if (!fChain) return;
         Slot(slotLight).BrightnessContrastExposure_Gamma = gamma;
@@ -236,7 +222,8 @@ void TAdjustmentPanel::edtRotateAngleChange() {
     if (SkipChanges) return;
     Guarded([&] {
         const double angle = ReadAngleText(edtRotateAngle->text());
-        trkAngle->setValue(RoundedPosition(angle * 10));
+        NoteReading(edtRotateAngle, slotRotate, ShowsAngle(edtRotateAngle->text(), angle));
+        trkAngle->setValue(RoundedPosition(angle * ControlOf<&P::Rotate_Angle>().scale));
         PrepareEffectsChain();
         if (!fChain) return;
         TIEImageEffect& e = Slot(slotRotate);
@@ -252,6 +239,7 @@ void TAdjustmentPanel::LevelEditChange(QLineEdit* edt, uint8_t P::*field, int fa
     if (SkipChanges) return;
     Guarded([&] {
         const int value = ReadEditInteger(edt->text(), fallback);
+        NoteReading(edt, slotLevels, ShowsInteger(edt->text(), value & 0xFF));
         PrepareEffectsChain();
         if (!fChain) return;
         Slot(slotLevels).*field = uint8_t(value & 0xFF);  // the byte keeps the low eight bits
@@ -263,7 +251,8 @@ void TAdjustmentPanel::LevelEditChange(QLineEdit* edt, uint8_t P::*field, int fa
 void TAdjustmentPanel::CropEditChange(QLineEdit* edt, int32_t P::*field) {
     if (SkipChanges) return;
     Guarded([&] {
-        const int value = ReadEditInteger(edt->text(), 0);
+        const int value = ReadEditInteger(edt->text(), DefaultInt<&P::Crop_Left>());
+        NoteReading(edt, slotCrop, ShowsInteger(edt->text(), value));
         PrepareEffectsChain();
         if (!fChain) return;
         Slot(slotCrop).*field = value;
@@ -274,6 +263,7 @@ void TAdjustmentPanel::CropEditChange(QLineEdit* edt, int32_t P::*field) {
 // --- the panel from the chain ---
 
 void TAdjustmentPanel::UpdateAdjustmentPanel() {
+    fUnreadTexts.clear();  // every edit shows its slot's value
     {
         TFlagScope skip(SkipChanges);
         if (fChain && fChain->Enabled()) {
@@ -301,7 +291,7 @@ void TAdjustmentPanel::UpdateAdjustmentPanel() {
             }
             const double gamma = record(slotLight).BrightnessContrastExposure_Gamma;
             edtGamma2->setText(GammaText(gamma));
-            trkGamma2->setValue(TruncatedPosition(gamma * 10));
+            trkGamma2->setValue(TruncatedPosition(gamma * ControlOf<&P::BrightnessContrastExposure_Gamma>().scale));
 
             cmbRGB_Range->setCurrentIndex(record(slotColorBalance).RGB_Range);
 
@@ -318,23 +308,13 @@ void TAdjustmentPanel::UpdateAdjustmentPanel() {
             IEColorCurve1->SetChannel(curve.ColorCurve_Channel);
             cmbChannel->setCurrentIndex(IEColorCurve1->Channel());
 
-            const TIEImageEffect levels = record(slotLevels);
-            const std::pair<QLineEdit*, uint8_t> levelTexts[] = {
-                {edtInputLow, levels.Levels_Shadow_}, {edtInputMid, levels.Levels_MidTone},
-                {edtInputHigh, levels.Levels_Highlight}, {edtOutputLow, levels.Levels_OutShadow},
-                {edtOutputHigh, levels.Levels_OutHighlight}};
-            for (const auto& [edit, value] : levelTexts) edit->setText(QString::number(value));
-            rulLevelsIn->SetGripsPos(0, levels.Levels_Shadow_);
-            rulLevelsIn->SetGripsPos(1, levels.Levels_MidTone);
-            rulLevelsIn->SetGripsPos(2, levels.Levels_Highlight);
-            rulLevelsOut->SetGripsPos(0, levels.Levels_OutShadow);
-            rulLevelsOut->SetGripsPos(1, levels.Levels_OutHighlight);
+            ShowLevels(record(slotLevels));
 
             chEnableSepia->setChecked(record(slotSepia).HSL_Col_Enabled);
 
             const double angle = record(slotRotate).Rotate_Angle;
             edtRotateAngle->setText(AngleText(angle));
-            trkAngle->setValue(RoundedPosition(angle * 10));
+            trkAngle->setValue(RoundedPosition(angle * ControlOf<&P::Rotate_Angle>().scale));
 
             const TIEImageEffect crop = record(slotCrop);
             ShowNumber(edtCropLeft, nullptr, crop.Crop_Left);
@@ -350,35 +330,47 @@ void TAdjustmentPanel::UpdateAdjustmentPanel() {
         p->update();
 }
 
-// The panel of a photo without adjustments.
+// The panel of a photo without adjustments: every field's default.
 void TAdjustmentPanel::ShowDefaults() {
     for (const TIntegerPair& pair : fIntegerPairs) ShowNumber(pair.edt, pair.trk, pair.fallback);
-    edtGamma2->setText("1");
-    trkGamma2->setValue(10);
-    edtRotateAngle->setText("0");
-    trkAngle->setValue(0);
-    for (QLineEdit* e : {edtCropLeft, edtCropTop, edtCropRight, edtCropBottom}) e->setText("0");
-    cmbRGB_Range->setCurrentIndex(0);
-    cmbHSL_Range->setCurrentIndex(0);
-    RulerHueRange->SetGripsPos(0, 0);
-    RulerHueRange->SetGripsPos(1, 0);
+    const iefields::TFieldControl gamma = ControlOf<&P::BrightnessContrastExposure_Gamma>();
+    edtGamma2->setText(GammaText(gamma.def));
+    trkGamma2->setValue(gamma.Position(gamma.def));
+    const iefields::TFieldControl angle = ControlOf<&P::Rotate_Angle>();
+    edtRotateAngle->setText(AngleText(angle.def));
+    trkAngle->setValue(angle.Position(angle.def));
+    const std::pair<QLineEdit*, int> crops[] = {
+        {edtCropLeft, DefaultInt<&P::Crop_Left>()}, {edtCropTop, DefaultInt<&P::Crop_Top>()},
+        {edtCropRight, DefaultInt<&P::Crop_Right>()}, {edtCropBottom, DefaultInt<&P::Crop_Bottom>()}};
+    for (const auto& [edit, value] : crops) ShowNumber(edit, nullptr, value);
+    cmbRGB_Range->setCurrentIndex(DefaultInt<&P::RGB_Range>());
+    cmbHSL_Range->setCurrentIndex(0);  // Master
+    RulerHueRange->SetGripsPos(0, DefaultInt<&P::HSL_MinHue>());
+    RulerHueRange->SetGripsPos(1, DefaultInt<&P::HSL_MaxHue>());
     ShowHueRange(false);
-    IEColorCurve1->SetChannel(0);
+    IEColorCurve1->SetChannel(DefaultInt<&P::ColorCurve_Channel>());
     IEColorCurve1->ResetAllCurves();
-    cmbChannel->setCurrentIndex(0);
-    const std::pair<QLineEdit*, const char*> levelTexts[] = {
-        {edtInputLow, "0"}, {edtInputMid, "128"}, {edtInputHigh, "255"}, {edtOutputLow, "0"}, {edtOutputHigh, "255"}};
-    for (const auto& [edit, text] : levelTexts) edit->setText(text);
-    rulLevelsIn->SetGripsPos(0, 0);
-    rulLevelsIn->SetGripsPos(1, 128);
-    rulLevelsIn->SetGripsPos(2, 255);
-    rulLevelsOut->SetGripsPos(0, 0);
-    rulLevelsOut->SetGripsPos(1, 255);
+    cmbChannel->setCurrentIndex(IEColorCurve1->Channel());
+    ShowLevels(TIEImageEffect(peLevels));
     chEnableSepia->setChecked(false);
     fTools.btTurnLeft->setChecked(false);
     fTools.btTurnRight->setChecked(false);
     fTools.ActionTurnNone->setChecked(true);
     for (QToolButton* b : {fTools.btAutoEnhance1, fTools.btAutoEnhance2, fTools.btAutoEnhance3}) b->setChecked(false);
+}
+
+// The five level edits and the rulers' grips from a record.
+void TAdjustmentPanel::ShowLevels(const TIEImageEffect& levels) {
+    const std::pair<QLineEdit*, uint8_t> levelTexts[] = {
+        {edtInputLow, levels.Levels_Shadow_}, {edtInputMid, levels.Levels_MidTone},
+        {edtInputHigh, levels.Levels_Highlight}, {edtOutputLow, levels.Levels_OutShadow},
+        {edtOutputHigh, levels.Levels_OutHighlight}};
+    for (const auto& [edit, value] : levelTexts) edit->setText(QString::number(value));
+    rulLevelsIn->SetGripsPos(0, levels.Levels_Shadow_);
+    rulLevelsIn->SetGripsPos(1, levels.Levels_MidTone);
+    rulLevelsIn->SetGripsPos(2, levels.Levels_Highlight);
+    rulLevelsOut->SetGripsPos(0, levels.Levels_OutShadow);
+    rulLevelsOut->SetGripsPos(1, levels.Levels_OutHighlight);
 }
 
 void TAdjustmentPanel::ShowHueRange(bool visible) {

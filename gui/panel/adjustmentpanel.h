@@ -10,9 +10,11 @@
 // handlers quiet while the panel itself writes its controls.
 //
 // GUI thread only.
+#include <QHash>
 #include <QObject>
 #include <QVector>
 #include <functional>
+#include <string_view>
 
 #include "engine/effects/effect.h"
 #include "gui/photo/adjustmentpanellink.h"
@@ -34,6 +36,7 @@ class TIEGradientBar;
 class TIEImageEffectsList;
 class TImageView;
 class TRulerBox;
+struct TPanelGrid;
 
 class TAdjustmentPanel : public QObject, public TAdjustmentPanelLink {
     Q_OBJECT
@@ -150,17 +153,34 @@ private:
         QLineEdit* edt;
         int slot;
         int32_t TIEImageEffectParams::*field;
-        int fallback;
+        int fallback;      // the field's default
+        bool switches;     // the field can switch its slot on
     };
 
     void CreateControls(TCategoryPanelGroup* group);
+    // A caption | track bar | edit row for the field M of a slot, with the range,
+    // step, default and caption of the field's control; integer fields are bound too.
+    template <auto M>
+    void FieldRow(TPanelGrid& g, QLabel*& label, const char* labelName, QSlider*& trk, const char* trkName,
+                  QLineEdit*& edt, const char* edtName, int slot, bool colon = true);
     void ConnectControls();
     void ConnectTools();
 
     // Slot access; the panel keeps the chain at twelve records while it is enabled.
     TIEImageEffect& Slot(int slot);
     bool SlotEnabledByPanel(int slot) const;
-    void RequestPreviewUpdate(bool immediate) { emit PreviewUpdateRequested(immediate); }
+    // The slots' switches follow the records just changed, then the window renders.
+    void RequestPreviewUpdate(bool immediate) {
+        UpdateSlotSwitches();
+        emit PreviewUpdateRequested(immediate);
+    }
+    // Sets every slot's Enabled by SlotEnabledByPanel.
+    void UpdateSlotSwitches();
+    // An edit's handler read its text: `shown` tells whether the text is the panel's
+    // own spelling of the value the slot received. A text that is not (typed garbage,
+    // an empty box, a level beyond a byte) keeps the slot on, as the panel always
+    // did; showing a chain clears every such note.
+    void NoteReading(const QLineEdit* edt, int slot, bool shown);
     // Runs a handler with SkipChanges set, clearing it on every path; an error reaches
     // the user as a message.
     void Guarded(const std::function<void()>& handler);
@@ -189,11 +209,21 @@ private:
     void cmbRGB_RangeChange(int index);
     void chEnableSepiaClick();
     void ShowHueRange(bool visible);
+    void ShowLevels(const TIEImageEffect& levels);
     void ShowDefaults();
 
     TWindowTools fTools;
     TIEImageEffectsList* fChain = nullptr;
     QVector<TCategoryPanel*> fPanels;
     QVector<TIntegerPair> fIntegerPairs;
+    // The labels that show a field's caption (translated by TranslateInterface).
+    struct TFieldLabel {
+        QLabel* label;
+        std::string_view caption;
+        bool colon;
+    };
+    QVector<TFieldLabel> fFieldLabels;
+    // Edits whose text is not the spelling of their slot's value, with that slot.
+    QHash<const QLineEdit*, int> fUnreadTexts;
     bool fCropHintShown = false;
 };

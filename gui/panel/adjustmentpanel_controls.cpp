@@ -4,8 +4,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "engine/effects/effectfields.h"
+#include "engine/effects/programslots.h"
 #include "gui/i18n/tr.h"
 #include "gui/panel/adjustmentpanel.h"
+#include "gui/panel/editnumbers.h"
 #include "gui/panel/panelgrid.h"
 #include "gui/widgets/curveeditor.h"
 #include "gui/widgets/gradientbar.h"
@@ -26,9 +29,38 @@ QPixmap HueSpectrum(int width, int height) {
 }
 
 
+using P = TIEImageEffectParams;
+
+// A caption in the current language, with the colon a row's label ends with.
+QString CaptionText(std::string_view key, bool colon) {
+    const QString text = Tr(std::string(key).c_str());
+    return colon && !key.ends_with(':') ? text + ":" : text;
+}
+
+// The text an edit shows for a field's default.
+std::string DefaultText(const iefields::TFieldControl& c) {
+    return (c.step < 1 ? GammaText(c.def) : QString::number(qint64(c.def))).toStdString();
+}
+
 }  // namespace
 
+template <auto M>
+void TAdjustmentPanel::FieldRow(TPanelGrid& g, QLabel*& label, const char* labelName, QSlider*& trk, const char* trkName,
+                                QLineEdit*& edt, const char* edtName, int slot, bool colon) {
+    const iefields::TFieldControl c = iefields::ControlOf<M>();
+    g.SliderRow(label, labelName, "", trk, trkName, c.Position(c.min), c.Position(c.max), c.Position(c.def), edt, edtName,
+                DefaultText(c).c_str());
+    fFieldLabels.push_back({label, c.caption, colon});
+    if constexpr (std::is_same_v<typename iefieldtable::MemberOf<M>::Type, int32_t>)
+        fIntegerPairs.push_back({trk, edt, slot, M, int(c.def), iefields::FieldOf<M>().switches});
+}
+
 void TAdjustmentPanel::CreateControls(TCategoryPanelGroup* group) {
+    const iefields::TFieldControl kLevelLow = iefields::ControlOf<&P::Levels_Shadow_>(),
+                                  kLevelMid = iefields::ControlOf<&P::Levels_MidTone>(),
+                                  kLevelHigh = iefields::ControlOf<&P::Levels_Highlight>(),
+                                  kOutLow = iefields::ControlOf<&P::Levels_OutShadow>(),
+                                  kOutHigh = iefields::ControlOf<&P::Levels_OutHighlight>();
     auto panel = [&](const char* name, const char* caption) {
         auto* p = Named(new TCategoryPanel(caption, group), name);
         group->AddPanel(p);
@@ -40,14 +72,18 @@ void TAdjustmentPanel::CreateControls(TCategoryPanelGroup* group) {
     catpanBrightnessContrastExposure = panel("catpanBrightnessContrastExposure", "Light");
     {
         TPanelGrid g(catpanBrightnessContrastExposure);
-        g.SliderRow(LabelExposure, "LabelExposure", "Exposure:", trkExposure, "trkExposure", -100, 100, 0, edtExposure, "edtExposure", "0");
-        g.SliderRow(Label103, "Label103", "Contrast:", trkContrast, "trkContrast", -100, 100, 0, edtContrast, "edtContrast", "0");
-        g.SliderRow(LabelHighlights, "LabelHighlights", "Highlights:", trkHighlights, "trkHighlights", -100, 100, 0,
-                    edtHighlights, "edtHighlights", "0");
-        g.SliderRow(LabelShadows, "LabelShadows", "Shadows:", trkShadows, "trkShadows", -100, 100, 0, edtShadows, "edtShadows", "0");
-        g.SliderRow(LabelMidtones, "LabelMidtones", "Midtones:", trkMidtones, "trkMidtones", -100, 100, 0, edtMidtones,
-                    "edtMidtones", "0");
-        g.SliderRow(lblGammaHeading, "lblGammaHeading", "Gamma:", trkGamma2, "trkGamma2", 1, 100, 10, edtGamma2, "edtGamma2", "1");
+        FieldRow<&P::BrightnessContrastExposure_Exposure>(g, LabelExposure, "LabelExposure", trkExposure, "trkExposure",
+                                                          edtExposure, "edtExposure", slotLight);
+        FieldRow<&P::BrightnessContrastExposure_Contrast>(g, Label103, "Label103", trkContrast, "trkContrast", edtContrast,
+                                                          "edtContrast", slotLight);
+        FieldRow<&P::BrightnessContrastExposure_Highlights>(g, LabelHighlights, "LabelHighlights", trkHighlights,
+                                                            "trkHighlights", edtHighlights, "edtHighlights", slotLight);
+        FieldRow<&P::BrightnessContrastExposure_Shadows>(g, LabelShadows, "LabelShadows", trkShadows, "trkShadows", edtShadows,
+                                                         "edtShadows", slotLight);
+        FieldRow<&P::BrightnessContrastExposure_Midtones>(g, LabelMidtones, "LabelMidtones", trkMidtones, "trkMidtones",
+                                                          edtMidtones, "edtMidtones", slotLight);
+        FieldRow<&P::BrightnessContrastExposure_Gamma>(g, lblGammaHeading, "lblGammaHeading", trkGamma2, "trkGamma2", edtGamma2,
+                                                       "edtGamma2", slotLight);
         edtGamma2->setReadOnly(true);
         Button2 = g.SetDefaults("Button2");
     }
@@ -60,17 +96,18 @@ void TAdjustmentPanel::CreateControls(TCategoryPanelGroup* group) {
         g.Wide(lblInputLevels);
         hstLevels = Named(new THistogramBox(g.content), "hstLevels");
         g.Wide(hstLevels);
-        rulLevelsIn = Named(new TRulerBox(0, 255, 3, g.content), "rulLevelsIn");
-        rulLevelsIn->SetGripsPos(1, 128);
-        rulLevelsIn->SetGripsPos(2, 255);
+        rulLevelsIn = Named(new TRulerBox(kLevelLow.min, kLevelLow.max, 3, g.content), "rulLevelsIn");
+        rulLevelsIn->SetGripsPos(0, kLevelLow.def);
+        rulLevelsIn->SetGripsPos(1, kLevelMid.def);
+        rulLevelsIn->SetGripsPos(2, kLevelHigh.def);
         rulLevelsIn->SetGripColor(0, QColor(10, 10, 10));
         rulLevelsIn->SetGripColor(1, QColor(128, 128, 128));
         rulLevelsIn->SetGripColor(2, QColor(250, 250, 250));
         g.Wide(rulLevelsIn);
         auto* inputs = new QHBoxLayout;
-        edtInputLow = g.SmallEdit("edtInputLow", "0");
-        edtInputMid = g.SmallEdit("edtInputMid", "128");
-        edtInputHigh = g.SmallEdit("edtInputHigh", "255");
+        edtInputLow = g.SmallEdit("edtInputLow", DefaultText(kLevelLow).c_str());
+        edtInputMid = g.SmallEdit("edtInputMid", DefaultText(kLevelMid).c_str());
+        edtInputHigh = g.SmallEdit("edtInputHigh", DefaultText(kLevelHigh).c_str());
         inputs->addWidget(edtInputLow);
         inputs->addStretch(1);
         inputs->addWidget(edtInputMid);
@@ -81,14 +118,15 @@ void TAdjustmentPanel::CreateControls(TCategoryPanelGroup* group) {
         g.Wide(lblOutputLevels);
         IEGradientBar1 = Named(new TIEGradientBar(Qt::white, Qt::black, g.content), "IEGradientBar1");
         g.Wide(IEGradientBar1);
-        rulLevelsOut = Named(new TRulerBox(0, 255, 2, g.content), "rulLevelsOut");
-        rulLevelsOut->SetGripsPos(1, 255);
+        rulLevelsOut = Named(new TRulerBox(kOutLow.min, kOutLow.max, 2, g.content), "rulLevelsOut");
+        rulLevelsOut->SetGripsPos(0, kOutLow.def);
+        rulLevelsOut->SetGripsPos(1, kOutHigh.def);
         rulLevelsOut->SetGripColor(0, QColor(10, 10, 10));
         rulLevelsOut->SetGripColor(1, QColor(250, 250, 250));
         g.Wide(rulLevelsOut);
         auto* outputs = new QHBoxLayout;
-        edtOutputLow = g.SmallEdit("edtOutputLow", "0");
-        edtOutputHigh = g.SmallEdit("edtOutputHigh", "255");
+        edtOutputLow = g.SmallEdit("edtOutputLow", DefaultText(kOutLow).c_str());
+        edtOutputHigh = g.SmallEdit("edtOutputHigh", DefaultText(kOutHigh).c_str());
         outputs->addWidget(edtOutputLow);
         outputs->addStretch(1);
         outputs->addWidget(edtOutputHigh);
@@ -100,9 +138,9 @@ void TAdjustmentPanel::CreateControls(TCategoryPanelGroup* group) {
     catpanTempTintSat = panel("catpanTempTintSat", "Tint");
     {
         TPanelGrid g(catpanTempTintSat);
-        g.SliderRow(Label1, "Label1", "Temp:", trkTemp, "trkTemp", -100, 100, 0, edtTemp, "edtTemp", "0");
-        g.SliderRow(Label2, "Label2", "Tint:", trkTint, "trkTint", -180, 180, 0, edtTint, "edtTint", "0");
-        g.SliderRow(Label3, "Label3", "Saturation:", trkSat, "trkSat", -100, 100, 0, edtSat, "edtSat", "0");
+        FieldRow<&P::TempTintSat_Temp>(g, Label1, "Label1", trkTemp, "trkTemp", edtTemp, "edtTemp", slotTint);
+        FieldRow<&P::TempTintSat_Tint>(g, Label2, "Label2", trkTint, "trkTint", edtTint, "edtTint", slotTint);
+        FieldRow<&P::TempTintSat_Sat>(g, Label3, "Label3", trkSat, "trkSat", edtSat, "edtSat", slotTint);
         Button4 = g.SetDefaults("Button4");
     }
 
@@ -111,9 +149,9 @@ void TAdjustmentPanel::CreateControls(TCategoryPanelGroup* group) {
     {
         TPanelGrid g(catpanColorBalance);
         cmbRGB_Range = g.ListRow(lblRange, "lblRange", "Range:", "cmbRGB_Range", {"Master", "Shadows", "Midtones", "Highlights"});
-        g.SliderRow(lblRed, "lblRed", "Red:", trkRed, "trkRed", -255, 255, 0, edtRed, "edtRed", "0");
-        g.SliderRow(lblGreen, "lblGreen", "Green:", trkGreen, "trkGreen", -255, 255, 0, edtGreen, "edtGreen", "0");
-        g.SliderRow(lblBlue, "lblBlue", "Blue:", trkBlue, "trkBlue", -255, 255, 0, edtBlue, "edtBlue", "0");
+        FieldRow<&P::RGB_R_>(g, lblRed, "lblRed", trkRed, "trkRed", edtRed, "edtRed", slotColorBalance);
+        FieldRow<&P::RGB_G>(g, lblGreen, "lblGreen", trkGreen, "trkGreen", edtGreen, "edtGreen", slotColorBalance);
+        FieldRow<&P::RGB_B>(g, lblBlue, "lblBlue", trkBlue, "trkBlue", edtBlue, "edtBlue", slotColorBalance);
         Button5 = g.SetDefaults("Button5");
     }
 
@@ -129,12 +167,15 @@ void TAdjustmentPanel::CreateControls(TCategoryPanelGroup* group) {
         Image1->setFixedHeight(10);
         Image1->hide();
         g.Wide(Image1);
-        RulerHueRange = Named(new TRulerBox(0, 359, 2, g.content), "RulerHueRange");
+        const iefields::TFieldControl hue = iefields::ControlOf<&P::HSL_MinHue>();
+        RulerHueRange = Named(new TRulerBox(hue.min, hue.max, 2, g.content), "RulerHueRange");
         RulerHueRange->hide();
         g.Wide(RulerHueRange);
-        g.SliderRow(Label4, "Label4", "Hue:", trkHue, "trkHue", -255, 255, 0, edtHue, "edtHue", "0");
-        g.SliderRow(Label5, "Label5", "Saturation:", trkSaturation, "trkSaturation", -255, 255, 0, edtSaturation, "edtSaturation", "0");
-        g.SliderRow(Label6, "Label6", "Luminosity:", trkLuminosity, "trkLuminosity", -255, 255, 0, edtLuminosity, "edtLuminosity", "0");
+        FieldRow<&P::HSL_H_>(g, Label4, "Label4", trkHue, "trkHue", edtHue, "edtHue", slotReplaceColor);
+        FieldRow<&P::HSL_S_>(g, Label5, "Label5", trkSaturation, "trkSaturation", edtSaturation, "edtSaturation",
+                             slotReplaceColor);
+        FieldRow<&P::HSL_L_>(g, Label6, "Label6", trkLuminosity, "trkLuminosity", edtLuminosity, "edtLuminosity",
+                             slotReplaceColor);
         Button6 = g.SetDefaults("Button6");
     }
 
@@ -154,10 +195,11 @@ void TAdjustmentPanel::CreateControls(TCategoryPanelGroup* group) {
         TPanelGrid g(catpanSepia);
         chEnableSepia = Named(new QCheckBox("Sepia", g.content), "chEnableSepia");
         g.Wide(chEnableSepia);
-        g.SliderRow(Label7, "Label7", "Hue:", trkHueSepia, "trkHueSepia", 0, 359, 181, edtHueSepia, "edtHueSepia", "181");
-        g.SliderRow(Label8, "Label8", "Saturation:", trkSaturationSepia, "trkSaturationSepia", 0, 99, 50, edtSatSepia, "edtSatSepia", "50");
-        g.SliderRow(Label9, "Label9", "Luminosity:", trkLuminocitySepia, "trkLuminocitySepia", 1, 200, 102, edtLuminocitySepia,
-                    "edtLuminocitySepia", "102");
+        FieldRow<&P::HSL_HCol>(g, Label7, "Label7", trkHueSepia, "trkHueSepia", edtHueSepia, "edtHueSepia", slotSepia);
+        FieldRow<&P::HSL_SCol>(g, Label8, "Label8", trkSaturationSepia, "trkSaturationSepia", edtSatSepia, "edtSatSepia",
+                               slotSepia);
+        FieldRow<&P::HSL_LCol_>(g, Label9, "Label9", trkLuminocitySepia, "trkLuminocitySepia", edtLuminocitySepia,
+                                "edtLuminocitySepia", slotSepia);
         Button8 = g.SetDefaults("Button8");
     }
 
@@ -165,9 +207,9 @@ void TAdjustmentPanel::CreateControls(TCategoryPanelGroup* group) {
     catpanLensCorrectionsDistortion = panel("catpanLensCorrectionsDistortion", "Lens Corrections");
     {
         TPanelGrid g(catpanLensCorrectionsDistortion);
-        g.SliderRow(Label11, "Label11", "Intensity:", trkIntensityLens, "trkIntensityLens", -100, 100, 0, edtIntensityLens,
-                    "edtIntensityLens", "0");
-        g.SliderRow(Label12, "Label12", "Scale:", trkScale1, "trkScale1", 0, 100, 0, edtScale1, "edtScale1", "0");
+        FieldRow<&P::EfValue1>(g, Label11, "Label11", trkIntensityLens, "trkIntensityLens", edtIntensityLens,
+                               "edtIntensityLens", slotLensCorrection);
+        FieldRow<&P::EfValue2>(g, Label12, "Label12", trkScale1, "trkScale1", edtScale1, "edtScale1", slotLensCorrection);
         Button9 = g.SetDefaults("Button9");
     }
 
@@ -175,7 +217,8 @@ void TAdjustmentPanel::CreateControls(TCategoryPanelGroup* group) {
     catpanRotate = panel("catpanRotate", "Rotate");
     {
         TPanelGrid g(catpanRotate);
-        g.SliderRow(Label13, "Label13", "Angle", trkAngle, "trkAngle", -100, 100, 0, edtRotateAngle, "edtRotateAngle", "0");
+        FieldRow<&P::Rotate_Angle>(g, Label13, "Label13", trkAngle, "trkAngle", edtRotateAngle, "edtRotateAngle", slotRotate,
+                                   false);
         Button10 = g.SetDefaults("Button10");
     }
 
@@ -183,21 +226,24 @@ void TAdjustmentPanel::CreateControls(TCategoryPanelGroup* group) {
     catPanCrop = panel("catPanCrop", "Crop");
     {
         TPanelGrid g(catPanCrop);
-        auto cropRow = [&](QLabel*& label, const char* labelName, const char* caption, QLineEdit*& edit, const char* editName) {
-            label = g.Label(labelName, caption);
-            edit = g.SmallEdit(editName, "0", true);
+        auto cropRow = [&](QLabel*& label, const char* labelName, const iefields::TFieldControl& c, QLineEdit*& edit,
+                           const char* editName) {
+            label = g.Label(labelName, "");
+            fFieldLabels.push_back({label, c.caption, true});
+            edit = g.SmallEdit(editName, DefaultText(c).c_str(), true);
             g.grid->addWidget(label, g.row, 0);
             g.grid->addWidget(edit, g.row, 2);
             ++g.row;
         };
-        cropRow(lbCropLeft, "lbCropLeft", "Left:", edtCropLeft, "edtCropLeft");
-        cropRow(lbCropTop, "lbCropTop", "Top:", edtCropTop, "edtCropTop");
-        cropRow(lbCropRight, "lbCropRight", "Right:", edtCropRight, "edtCropRight");
-        cropRow(lbCropBottom, "lbCropBottom", "Bottom:", edtCropBottom, "edtCropBottom");
+        cropRow(lbCropLeft, "lbCropLeft", iefields::ControlOf<&P::Crop_Left>(), edtCropLeft, "edtCropLeft");
+        cropRow(lbCropTop, "lbCropTop", iefields::ControlOf<&P::Crop_Top>(), edtCropTop, "edtCropTop");
+        cropRow(lbCropRight, "lbCropRight", iefields::ControlOf<&P::Crop_Right>(), edtCropRight, "edtCropRight");
+        cropRow(lbCropBottom, "lbCropBottom", iefields::ControlOf<&P::Crop_Bottom>(), edtCropBottom, "edtCropBottom");
         btSelect = Named(new QPushButton("Select...", g.content), "btSelect");
         g.Wide(btSelect);
         Button11 = g.SetDefaults("Button11");
     }
+    for (const TFieldLabel& l : fFieldLabels) l.label->setText(CaptionText(l.caption, l.colon));
     UpdateSepiaControls();
 }
 
@@ -210,19 +256,11 @@ void TAdjustmentPanel::TranslateInterface() {
     };
     for (const auto& [panel, key] : panels) panel->SetCaption(Tr(key));
     const std::pair<QLabel*, const char*> labels[] = {
-        {lblRange, "Range:"}, {Label16, "Range:"}, {Label10, "Channel:"}, {Label11, "Intensity:"}, {Label13, "Angle"},
-        {lbCropLeft, "Left:"}, {lbCropTop, "Top:"}, {lbCropRight, "Right:"}, {lbCropBottom, "Bottom:"},
+        {lblRange, "Range:"}, {Label16, "Range:"}, {Label10, "Channel:"},
         {lblInputLevels, "Input Levels"}, {lblOutputLevels, "Output Levels"},
     };
     for (const auto& [label, key] : labels) label->setText(Tr(key));
-    const std::pair<QLabel*, const char*> colonLabels[] = {
-        {LabelHighlights, "Highlights"}, {LabelMidtones, "Midtones"}, {LabelShadows, "Shadows"},
-        {LabelExposure, "Exposure"}, {Label103, "Contrast"}, {lblGammaHeading, "Gamma"}, {Label1, "Temp"},
-        {Label2, "Tint"}, {Label3, "Saturation"}, {lblRed, "Red"}, {lblGreen, "Green"}, {lblBlue, "Blue"},
-        {Label4, "Hue"}, {Label5, "Saturation"}, {Label6, "Luminosity"}, {Label7, "Hue"}, {Label8, "Saturation"},
-        {Label9, "Luminosity"}, {Label12, "Scale"},
-    };
-    for (const auto& [label, key] : colonLabels) label->setText(Tr(key) + ":");
+    for (const TFieldLabel& l : fFieldLabels) l.label->setText(CaptionText(l.caption, l.colon));
     chEnableSepia->setText(Tr("Sepia"));
     btSelect->setText(Tr("Select") + "...");
     RebuildList(cmbRGB_Range, {"Master", "Shadows", "Midtones", "Highlights"});

@@ -18,6 +18,7 @@
 #include "gui/i18n/messages.h"
 #include "gui/i18n/tr.h"
 #include "gui/panel/adjustmentpanel.h"
+#include "gui/panel/editnumbers.h"
 #include "gui/widgets/curveeditor.h"
 #include "gui/widgets/imageview.h"
 #include "gui/widgets/rulerbox.h"
@@ -80,43 +81,51 @@ void TAdjustmentPanel::ConnectTools() {
     connect(chEnableSepia, &QCheckBox::toggled, this, &TAdjustmentPanel::chEnableSepiaClick);
 }
 
-// Set Defaults only writes controls; their own handlers then write the slots.
+// Set Defaults only writes controls, with the defaults of their fields; their own
+// handlers then write the slots.
 void TAdjustmentPanel::SetDefaultsClick(QPushButton* button) {
     if (SkipChanges) return;
-    auto texts = [](std::initializer_list<std::pair<QLineEdit*, const char*>> list) {
-        for (const auto& [edit, text] : list) edit->setText(text);
-    };
-    if (button == Button2) {
-        texts({{edtExposure, "0"}, {edtContrast, "0"}, {edtHighlights, "0"}, {edtMidtones, "0"}, {edtShadows, "0"},
-               {edtGamma2, "1"}});
-    } else if (button == Button3) {
-        texts({{edtInputLow, "0"}, {edtInputMid, "128"}, {edtInputHigh, "255"}, {edtOutputLow, "0"}, {edtOutputHigh, "255"}});
-    } else if (button == Button4) {
-        texts({{edtTemp, "0"}, {edtTint, "0"}, {edtSat, "0"}});
-    } else if (button == Button5) {
-        texts({{edtRed, "0"}, {edtGreen, "0"}, {edtBlue, "0"}});
+    using P = TIEImageEffectParams;
+    const std::pair<QPushButton*, int> panels[] = {
+        {Button2, slotLight},          {Button3, slotLevels},        {Button4, slotTint},
+        {Button5, slotColorBalance},   {Button6, slotReplaceColor},  {Button7, slotColorCurve},
+        {Button8, slotSepia},          {Button9, slotLensCorrection}, {Button10, slotRotate},
+        {Button11, slotCrop}};
+    int slot = -1;
+    for (const auto& [b, s] : panels)
+        if (b == button) slot = s;
+    for (const TIntegerPair& pair : fIntegerPairs)
+        if (pair.slot == slot) pair.edt->setText(QString::number(pair.fallback));
+    const TIEImageEffect defaults(AdjustmentSlotKind(slot));
+    if (slot == slotLight) {
+        edtGamma2->setText(GammaText(defaults.BrightnessContrastExposure_Gamma));
+    } else if (slot == slotLevels) {
+        const std::pair<QLineEdit*, uint8_t P::*> levels[] = {
+            {edtInputLow, &P::Levels_Shadow_}, {edtInputMid, &P::Levels_MidTone}, {edtInputHigh, &P::Levels_Highlight},
+            {edtOutputLow, &P::Levels_OutShadow}, {edtOutputHigh, &P::Levels_OutHighlight}};
+        for (const auto& [edit, field] : levels) edit->setText(QString::number(defaults.*field));
+    } else if (slot == slotColorBalance) {
         // The tonal range goes back to Master in the slot too, so that the slot is off.
-        cmbRGB_Range->setCurrentIndex(0);
-        cmbRGB_RangeChange(0);
-    } else if (button == Button6) {
-        texts({{edtHue, "0"}, {edtSaturation, "0"}, {edtLuminosity, "0"}});
+        cmbRGB_Range->setCurrentIndex(defaults.RGB_Range);
+        cmbRGB_RangeChange(defaults.RGB_Range);
+    } else if (slot == slotReplaceColor) {
         cmbHSL_Range->setCurrentIndex(0);
-        RulerHueRange->SetGripsPos(0, 0);
-        RulerHueRange->SetGripsPos(1, 0);
+        RulerHueRange->SetGripsPos(0, defaults.HSL_MinHue);
+        RulerHueRange->SetGripsPos(1, defaults.HSL_MaxHue);
         ShowHueRange(false);
-    } else if (button == Button7) {
-        IEColorCurve1->SetChannel(0);
+    } else if (slot == slotColorCurve) {
+        IEColorCurve1->SetChannel(defaults.ColorCurve_Channel);
         IEColorCurve1->ResetAllCurves();
-        cmbChannel->setCurrentIndex(0);
-    } else if (button == Button8) {
-        texts({{edtHueSepia, "181"}, {edtSatSepia, "50"}, {edtLuminocitySepia, "102"}});
-        chEnableSepia->setChecked(false);
-    } else if (button == Button9) {
-        texts({{edtScale1, "0"}, {edtIntensityLens, "0"}});
-    } else if (button == Button10) {
-        texts({{edtRotateAngle, "0"}});
-    } else if (button == Button11) {
-        texts({{edtCropLeft, "0"}, {edtCropTop, "0"}, {edtCropRight, "0"}, {edtCropBottom, "0"}});
+        cmbChannel->setCurrentIndex(defaults.ColorCurve_Channel);
+    } else if (slot == slotSepia) {
+        chEnableSepia->setChecked(defaults.HSL_Col_Enabled);
+    } else if (slot == slotRotate) {
+        edtRotateAngle->setText(AngleText(defaults.Rotate_Angle));
+    } else if (slot == slotCrop) {
+        const std::pair<QLineEdit*, int32_t P::*> crops[] = {
+            {edtCropLeft, &P::Crop_Left}, {edtCropTop, &P::Crop_Top}, {edtCropRight, &P::Crop_Right},
+            {edtCropBottom, &P::Crop_Bottom}};
+        for (const auto& [edit, field] : crops) edit->setText(QString::number(defaults.*field));
     }
 }
 

@@ -54,3 +54,9 @@ QString AngleText(double angle) {
     if (text == "-0") text = "0";
     return text;
 }
+
+bool ShowsInteger(const QString& text, int value) { return text == QString::number(value); }
+
+bool ShowsAngle(const QString& text, double angle) {
+    return text == AngleText(angle) || (angle == 0 && (text == "0.0" || text == "0,0"));
+}

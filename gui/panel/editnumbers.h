@@ -17,3 +17,9 @@ double ReadGammaText(const QString& text);  // 1.0 when the text is not a number
 double ReadAngleText(const QString& text);
 // One decimal at most, none when it is zero ("2.5", "3", "-0.5").
 QString AngleText(double angle);
+
+// Whether an edit's text is the panel's own spelling of the value read from it: the
+// decimal integer; the angle as AngleText writes it, zero also as "0.0" or "0,0".
+// Anything else (an empty box, garbage, "007", a level beyond a byte) is not.
+bool ShowsInteger(const QString& text, int value);
+bool ShowsAngle(const QString& text, double angle);
