@@ -1,7 +1,8 @@
 // The rule that switches the adjustment slots on and off now reads the records; the
 // panel used to judge the texts its edits show. One table runs both rules over every
 // control of the panel, at the ends and the middle of its range, one step either side
-// of its default, beyond its range, empty and with garbage, and finds them equal but
+// of its default, beyond its range, empty and with garbage, then Set Defaults and the
+// refresh from stored records, and finds them equal but
 // for the cases listed (with the reason) at the end. The same table checks that each
 // control was built with its range and default.
 #include <QCheckBox>
@@ -9,10 +10,12 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "engine/effects/effectslist.h"
 #include "engine/effects/programslots.h"
@@ -227,6 +230,24 @@ private slots:
             b->click();
             judge(b->objectName() + " clicked", slotQuarterTurn);
         }
+
+        // Set Defaults after an edit shows garbage, and after a curve point.
+        const std::tuple<QPushButton*, QLineEdit*, int> panels[] = {
+            {p.Button2, p.edtContrast, slotLight},        {p.Button3, p.edtInputMid, slotLevels},
+            {p.Button4, p.edtTint, slotTint},             {p.Button5, p.edtGreen, slotColorBalance},
+            {p.Button6, p.edtSaturation, slotReplaceColor}, {p.Button8, p.edtSatSepia, slotSepia},
+            {p.Button9, p.edtScale1, slotLensCorrection}, {p.Button10, p.edtRotateAngle, slotRotate},
+            {p.Button11, p.edtCropTop, slotCrop}};
+        for (const auto& [button, edit, slot] : panels) {
+            edit->setText("x");
+            judge(edit->objectName() + " \"x\" before Set Defaults", slot);
+            button->click();
+            judge(button->objectName() + " clicked", slot);
+        }
+        QTest::mouseClick(p.IEColorCurve1, Qt::LeftButton, {}, QPoint(120, 50));
+        judge("a point on the curve before Set Defaults", slotColorCurve);
+        p.Button7->click();
+        judge("Button7 clicked", slotColorCurve);
 
         // A photo opened with its records: the panel shows them, both rules judge.
         struct TStored {
