@@ -2,9 +2,9 @@
 // panel used to judge the texts its edits show. One table runs both rules over every
 // control of the panel, at the ends and the middle of its range, one step either side
 // of its default, beyond its range, empty and with garbage, then Set Defaults and the
-// refresh from stored records, and finds them equal but
-// for the cases listed (with the reason) at the end. The same table checks that each
-// control was built with its range and default.
+// refresh from stored records, and finds them equal but for the cases listed (with
+// the reason) at the end. The same table checks that each control was built with its
+// range and default.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
