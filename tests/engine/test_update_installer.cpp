@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -59,7 +60,7 @@ std::string Base64(const std::string& bytes) {
 }  // namespace
 
 TEST(InstallerCheck, RunsOnlyTheSignedPublishedFileAsItLiesOnDisk) {
-    const fs::path dir = fs::temp_directory_path() / "brisca-installercheck";
+    const fs::path dir = fs::temp_directory_path() / ("brisca-installercheck-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string installer = std::string("installer ") + std::string(100000, 'x');
