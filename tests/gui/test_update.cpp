@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSettings>
 #include <QTcpServer>
@@ -383,6 +384,10 @@ private slots:
             QSKIP("mounting a small tmpfs is not permitted here");
         const QByteArray oldTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", mountPoint.path().toUtf8());
+        const auto restore = qScopeGuard([&] {
+            qputenv("TMPDIR", oldTemp);
+            QProcess::execute("umount", {mountPoint.path()});
+        });
         const QByteArray installer = QByteArray("a large installer ").repeated(20000);
         web().pages[kVersionPath] = {"200 OK", PublishedPage(installer, releaseKey)};
         web().pages[kInstallerPath] = {"200 OK", installer};
@@ -390,10 +395,7 @@ private slots:
         TfrmNewVersion form;
         form.show();
         Download(form);
-        const QString path = InstallerDownloadPath();
-        qputenv("TMPDIR", oldTemp);
-        QProcess::execute("umount", {mountPoint.path()});
-        VerifyNothingRan("Cannot write the downloaded file " + path + ": No space left on device");
+        VerifyNothingRan("Cannot write the downloaded file " + InstallerDownloadPath() + ": No space left on device");
     }
 
     void AbortStopsTheDownload() {
