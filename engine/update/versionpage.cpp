@@ -5,6 +5,8 @@
 #include "engine/base/textlines.h"
 #include "engine/i18n/textformat.h"
 #include "engine/i18n/translation.h"
+#include "engine/update/base64.h"
+#include "engine/update/installercheck.h"
 
 namespace {
 
@@ -30,11 +32,7 @@ std::optional<int> ParseInt(std::string_view s) {
     return value;
 }
 
-std::string ParseChecksumLine(std::string_view line) {
-    line = Trim(line);
-    constexpr std::string_view kPrefix = "sha256 ";
-    if (line.substr(0, kPrefix.size()) != kPrefix) return {};
-    std::string_view hex = Trim(line.substr(kPrefix.size()));
+std::string ParseChecksum(std::string_view hex) {
     if (hex.size() != 64) return {};
     std::string out;
     for (char c : hex) {
@@ -43,6 +41,30 @@ std::string ParseChecksumLine(std::string_view line) {
         out += c;
     }
     return out;
+}
+
+std::optional<uint64_t> ParseSize(std::string_view s) {
+    uint64_t value = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+    return value;
+}
+
+// One "name value" line describing the installer; the first good line of each name wins.
+void ParseInstallerLine(std::string_view line, TVersionPage& page) {
+    line = Trim(line);
+    const size_t space = line.find_first_of(" \t");
+    if (space == std::string_view::npos) return;
+    const std::string_view name = line.substr(0, space);
+    const std::string_view value = Trim(line.substr(space));
+    if (name == "sha256" && page.Sha256.empty()) {
+        page.Sha256 = ParseChecksum(value);
+    } else if (name == "size" && !page.Size) {
+        page.Size = ParseSize(value);
+    } else if (name == "sig" && page.Signature.empty()) {
+        const std::optional<std::string> signature = DecodeBase64(value);
+        if (signature && signature->size() == kSignatureBytes) page.Signature = *signature;
+    }
 }
 
 }  // namespace
@@ -56,8 +78,8 @@ std::optional<TVersionPage> ParseVersionPage(const std::string& page) {
     const std::optional<int> latest = ParseInt(std::string_view(first).substr(0, slash));
     const std::optional<int> minimum = ParseInt(std::string_view(first).substr(slash + 1));
     if (!latest || !minimum) return std::nullopt;
-    TVersionPage result{*latest, *minimum, {}};
-    if (lines.size() > 1) result.Sha256 = ParseChecksumLine(lines[1]);
+    TVersionPage result{*latest, *minimum, {}, {}, {}};
+    for (size_t i = 1; i < lines.size(); ++i) ParseInstallerLine(lines[i], result);
     return result;
 }
 
@@ -94,5 +116,7 @@ std::optional<TUpdateOffer> ComposeUpdateOffer(const std::string& versionPage, c
     offer.Message += "\r\n\r\n" + Translate("What's new:") + "\r\n";
     for (const std::string& line : ParseChangesPage(changesPage)) offer.Message += line + "\r\n";
     offer.Sha256 = page->Sha256;
+    offer.Size = page->Size;
+    offer.Signature = page->Signature;
     return offer;
 }

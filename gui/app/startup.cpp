@@ -15,7 +15,7 @@
 #include "gui/app/style.h"
 #include "gui/i18n/messages.h"
 #include "engine/i18n/translation.h"
-#include "gui/update/newversion.h"
+#include "gui/update/startupcheck.h"
 
 QString ProgramDataFolder(const QString& programFolder) {
     if (QFileInfo::exists(programFolder + "/transl.dt")) return programFolder;
@@ -69,17 +69,9 @@ int RunBrisca(int argc, char* argv[]) {
     LoadProgramTranslations();
     if (!PrepareSettingsFolder()) return 1;
 
-    if (CheckForNewVersion()) {
-        int tag = 1;
-        {
-            TfrmNewVersion form;
-            form.exec();
-            tag = form.Tag();
-        }
-        if (tag == 0) return 0;
-    }
-
     TMainForm mainForm;
     ShowMainFormWithCommandLine(mainForm, request);
+    // The version check answers while the window is already in use.
+    StartStartupUpdateCheck(mainForm);
     return QApplication::exec();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The program body: style, title, translations, settings folder, update check,
-// windows, event loop.
+// The program body: style, title, translations, settings folder, windows, the update
+// check beside them, event loop.
 class QApplication;
 class QString;
 

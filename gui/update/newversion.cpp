@@ -1,58 +1,45 @@
 #include "gui/update/newversion.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "engine/i18n/textformat.h"
+#include "engine/i18n/translation.h"
+#include "engine/update/releasekeys.h"
 #include "gui/app/folders.h"
 #include "gui/i18n/messages.h"
 #include "gui/i18n/tr.h"
-#include "engine/i18n/translation.h"
 #include "gui/update/updateserver.h"
-#include "engine/update/versionpage.h"
+#include "gui/update/updatetransfer.h"
 
 namespace {
 
-const QByteArray kUserAgent = "Mozilla/4.0 (compatible; MyApp)";
-constexpr int kReadTimeoutMs = 10000;
-
-
-QNetworkRequest Request(const QString& url) {
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(10);
-    request.setTransferTimeout(kReadTimeoutMs);
-    return request;
-}
-
-QNetworkAccessManager& Network() {
-    static QNetworkAccessManager* manager = new QNetworkAccessManager(qApp);
-    return *manager;
-}
+// The installer's size when the version page does not give it, and the most it may
+// give: far above any real installer, far below what would strain the disk.
+constexpr qint64 kUndeclaredInstallerBytes = 512LL << 20;
+constexpr qint64 kMaxInstallerBytes = 2LL << 30;
 
 TInstallerStarter& Starter() {
     static TInstallerStarter starter = [](const QString& path) {
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        if (!QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser))
+            return false;
         return QProcess::startDetached(path, {});
     };
     return starter;
+}
+
+QString Formatted(const char* text, const QString& a, const QString& b) {
+    return QString::fromStdString(FormatText(Translate(text), {a.toStdString(), b.toStdString()}));
 }
 
 }  // namespace
@@ -65,35 +52,6 @@ TUpdateState& UpdateState() {
 void SetInstallerStarter(TInstallerStarter starter) { Starter() = std::move(starter); }
 
 QString InstallerDownloadPath() { return QDir::tempPath() + "/brisca_update.exe"; }
-
-bool FetchPage(const QString& url, QByteArray& body) {
-    QNetworkReply* reply = Network().get(Request(url));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const bool ok = reply->error() == QNetworkReply::NoError;
-    if (ok) body = reply->readAll();
-    reply->deleteLater();
-    return ok;
-}
-
-bool CheckForNewVersion() {
-    try {
-        const QString server = UpdateServerAddress();
-        QByteArray versionPage, changesPage;
-        if (!FetchPage(server + "/download/version/brisca-version.html", versionPage)) return false;
-        if (!FetchPage(server + "/download/version/brisca-changes.html", changesPage)) return false;
-        const auto offer = ComposeUpdateOffer(versionPage.toStdString(), changesPage.toStdString());
-        if (!offer) return false;
-        TUpdateState& state = UpdateState();
-        if (offer->Required) state.UpdateRequired = true;
-        state.Message = QString::fromStdString(offer->Message);
-        state.Sha256 = QString::fromStdString(offer->Sha256);
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 TfrmNewVersion::TfrmNewVersion(QWidget* parent) : QDialog(parent) {
     setObjectName("frmNewVersion");
@@ -142,12 +100,20 @@ void TfrmNewVersion::FormShow() {
     Label1->setText(UpdateState().Message);
 }
 
+// While a download runs, closing the window (its close box, Esc) cancels the download;
+// the window closes when the transfer has ended.
 void TfrmNewVersion::closeEvent(QCloseEvent* event) {
+    if (fTransfer) {
+        event->ignore();
+        btCancelClick();
+        return;
+    }
     FormClose();
     QDialog::closeEvent(event);
 }
 
 void TfrmNewVersion::done(int result) {
+    if (fTransfer) return btCancelClick();
     FormClose();
     QDialog::done(result);
 }
@@ -157,94 +123,79 @@ void TfrmNewVersion::FormClose() {
 }
 
 void TfrmNewVersion::btCancelClick() {
-    if (btCancel->text() == Tr("Abort")) {
-        fCancelRequested = true;
-        if (fReply) fReply->abort();
+    if (fTransfer) {
+        fTransfer->Abort(Tr("Download is cancelled. Please download manually."));
         return;
     }
     close();
 }
 
-bool TfrmNewVersion::Download(const QString& path, QString& failure) {
-    // The name in the shared temporary folder is fixed: drop an old copy and create the
-    // file anew, so that nothing another user placed there (a link) is written through.
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        failure = file.errorString();
-        return false;
-    }
-    QCryptographicHash sha(QCryptographicHash::Sha256);
-    QNetworkRequest request = Request(UpdateServerAddress() + "/download/brisca.exe");
-    request.setTransferTimeout(0);  // a long download may pause; Abort ends it
-    fReply = Network().get(request);
-    QEventLoop loop;
-    connect(fReply, &QNetworkReply::readyRead, this, [&] {
-        const QByteArray chunk = fReply->readAll();
-        sha.addData(chunk);
-        file.write(chunk);
-    });
-    connect(fReply, &QNetworkReply::downloadProgress, this, [&](qint64 received, qint64) {
-        if (fCancelRequested) return;
-        const QByteArray encoding = fReply->rawHeader("Transfer-Encoding").toLower();
-        const qint64 length = fReply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (!encoding.contains("chunked") && length > 0) {
-            ProgressBar1->setValue(int(received * 100 / length));
-            ProgressBar1->repaint();
-        }
-    });
-    connect(fReply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray rest = fReply->readAll();
-    sha.addData(rest);
-    file.write(rest);
-    file.close();
-    const bool networkOk = fReply->error() == QNetworkReply::NoError;
-    const QString networkError = fReply->errorString();
-    fReply->deleteLater();
-    fReply = nullptr;
-    if (fCancelRequested) {
-        failure = Tr("Download is cancelled. Please download manually.");
-        return false;
-    }
-    if (!networkOk) {
-        failure = networkError;
-        return false;
-    }
-    if (!QFile::exists(path)) {
-        failure = Tr("Cannot find downloaded file.");
-        return false;
-    }
-    // Only an installer whose checksum the version page vouches for is ever run.
-    const QString expected = UpdateState().Sha256;
-    if (expected.isEmpty() || QString::fromLatin1(sha.result().toHex()) != expected) {
-        QFile::remove(path);
-        failure = "The downloaded file does not match the published SHA-256 checksum.";
-        return false;
-    }
-    return true;
-}
-
 void TfrmNewVersion::btUpdateNowClick() {
+    if (fTransfer) return;
     UpdateState().UpdateRequired = true;
-    fCancelRequested = false;
     btCancel->setText(Tr("Abort"));
     btUpdateNow->setEnabled(false);
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    ProgressBar1->repaint();
-    QCoreApplication::processEvents();
+
+    // The name in the shared temporary folder is fixed: drop an old copy and create the
+    // file anew, so that nothing another user placed there (a link) is written through.
+    // Unbuffered, so that a failing write (a full disk) is seen at the chunk it hit.
     const QString path = InstallerDownloadPath();
-    QString failure;
-    bool ok = Download(path, failure);
-    if (ok && !Starter()(path)) {
-        failure = "The installer could not be started.";
-        ok = false;
+    QFile::remove(path);
+    fInstaller.setFileName(path);
+    if (!fInstaller.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return Fail(Formatted("Cannot write the downloaded file %s: %s", path, fInstaller.errorString()));
+
+    const TInstallerExpectation& expected = UpdateState().Installer;
+    const qint64 maxBytes =
+        expected.Size ? qint64(std::min<uint64_t>(*expected.Size, kMaxInstallerBytes)) : kUndeclaredInstallerBytes;
+    // No time limit and no idle limit: a long download may pause, and Abort ends it.
+    const TUpdateTransfer::TLimits limits{maxBytes, QDeadlineTimer(QDeadlineTimer::Forever), 0};
+    fTransfer = new TUpdateTransfer(
+        QUrl(UpdateServerAddress() + "/download/brisca.exe"), limits,
+        [this](const QByteArray& chunk) { return WriteToInstaller(chunk); }, this);
+    connect(fTransfer, &TUpdateTransfer::Progress, this, [this](qint64 received, qint64 length) {
+        if (length > 0) ProgressBar1->setValue(int(std::min<qint64>(received * 100 / length, 100)));
+    });
+    connect(fTransfer, &TUpdateTransfer::Finished, this, &TfrmNewVersion::DownloadFinished);
+    fTransfer->Start();
+}
+
+// Writes the whole chunk or says why not. A short write is retried, so that the system's
+// reason (a full disk) comes with the write that fails outright.
+QString TfrmNewVersion::WriteToInstaller(const QByteArray& chunk) {
+    for (qint64 done = 0; done < chunk.size();) {
+        const qint64 written = fInstaller.write(chunk.constData() + done, chunk.size() - done);
+        if (written <= 0)
+            return Formatted("Cannot write the downloaded file %s: %s", fInstaller.fileName(),
+                             fInstaller.errorString());
+        done += written;
     }
-    if (!ok) {
-        ShowPlainMessage(QMessageBox::Critical,
-                         Tr("Failed to download update. Please download manually on website.") + "\r\n\r\n" + failure);
-        QDesktopServices::openUrl(QUrl(WebsiteAddress()));
-    }
+    return {};
+}
+
+void TfrmNewVersion::DownloadFinished(QString failure) {
+    fTransfer->deleteLater();
+    fTransfer = nullptr;
+    const QString path = fInstaller.fileName();
+    fInstaller.close();
+    if (failure.isEmpty() && fInstaller.error() != QFileDevice::NoError)
+        failure = Formatted("Cannot write the downloaded file %s: %s", path, fInstaller.errorString());
+    if (failure.isEmpty() && !QFile::exists(path)) failure = Tr("Cannot find downloaded file.");
+    // The file as it lies on disk, not the bytes that arrived, is what would run.
+    if (failure.isEmpty())
+        failure = QString::fromStdString(CheckInstallerFile(path.toStdString(), UpdateState().Installer,
+                                                            ReleasePublicKeys(ExtraUpdatePublicKey().toStdString())));
+    if (failure.isEmpty() && !Starter()(path)) failure = Tr("The installer could not be started.");
+    if (!failure.isEmpty()) return Fail(failure);
+    close();
+}
+
+void TfrmNewVersion::Fail(const QString& failure) {
+    QFile::remove(InstallerDownloadPath());
+    ShowPlainMessage(QMessageBox::Critical,
+                     Tr("Failed to download update. Please download manually on website.") + "\r\n\r\n" + failure);
+    QDesktopServices::openUrl(QUrl(WebsiteAddress()));
     close();
 }

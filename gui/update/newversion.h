@@ -1,34 +1,30 @@
 #pragma once
-// The update check against the maker's web server, and the window that offers the
-// new version and downloads its installer. The installer runs only when its SHA-256
-// matches the checksum that the version page publishes.
-#include <QByteArray>
+// The window that offers the new version and downloads its installer. The download
+// never blocks: the window goes on from the transfer's end. The installer runs only
+// when the file on disk has the published size and checksum and a good signature by a
+// release key (engine/update/installercheck.h).
 #include <QDialog>
+#include <QFile>
 #include <QString>
 #include <functional>
+
+#include "engine/update/installercheck.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QNetworkReply;
+class TUpdateTransfer;
 
 // The state shared by the check and the window.
 struct TUpdateState {
     bool UpdateRequired = false;  // set once, never cleared while the program runs
     QString Message;
-    QString Sha256;
+    TInstallerExpectation Installer;  // what the version page says of the installer
 };
 TUpdateState& UpdateState();
 
-// Fetches the version and changes pages and composes the message; true when there is
-// a newer or a required version. Never throws; every failure means "nothing new".
-bool CheckForNewVersion();
-
-// GET of a page with the program's user agent, up to 10 redirects and a 10-second
-// limit without data; false on any failure.
-bool FetchPage(const QString& url, QByteArray& body);
-
-// Starts the verified installer (argument vector, no shell). Tests replace it.
+// Makes the verified installer executable and starts it (argument vector, no shell).
+// Tests replace it.
 using TInstallerStarter = std::function<bool(const QString& path)>;
 void SetInstallerStarter(TInstallerStarter starter);
 
@@ -56,11 +52,13 @@ protected:
 private:
     void FormShow();
     void FormClose();
-    bool Download(const QString& path, QString& failure);
+    QString WriteToInstaller(const QByteArray& chunk);
+    void DownloadFinished(QString failure);
+    void Fail(const QString& failure);
 
     int fTag = 1;
-    bool fCancelRequested = false;
-    QNetworkReply* fReply = nullptr;
+    QFile fInstaller;
+    TUpdateTransfer* fTransfer = nullptr;  // while a download runs
 };
 
 // The path of the downloaded installer.
