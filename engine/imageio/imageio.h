@@ -18,9 +18,11 @@
 // Loads by content into bitmap (its chain and view link stay) and fills params: file
 // name, type, sizes, resolution, EXIF and IPTC. RAW files develop with params' RAW
 // group and the active engine. With params.EnableAdjustOrientation the pixels are
-// turned upright by the EXIF orientation (RAW: the decoder's flip). A file that cannot
-// be loaded raises EIELoadError: the headline kImageNotLoaded (kImageNotLoadedWIC for a
-// RAW file with the WIC engine) and the reason; bitmap and params stay unchanged.
+// turned upright by the EXIF orientation (RAW: the decoder's flip). The format is told
+// by the file's first bytes alone; content they do not name as a format Brisca reads
+// is refused without reading further. A file that cannot be loaded raises
+// EIELoadError: the headline kImageNotLoaded (kImageNotLoadedWIC for a RAW file with
+// the WIC engine) and the reason; bitmap and params stay unchanged.
 void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
 
 struct TIESize {

@@ -12,6 +12,8 @@
 inline constexpr const char* kImageNotLoaded = "This image could not be loaded.";
 inline constexpr const char* kImageNotLoadedWIC =
     "This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.";
+// The reason for content whose first bytes name no format the program reads.
+inline constexpr const char* kNotAnImageFormat = "It is not an image format Brisca reads.";
 
 // The size limit of every reader, checked from the file's header before any pixel
 // memory is allocated: each side at most 65535 pixels, and at most 300 megapixels in
