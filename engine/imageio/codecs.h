@@ -78,6 +78,14 @@ constexpr size_t kHeadBytes = 256;  // DICOM's mark sits at 128
 // reader takes: a known image type, a size and a pixel depth.
 bool LooksLikeTGAHeader(const Bytes& head);
 
+// Records on a load's record that the decoder found image data missing or wrong, in
+// its own words; the first such finding is kept.
+void MarkDamaged(TIOParams& params, const std::string& decoderWords);
+// Whether a libjpeg warning (its message code) means image data is missing or wrong,
+// not only something odd around it (an unknown JFIF revision, stray bytes between
+// segments, a bad ICC marker).
+bool IsJPEGDataDamage(int messageCode);
+
 // libjpeg-turbo. scaleDenom is 1, 2, 4 or 8.
 void LoadJPEG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params, int scaleDenom = 1);
 // A JPEG file in TurboJPEG's memory.

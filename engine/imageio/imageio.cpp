@@ -242,12 +242,21 @@ void IELoadFromFileReduced(const std::string& path, TIEBitmap& bitmap, TIOParams
     } catch (const std::bad_alloc&) {
         throw EIELoadError(headline(), TIELoadFailure::TooLarge, "There is not enough memory to load it.");
     } catch (const std::exception& e) {
+        // A file that went away while it was read.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+            throw EIELoadError(headline(), TIELoadFailure::NotFound, "The file does not exist.");
         // Libraries that name the file ("PATH: Bad value ...") say it without the name.
         const std::string said = ReplaceAll(ReplaceAll(e.what(), path + ": ", ""), path, "");
-        throw EIELoadError(headline(), TIELoadFailure::Damaged, "The file is damaged: " + IECleanDecoderMessage(said) + ".");
+        throw EIELoadError(headline(), TIELoadFailure::Damaged, IEDamagedDetail(said));
     }
     params = std::move(found);
     bitmap.SwapImage(loaded);
+}
+
+void IERequireWholeImage(const TIOParams& loaded) {
+    if (!loaded.DamageReason.empty())
+        throw EIELoadError(kImageNotLoaded, TIELoadFailure::Damaged, loaded.DamageReason);
 }
 
 namespace {
@@ -378,6 +387,9 @@ bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParam
         std::error_code ec;
         std::filesystem::rename(temp, target, ec);
         if (ec) throw EIEException("Cannot write \"" + target + "\": " + ec.message());
+    } catch (const EIELoadError&) {
+        removeTemp();
+        throw;
     } catch (const std::exception& e) {
         removeTemp();
         throw EIEException(ReplaceAll(e.what(), temp, target));

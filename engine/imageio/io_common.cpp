@@ -125,6 +125,10 @@ bool LooksLikeTGAHeader(const Bytes& h) {
     return knownType && mapOk && knownDepth && width > 0 && height > 0;
 }
 
+void MarkDamaged(TIOParams& params, const std::string& decoderWords) {
+    if (params.DamageReason.empty()) params.DamageReason = IEDamagedDetail(decoderWords);
+}
+
 void ApplyOrientation(TIEBitmap& bitmap, int orientation) {
     if (orientation < 2 || orientation > 8 || bitmap.IsEmpty()) return;
     auto turnPlane = [orientation](const TIEBitmap& src, int bpp) {

@@ -62,6 +62,10 @@ private:
 // quotes, and with its own spacing tidied.
 std::string IECleanDecoderMessage(const std::string& message);
 
+// The reason sentence of a damaged file, from the decoder's words:
+// "The file is damaged: JPEG: Premature end of JPEG file."
+std::string IEDamagedDetail(const std::string& decoderWords);
+
 // The reason sentence of a size beyond the limit.
 std::string IETooLargeDetail(int64_t width, int64_t height);
 std::string IETooLargeDetail(const std::string& width, const std::string& height);  // as the header wrote them
