@@ -20,6 +20,8 @@ int RunInfo(const Args& args) {
     params.SetDefaultRAWParameters();
     params.EnableAdjustOrientation = true;
     IELoadFromFile(files[0], bitmap, params);
+    // A damaged file still has its rows; the damage is said beside them.
+    if (!params.DamageReason.empty()) std::cerr << "brisca-cli info: " << params.DamageReason << "\n";
     for (const TInfoRow& r : IEGeneralRows(files[0], bitmap, params))
         std::cout << "General\t" << r.Label << "\t" << r.Value << "\n";
     for (const TInfoRow& r : IEEXIFRows(files[0], params)) std::cout << "EXIF\t" << r.Label << "\t" << r.Value << "\n";

@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "engine/effects/effectslist.h"
+#include "engine/imageio/imageio.h"
 #include "engine/photo/sidecarstore.h"
 #include "render_options.h"
 
@@ -14,6 +15,7 @@ int RunRender(const Args& args) {
     TIEBitmap bitmap;
     TIOParams params;
     LoadInput(o, bitmap, params);
+    IERequireWholeImage(params);  // part of a damaged photo is not rendered as the photo
     if (!o.chain.empty()) {
         SetEffectsChain_Enabled(bitmap, true);
         IEReadSettingsFile(kAdjustmentSidecar, o.chain, [&] { EffectsChain(bitmap).LoadFromFile(o.chain, false); });

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the image loader, which recognises the format by content
 // (JPEG, PNG, TIFF, camera RAW, Netpbm, DICOM and ImageMagick's formats): it must fail
 // with its load error, never crash, hang or allocate beyond the size limit, and an
-// image it accepts lies within the limit. The bytes reach the loader as a file in
+// image it accepts lies within the limit (read whole, or in part with the reason). The bytes reach the loader as a file in
 // memory, since several libraries read from a path.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -41,5 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bitmap.Width() <= 0 || bitmap.Height() <= 0 || bitmap.Width() > kMaxImageSide ||
         bitmap.Height() > kMaxImageSide || int64_t(bitmap.Width()) * bitmap.Height() > kFuzzPixelLimit)
         __builtin_trap();
+    // An image read only in part says why.
+    if (!params.DamageReason.empty() && params.DamageReason.rfind("The file is damaged: ", 0) != 0) __builtin_trap();
     return 0;
 }

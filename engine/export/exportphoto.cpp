@@ -93,6 +93,7 @@ TIEBitmap DevelopPhoto(const TExportOptions& options, const std::string& sourceP
     } else {
         IELoadFromFile(sourcePath, image, params);
     }
+    IERequireWholeImage(params);  // a damaged photo fails with its reason
     if (setup.adjusted && TSidecarStore(options.sidecarFolder).LoadAdjustments(setup.key, EffectsChain(image)))
         EffectsChain(image).Apply(false);
     if (!targetKnown)

@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "engine/base/ieexception.h"
 #include "engine/imageio/codecs.h"
@@ -60,7 +63,73 @@ void FillInfo(const Bytes& data, const Header& hd, TIOParams& params) {
     params.SamplesPerPixel = hd.colorspace == TJCS_GRAY ? 1 : (hd.colorspace == TJCS_CMYK || hd.colorspace == TJCS_YCCK ? 4 : 3);
 }
 
+// libjpeg reports a fatal error through error_exit, which must not return.
+struct ErrorJump {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char damage[JMSG_LENGTH_MAX];  // the first warning of missing or wrong image data, or ""
+    bool readBefore;               // whether any image data had been read before it
+};
+void OnJPEGError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorJump*>(cinfo->err)->jump, 1); }
+void NoMessage(j_common_ptr, int) {}
+void NoteDamage(j_common_ptr cinfo, int level) {
+    auto* err = reinterpret_cast<ErrorJump*>(cinfo->err);
+    if (level >= 0 || err->damage[0] != '\0' || !IsJPEGDataDamage(cinfo->err->msg_code)) return;
+    cinfo->err->format_message(cinfo, err->damage);
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    err->readBefore = d->input_scan_number > 1 || d->input_iMCU_row > 0;
+}
+
+struct TDamage {
+    std::string words;  // "" when the image data is whole
+    bool readBefore = false;
+};
+
+// The first warning of missing or wrong image data that decoding the JPEG gives: the
+// data decoded at 1/8 scale, which reads every coded bit (TurboJPEG keeps only the
+// first warning's words, and not which one it was).
+TDamage FirstDataDamage(const Bytes& data) {
+    jpeg_decompress_struct cinfo{};
+    ErrorJump err{};
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = OnJPEGError;
+    err.mgr.emit_message = NoteDamage;
+    std::vector<JSAMPLE> row;
+    if (setjmp(err.jump) == 0) {
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = 8;
+        jpeg_start_decompress(&cinfo);
+        row.resize(size_t(cinfo.output_width) * size_t(cinfo.output_components));
+        JSAMPROW rows[1] = {row.data()};
+        while (cinfo.output_scanline < cinfo.output_height && jpeg_read_scanlines(&cinfo, rows, 1) == 1) {
+        }
+        jpeg_finish_decompress(&cinfo);
+    } else if (err.damage[0] == '\0') {
+        std::snprintf(err.damage, sizeof err.damage, "the image data cannot be read");  // fatal here only
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return {err.damage, err.readBefore};
+}
+
 }  // namespace
+
+bool IsJPEGDataDamage(int code) {
+    switch (code) {
+        case JWRN_JPEG_EOF:           // Premature end of JPEG file
+        case JWRN_HIT_MARKER:         // premature end of data segment
+        case JWRN_HUFF_BAD_CODE:      // bad Huffman code
+        case JWRN_ARITH_BAD_CODE:     // bad arithmetic code
+        case JWRN_MUST_RESYNC:        // found a marker instead of a restart marker
+        case JWRN_NOT_SEQUENTIAL:     // invalid SOS parameters
+        case JWRN_BOGUS_PROGRESSION:  // inconsistent progression sequence
+            return true;
+        default:
+            return false;
+    }
+}
 
 void ReadJPEGInfo(const Bytes& data, TIOParams& params) {
     TJHandle tj(tjInitDecompress());
@@ -120,11 +189,16 @@ void LoadJPEG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params, int scale
     const int w = TJSCALED(hd.width, sf), h = TJSCALED(hd.height, sf);
     bitmap.Allocate(w, h, ie24RGB);
     // Damaged data: TurboJPEG reports a warning and fills what it could; a fatal
-    // error is a failed load.
+    // error is a failed load. A warning may also be harmless; which it was, only a
+    // second look tells.
     if (tjDecompress2(tj.h, data.data(), static_cast<unsigned long>(data.size()), bitmap.Bits(), w,
-                      static_cast<int>(bitmap.RowLen()), h, TJPF_BGR, 0) != 0 &&
-        tjGetErrorCode(tj.h) == TJERR_FATAL)
-        throw EIEException(std::string("JPEG: ") + tjGetErrorStr2(tj.h));
+                      static_cast<int>(bitmap.RowLen()), h, TJPF_BGR, 0) != 0) {
+        if (tjGetErrorCode(tj.h) == TJERR_FATAL) throw EIEException(std::string("JPEG: ") + tjGetErrorStr2(tj.h));
+        const TDamage damage = FirstDataDamage(data);
+        // Damage before the first row of blocks leaves nothing of the photo to show.
+        if (!damage.words.empty() && !damage.readBefore) throw EIEException("JPEG: " + damage.words);
+        if (!damage.words.empty()) MarkDamaged(params, "JPEG: " + damage.words);
+    }
     FillInfo(data, hd, params);
 }
 
@@ -142,15 +216,6 @@ TJPEGBuffer EncodeJPEG(const TIEBitmap& bitmap, const TIOParams& params) {
     }
     return TJPEGBuffer{std::unique_ptr<unsigned char, void (*)(unsigned char*)>(out, &tjFree), size_t(size)};
 }
-
-namespace {
-struct ErrorJump {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-void OnJPEGError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorJump*>(cinfo->err)->jump, 1); }
-void NoMessage(j_common_ptr, int) {}
-}  // namespace
 
 int EstimateJPEGQuality(const Bytes& data) {
     // The luminance table of the reference encoder at quality 50.

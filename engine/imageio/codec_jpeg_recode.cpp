@@ -27,12 +27,13 @@ namespace ieio {
 namespace {
 
 // libjpeg reports a fatal error by calling error_exit, which must not return: it jumps
-// back into the guarded call that made it. Warnings (damaged data, which is decoded
-// as far as it goes, as TurboJPEG does) are ignored.
+// back into the guarded call that made it. Damaged data is decoded as far as it goes,
+// as TurboJPEG does; the decoder notes the first warning that says so.
 struct JumpError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX] = {};
+    char damage[JMSG_LENGTH_MAX] = {};
 };
 
 void OnError(j_common_ptr c) {
@@ -41,6 +42,10 @@ void OnError(j_common_ptr c) {
     std::longjmp(e->jump, 1);
 }
 void NoMessage(j_common_ptr, int) {}
+void NoteDamage(j_common_ptr c, int level) {
+    JumpError* e = reinterpret_cast<JumpError*>(c->err);
+    if (level < 0 && e->damage[0] == '\0' && IsJPEGDataDamage(c->err->msg_code)) c->err->format_message(c, e->damage);
+}
 
 void InitError(JumpError& e) {
     jpeg_std_error(&e.mgr);
@@ -140,6 +145,7 @@ struct Decoder {
     JumpError e;
     Decoder() {
         InitError(e);
+        e.mgr.emit_message = NoteDamage;
         d.err = &e.mgr;
         jpeg_create_decompress(&d);
     }
@@ -245,6 +251,8 @@ Bytes RecodeJPEG(const Bytes& data, const TIOParams& params) {
     }
     // A decode that stops before the last row is a failed load, as in LoadJPEG.
     if (decodeFailed) throw EIEException(kImageNotLoaded);
+    // Part of a photo is never written as the photo.
+    if (dec.e.damage[0]) throw EIELoadError(kImageNotLoaded, TIELoadFailure::Damaged, IEDamagedDetail(std::string("JPEG: ") + dec.e.damage));
     if (encodeFailed || !FinishEncoder(enc.c, enc.e)) throw encoderError();
     jpeg_abort_decompress(&dec.d);
     return std::move(enc.out);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <set>
 
 #include "engine/base/ieexception.h"
 #include "engine/imageio/codecs.h"
@@ -12,9 +13,29 @@ namespace ieio {
 
 namespace {
 
+// The formats Brisca hands to ImageMagick: read as the loader names them, written by
+// extension. PNG is among them for the PNG images inside icons.
+const std::set<std::string> kReadFormats = {"BMP", "GIF", "WEBP", "PSD", "JP2", "J2K", "ICO", "PCX", "TGA"};
+constexpr const char* kPolicy =
+    "<policymap>"
+    // No outside programs, no file lists ("@names"), and of the coders only these.
+    "<policy domain=\"delegate\" rights=\"none\" pattern=\"*\"/>"
+    "<policy domain=\"path\" rights=\"none\" pattern=\"@*\"/>"
+    "<policy domain=\"coder\" rights=\"none\" pattern=\"*\"/>"
+    "<policy domain=\"coder\" rights=\"read|write\" "
+    "pattern=\"{BMP,GIF,WEBP,PSD,JP2,J2K,ICO,PCX,TGA,PNG,PPM,PGM}\"/>"
+    "</policymap>";
+
 void InitMagick() {
     static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        // ImageMagick can do far more than read images: run programs, read other files
+        // named in the content, draw vector formats. The process allows it none of that.
+        MagickCore::ExceptionInfo* e = MagickCore::AcquireExceptionInfo();
+        MagickCore::SetMagickSecurityPolicy(kPolicy, e);
+        MagickCore::DestroyExceptionInfo(e);
+    });
 }
 
 // Magick++'s messages start with the program's name.
@@ -34,13 +55,16 @@ constexpr int kMaxIconSide = 256;
 
 }  // namespace
 
-void LoadMagick(const Bytes& data, const std::string& hint, TIEBitmap& bitmap, TIOParams& params) {
+void LoadMagick(const Bytes& data, const std::string& format, TIEBitmap& bitmap, TIOParams& params) {
+    if (!kReadFormats.count(format)) throw EIELoadError("", TIELoadFailure::NotAnImage, kNotAnImageFormat);
     InitMagick();
     Magick::Image image;
     std::string warning;
     try {
         Magick::Blob blob(data.data(), data.size());
-        if (!hint.empty()) image.magick(hint);
+        // Named explicitly ("BMP:"), so ImageMagick reads this format and never another
+        // that it recognises in the content.
+        image.magick(format);
         image.quiet(true);
         image.ping(blob);
         // The limit before ImageMagick allocates pixels; a size it cannot tell from the
@@ -61,12 +85,11 @@ void LoadMagick(const Bytes& data, const std::string& hint, TIEBitmap& bitmap, T
         std::string words = said;
         const std::string stale = ": No such file or directory";
         if (const size_t at = words.find(stale); at != std::string::npos) words.erase(at, stale.size());
-        throw EIEException((hint.empty() ? std::string("ImageMagick") : hint) + ": " + words);
+        throw EIEException(format + ": " + words);
     }
     const int w = int(image.columns()), h = int(image.rows());
     if (w == 0 || h == 0)
-        throw EIEException((hint.empty() ? std::string("ImageMagick") : hint) + ": " +
-                           (warning.empty() ? std::string("no image data") : warning));
+        throw EIEException(format + ": " + (warning.empty() ? std::string("no image data") : warning));
     CheckDimensions(w, h);
     params.OriginalWidth = w;
     params.OriginalHeight = h;

@@ -18,6 +18,7 @@ namespace {
 struct MemReader {
     const Bytes& data;
     size_t pos = 0;
+    size_t rowsRead = 0;  // in every pass
 };
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
@@ -33,6 +34,18 @@ void OnError(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 void OnWarning(png_structp, png_const_charp) {}
+
+void CountRow(png_structp png, png_uint_32, int) { ++static_cast<MemReader*>(png_get_io_ptr(png))->rowsRead; }
+
+// Reads the rows; false when libpng stopped on missing or broken image data, the rows
+// it did not reach left as they were. Its own jump point: libpng is not called again
+// after it fails, but to be destroyed.
+bool ReadRows(png_structp png, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_status_fn(png, CountRow);
+    png_read_image(png, rows);
+    return true;
+}
 
 }  // namespace
 
@@ -77,7 +90,15 @@ void LoadPNG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
     buffer.resize(size_t(w) * h * channels);
     rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = buffer.data() + size_t(y) * w * channels;
-    png_read_image(png, rows.data());
+    // A file that ends or breaks within its image data keeps what was read, marked
+    // damaged; when not a row could be read there is nothing to keep.
+    if (!ReadRows(png, rows.data())) {
+        if (reader.rowsRead == 0) {
+            png_destroy_read_struct(&png, &info, nullptr);
+            throw EIEException("PNG: " + error);
+        }
+        MarkDamaged(params, "PNG: " + error);
+    }
     png_uint_32 resX = 0, resY = 0;
     int unit = 0;
     if (png_get_pHYs(png, info, &resX, &resY, &unit) && unit == PNG_RESOLUTION_METER) {

@@ -13,12 +13,15 @@ namespace ieio {
 
 namespace {
 
-thread_local std::string tLastTIFFError;
+// The first error libtiff reported since it was cleared: the cause, where later ones
+// are its consequences.
+thread_local std::string tTIFFError;
 
 void OnTIFFError(const char*, const char* fmt, va_list ap) {
+    if (!tTIFFError.empty()) return;
     char buf[512];
     std::vsnprintf(buf, sizeof buf, fmt, ap);
-    tLastTIFFError = buf;
+    tTIFFError = buf;
 }
 
 struct Handlers {
@@ -30,8 +33,8 @@ struct Handlers {
 
 void InstallHandlers() { static Handlers once; }
 
-// The last error libtiff reported, or a plain reason when it gave none.
-std::string LastError() { return tLastTIFFError.empty() ? "the image data cannot be read" : tLastTIFFError; }
+// The error libtiff reported, or a plain reason when it gave none.
+std::string ReportedError() { return tTIFFError.empty() ? "the image data cannot be read" : tTIFFError; }
 
 void ReadResolution(TIFF* tif, TIOParams& params) {
     float xres = 0, yres = 0;
@@ -54,9 +57,9 @@ struct TIFFCloser {
 
 void LoadTIFF(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
     InstallHandlers();
-    tLastTIFFError.clear();
+    tTIFFError.clear();
     std::unique_ptr<TIFF, TIFFCloser> tif(TIFFOpen(path.c_str(), "r"));
-    if (!tif) throw EIEException("TIFF: " + LastError());
+    if (!tif) throw EIEException("TIFF: " + ReportedError());
     uint32_t w = 0, h = 0;
     uint16_t bps = 8, spp = 1, extra = 0;
     uint16_t* extraTypes = nullptr;
@@ -82,8 +85,17 @@ void LoadTIFF(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
         bitmap.Allocate(int(w), int(h), ie24RGB);
         TIEBitmap* a = spp == 4 ? &bitmap.AlphaChannel() : nullptr;
         std::vector<uint8_t> row(std::max<tmsize_t>(TIFFScanlineSize(tif.get()), tmsize_t(w) * spp));
+        uint32_t read = 0;
+        std::string firstError;
         for (uint32_t y = 0; y < h; ++y) {
-            if (TIFFReadScanline(tif.get(), row.data(), y, 0) < 0) throw EIEException("TIFF: " + LastError());
+            // A row whose data is missing or broken stays black and marks the image
+            // damaged; an image of which no row reads fails.
+            tTIFFError.clear();
+            if (TIFFReadScanline(tif.get(), row.data(), y, 0) < 0) {
+                if (firstError.empty()) firstError = "TIFF: " + ReportedError();
+                continue;
+            }
+            ++read;
             uint8_t* dst = bitmap.Scanline(int(y));
             uint8_t* da = a ? a->Scanline(int(y)) : nullptr;
             for (uint32_t x = 0; x < w; ++x) {
@@ -92,6 +104,8 @@ void LoadTIFF(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
                 if (da) da[x] = p[3];
             }
         }
+        if (read == 0) throw EIEException(firstError);
+        if (!firstError.empty()) MarkDamaged(params, firstError);
         ReadResolution(tif.get(), params);
         return;
     }
@@ -99,8 +113,12 @@ void LoadTIFF(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
     // Rows as stored: turning by the orientation tag is the loader's business.
     const int stored = orientation >= ORIENTATION_TOPLEFT && orientation <= ORIENTATION_BOTLEFT ? orientation
                                                                                                  : ORIENTATION_TOPLEFT;
+    // Not stopping on errors, libtiff reads every strip or tile it can and reports the
+    // others: the image is then damaged.
+    tTIFFError.clear();
     if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster.data(), stored, 0))
-        throw EIEException("TIFF: " + LastError());
+        throw EIEException("TIFF: " + ReportedError());
+    if (!tTIFFError.empty()) MarkDamaged(params, "TIFF: " + tTIFFError);
     ReadResolution(tif.get(), params);
     bitmap.Allocate(int(w), int(h), ie24RGB);
     TIEBitmap* a = alpha ? &bitmap.AlphaChannel() : nullptr;
@@ -120,8 +138,9 @@ void LoadTIFF(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
 
 void SaveTIFF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {
     InstallHandlers();
+    tTIFFError.clear();
     std::unique_ptr<TIFF, TIFFCloser> tif(TIFFOpen(path.c_str(), "w"));
-    if (!tif) throw EIEException("TIFF: " + LastError());
+    if (!tif) throw EIEException("TIFF: " + ReportedError());
     const int w = bitmap.Width(), h = bitmap.Height();
     const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
     const int spp = alpha ? 4 : 3;
@@ -170,7 +189,7 @@ void SaveTIFF(const std::string& path, const TIEBitmap& bitmap, const TIOParams&
             d[0] = src[x * 3 + 2], d[1] = src[x * 3 + 1], d[2] = src[x * 3];
             if (a) d[3] = a[x];
         }
-        if (TIFFWriteScanline(t, row.data(), uint32_t(y), 0) < 0) throw EIEException("TIFF: " + LastError());
+        if (TIFFWriteScanline(t, row.data(), uint32_t(y), 0) < 0) throw EIEException("TIFF: " + ReportedError());
     }
     if (!TIFFFlush(t)) throw EIEException("TIFF: cannot write \"" + path + "\"");
 }

@@ -70,7 +70,21 @@ private:
 Bytes ReadFileHead(const std::string& path, size_t bytes);  // fewer when the file is shorter
 std::string LowerExtension(const std::string& path);  // with the dot, "" when none
 
+// The format a file's first bytes name (kHeadBytes of them suffice); ioUnknown when
+// they name none. Targa, which has no mark, is never told from content alone.
 TIOFileType DetectByContent(const Bytes& data);
+constexpr size_t kHeadBytes = 256;  // DICOM's mark sits at 128
+// Whether a Targa header (the first 18 bytes) describes an image ImageMagick's Targa
+// reader takes: a known image type, a size and a pixel depth.
+bool LooksLikeTGAHeader(const Bytes& head);
+
+// Records on a load's record that the decoder found image data missing or wrong, in
+// its own words; the first such finding is kept.
+void MarkDamaged(TIOParams& params, const std::string& decoderWords);
+// Whether a libjpeg warning (its message code) means image data is missing or wrong,
+// not only something odd around it (an unknown JFIF revision, stray bytes between
+// segments, a bad ICC marker).
+bool IsJPEGDataDamage(int messageCode);
 
 // libjpeg-turbo. scaleDenom is 1, 2, 4 or 8.
 void LoadJPEG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params, int scaleDenom = 1);
@@ -106,9 +120,10 @@ void SaveTIFF(const std::string& path, const TIEBitmap& bitmap, const TIOParams&
 // Netpbm P1 to P6.
 void LoadPNM(const Bytes& data, TIEBitmap& bitmap, TIOParams& params);
 
-// ImageMagick for the other raster formats; `hint` names the format when the content
-// cannot ("TGA"), or is empty.
-void LoadMagick(const Bytes& data, const std::string& hint, TIEBitmap& bitmap, TIOParams& params);
+// ImageMagick for the other raster formats, always read as the format named (BMP, GIF,
+// WEBP, PSD, JP2, J2K, ICO, PCX or TGA), never as what ImageMagick makes of the
+// content; any other name is refused as no format Brisca reads.
+void LoadMagick(const Bytes& data, const std::string& format, TIEBitmap& bitmap, TIOParams& params);
 // Returns a note when the image had to be changed to fit the format (ICO).
 std::string SaveMagick(const std::string& path, const std::string& format, const TIEBitmap& bitmap,
                        const TIOParams& params);

@@ -27,23 +27,25 @@ const char kRAWExtensions[] =
     "*.mef;*.3fr;*.k25;*.erf;*.cam;*.cs1;*.dc2;*.dcs;*.fff;*.mdc;*.mos;*.nrw;*.ptx;*.pxn;*.rdc;*.rw2;*.rwl;"
     "*.iiq;*.srw;";
 
-// Magick format names for the types it reads, and for content it cannot recognise.
-std::string MagickHint(TIOFileType type, const std::string& ext) {
+// The ImageMagick format a type is read as.
+std::string MagickFormat(TIOFileType type) {
     switch (type) {
         case ioBMP: return "BMP";
         case ioGIF: return "GIF";
         case ioWEBP: return "WEBP";
         case ioPSD: return "PSD";
-        case ioPNM: return "PNM";
         case ioJP2: return "JP2";
         case ioJ2K: return "J2K";
         case ioICO: return "ICO";
         case ioPCX: return "PCX";
-        case ioDICOM: return "DCM";
-        default: break;
+        case ioTGA: return "TGA";
+        default: return "";
     }
-    if (ext == ".tga" || ext == ".vda" || ext == ".icb" || ext == ".vst") return "TGA";
-    return "";
+}
+
+bool IsTGAName(const std::string& path) {
+    const std::string ext = LowerExtension(path);
+    return ext == ".tga" || ext == ".vda" || ext == ".icb" || ext == ".vst";
 }
 
 // A name beside path, with the same extension (the writers choose formats by it).
@@ -108,11 +110,6 @@ std::string WriteFailure(const std::string& target, const std::string& temp, con
 }
 
 
-constexpr const char* kNotAnImage = "It is not an image format Brisca reads.";
-
-// Enough of a file to recognise its format (DICOM's mark sits at 128).
-constexpr size_t kHeadBytes = 256;
-
 void Finish(TIEBitmap& bitmap, TIOParams& params) {
     if (params.EnableAdjustOrientation && params.FileType != ioRAW && params.EXIF.Orientation > 1)
         ApplyOrientation(bitmap, params.EXIF.Orientation);
@@ -150,9 +147,17 @@ void CheckReadable(const std::string& path) {
 
 void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params, const TIENeededSize& needed) {
     CheckReadable(path);
-    TIOFileType type = DetectByContent(ReadFileHead(path, kHeadBytes));
-    // TIFF-shaped files and unknown content may be camera RAW files.
+    const Bytes head = ReadFileHead(path, kHeadBytes);
+    TIOFileType type = DetectByContent(head);
+    // TIFF-shaped files and unknown content may be camera RAW files: LibRaw tells them
+    // by their headers (some by their size), reading a few small blocks.
     if ((type == ioTIFF || type == ioUnknown) && IsRAWContent(path)) type = ioRAW;
+    // Targa has no mark: a file named as one whose header describes an image.
+    if (type == ioUnknown && IsTGAName(path) && LooksLikeTGAHeader(head)) type = ioTGA;
+    // Nothing more is read of a file whose first bytes name no format Brisca reads, so
+    // a large file of anything else costs no memory, and no other reader guesses at it.
+    if (type == ioUnknown || type == ioPDF || type == ioHDP)
+        throw EIELoadError("", TIELoadFailure::NotAnImage, kNotAnImageFormat);
     // A TIFF-shaped file named as a camera RAW file that LibRaw cannot open is a
     // damaged one: its first image is the camera's preview, not the photo (the
     // embedded-preview engine shows it all the same).
@@ -200,21 +205,7 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
             break;
         case ioPNG: LoadPNG(data, bitmap, params); break;
         case ioPNM: LoadPNM(data, bitmap, params); break;
-        case ioPDF:
-        case ioHDP: throw EIELoadError("", TIELoadFailure::NotAnImage, kNotAnImage);
-        default: {
-            const std::string hint = MagickHint(type, LowerExtension(path));
-            try {
-                LoadMagick(data, hint, bitmap, params);
-            } catch (const EIEImageTooLarge&) {
-                throw;
-            } catch (const EIEException&) {
-                // Content that nothing recognised and ImageMagick could not read either.
-                if (hint.empty()) throw EIELoadError("", TIELoadFailure::NotAnImage, kNotAnImage);
-                throw;
-            }
-            break;
-        }
+        default: LoadMagick(data, MagickFormat(type), bitmap, params); break;
     }
     ReadMetadata(data, params);
     Finish(bitmap, params);
@@ -251,12 +242,21 @@ void IELoadFromFileReduced(const std::string& path, TIEBitmap& bitmap, TIOParams
     } catch (const std::bad_alloc&) {
         throw EIELoadError(headline(), TIELoadFailure::TooLarge, "There is not enough memory to load it.");
     } catch (const std::exception& e) {
+        // A file that went away while it was read.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+            throw EIELoadError(headline(), TIELoadFailure::NotFound, "The file does not exist.");
         // Libraries that name the file ("PATH: Bad value ...") say it without the name.
         const std::string said = ReplaceAll(ReplaceAll(e.what(), path + ": ", ""), path, "");
-        throw EIELoadError(headline(), TIELoadFailure::Damaged, "The file is damaged: " + IECleanDecoderMessage(said) + ".");
+        throw EIELoadError(headline(), TIELoadFailure::Damaged, IEDamagedDetail(said));
     }
     params = std::move(found);
     bitmap.SwapImage(loaded);
+}
+
+void IERequireWholeImage(const TIOParams& loaded) {
+    if (!loaded.DamageReason.empty())
+        throw EIELoadError(kImageNotLoaded, TIELoadFailure::Damaged, loaded.DamageReason);
 }
 
 namespace {
@@ -387,6 +387,9 @@ bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParam
         std::error_code ec;
         std::filesystem::rename(temp, target, ec);
         if (ec) throw EIEException("Cannot write \"" + target + "\": " + ec.message());
+    } catch (const EIELoadError&) {
+        removeTemp();
+        throw;
     } catch (const std::exception& e) {
         removeTemp();
         throw EIEException(ReplaceAll(e.what(), temp, target));

@@ -18,10 +18,19 @@
 // Loads by content into bitmap (its chain and view link stay) and fills params: file
 // name, type, sizes, resolution, EXIF and IPTC. RAW files develop with params' RAW
 // group and the active engine. With params.EnableAdjustOrientation the pixels are
-// turned upright by the EXIF orientation (RAW: the decoder's flip). A file that cannot
-// be loaded raises EIELoadError: the headline kImageNotLoaded (kImageNotLoadedWIC for a
-// RAW file with the WIC engine) and the reason; bitmap and params stay unchanged.
+// turned upright by the EXIF orientation (RAW: the decoder's flip). The format is told
+// by the file's first bytes alone; content they do not name as a format Brisca reads
+// is refused without reading further. A file that cannot be loaded raises
+// EIELoadError: the headline kImageNotLoaded (kImageNotLoadedWIC for a RAW file with
+// the WIC engine) and the reason; bitmap and params stay unchanged.
+// A file whose image data the decoder found missing or wrong (a truncated JPEG, PNG
+// or TIFF) loads with what could be read and params.DamageReason saying why.
 void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
+
+// Refuses a photo that loaded damaged (params.DamageReason set) by raising EIELoadError
+// with kImageNotLoaded, TIELoadFailure::Damaged and that reason: a writer of photos
+// (export, render) never passes off part of a photo as the photo.
+void IERequireWholeImage(const TIOParams& loaded);
 
 struct TIESize {
     int width = 0, height = 0;
@@ -57,7 +66,8 @@ using TIEOutputRecord = std::function<std::optional<TIOParams>(const TIOParams& 
 // False, with nothing written and params unchanged, when the photo needs the general
 // way: the source is not a JPEG or cannot be read, the target is not a JPEG file,
 // the pixels are to be turned upright, or `output` answers none. A file that fails
-// once writing has begun raises as IELoadFromFile or IESaveToFile would.
+// once writing has begun raises as IELoadFromFile or IESaveToFile would; damaged image
+// data raises as IERequireWholeImage does, with nothing written.
 bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParams& params,
                   const TIEOutputRecord& output);
 

@@ -111,6 +111,24 @@ TIOFileType DetectByContent(const Bytes& d) {
     return ioUnknown;
 }
 
+bool LooksLikeTGAHeader(const Bytes& h) {
+    if (h.size() < 18) return false;
+    const int colourMapType = h[1], imageType = h[2], mapEntryBits = h[7];
+    const int width = h[12] | h[13] << 8, height = h[14] | h[15] << 8, depth = h[16];
+    const bool knownType = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 ||
+                           imageType == 10 || imageType == 11;
+    const bool mapped = imageType == 1 || imageType == 9;
+    const bool knownDepth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    const bool mapOk = colourMapType == 0 ? !mapped
+                                          : colourMapType == 1 && (mapEntryBits == 15 || mapEntryBits == 16 ||
+                                                                   mapEntryBits == 24 || mapEntryBits == 32);
+    return knownType && mapOk && knownDepth && width > 0 && height > 0;
+}
+
+void MarkDamaged(TIOParams& params, const std::string& decoderWords) {
+    if (params.DamageReason.empty()) params.DamageReason = IEDamagedDetail(decoderWords);
+}
+
 void ApplyOrientation(TIEBitmap& bitmap, int orientation) {
     if (orientation < 2 || orientation > 8 || bitmap.IsEmpty()) return;
     auto turnPlane = [orientation](const TIEBitmap& src, int bpp) {

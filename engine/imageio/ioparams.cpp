@@ -84,6 +84,7 @@ void TIOParams::ResetLoadInfo() {
     BitsPerSample = 8;
     SamplesPerPixel = 3;
     JPEG_EstimatedQuality = 0;
+    DamageReason.clear();
     EXIF = TIOEXIF{};
     IPTC.clear();
     EXIFBlock.clear();

@@ -94,6 +94,10 @@ public:
     int32_t DpiX = 72, DpiY = 72;
     int32_t BitsPerSample = 8, SamplesPerPixel = 3;
     int32_t JPEG_EstimatedQuality = 0;  // 0 = unknown
+    // Empty when the file decoded whole. Otherwise the decoder found image data
+    // missing or wrong, the image holds what could be read, and this says why ("The
+    // file is damaged: JPEG: Premature end of JPEG file."). Not part of the stream.
+    std::string DamageReason;
     bool GetThumbnail = false;
     // Turn the pixels upright by the file's EXIF orientation when loading.
     bool EnableAdjustOrientation = false;

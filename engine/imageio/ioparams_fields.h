@@ -1,6 +1,6 @@
 #pragma once
-// The field table of the parameter record stream: every field of TIOParams once, in
-// stream order, with its member and how the stream holds it. The writer and the
+// The field table of the parameter record stream: every field of TIOParams once (but
+// DamageReason, which only a load sets and no stream holds), in stream order, with its member and how the stream holds it. The writer and the
 // reader (ioparams_stream.cpp) are loops over it; CheckIOParamsFields rejects a wrong
 // entry when the table compiles.
 #include <cstdint>

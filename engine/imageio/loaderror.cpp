@@ -26,6 +26,10 @@ std::string IECleanDecoderMessage(const std::string& message) {
     return out;
 }
 
+std::string IEDamagedDetail(const std::string& decoderWords) {
+    return "The file is damaged: " + IECleanDecoderMessage(decoderWords) + ".";
+}
+
 std::string IETooLargeDetail(int64_t width, int64_t height) {
     return IETooLargeDetail(std::to_string(width), std::to_string(height));
 }

@@ -12,6 +12,8 @@
 inline constexpr const char* kImageNotLoaded = "This image could not be loaded.";
 inline constexpr const char* kImageNotLoadedWIC =
     "This image could not be loaded via WIC. Use the LibRaw option for wider Camera support.";
+// The reason for content whose first bytes name no format the program reads.
+inline constexpr const char* kNotAnImageFormat = "It is not an image format Brisca reads.";
 
 // The size limit of every reader, checked from the file's header before any pixel
 // memory is allocated: each side at most 65535 pixels, and at most 300 megapixels in
@@ -59,6 +61,10 @@ private:
 // function and line ("@ error/constitute.c/ReadImage/412"), without the file names it
 // quotes, and with its own spacing tidied.
 std::string IECleanDecoderMessage(const std::string& message);
+
+// The reason sentence of a damaged file, from the decoder's words:
+// "The file is damaged: JPEG: Premature end of JPEG file."
+std::string IEDamagedDetail(const std::string& decoderWords);
 
 // The reason sentence of a size beyond the limit.
 std::string IETooLargeDetail(int64_t width, int64_t height);

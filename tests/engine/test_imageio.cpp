@@ -342,7 +342,23 @@ TEST(ImageIO, RecodedJpegIsTheFileOfALoadAndASave) {
         out.EXIF.Orientation = 1;
         return std::optional<TIOParams>(out);
     };
-    for (const std::string source : {Temp("meta.jpg"), Temp("short.jpg")})
+    for (int threads : {1, 2}) {
+        // A damaged JPEG is not written: the general load marks it, the recode refuses it.
+        IEThreadScope scope(threads);
+        TIEBitmap loaded;
+        TIOParams general, recoded;
+        IELoadFromFile(Temp("short.jpg"), loaded, general);
+        EXPECT_EQ(general.DamageReason, "The file is damaged: JPEG: Premature end of JPEG file.");
+        std::filesystem::remove(Temp("recoded.jpg"));
+        try {
+            IERecodeJPEG(Temp("short.jpg"), Temp("recoded.jpg"), recoded, output);
+            ADD_FAILURE() << "recoded";
+        } catch (const EIELoadError& e) {
+            EXPECT_EQ(e.Detail(), general.DamageReason);
+        }
+        EXPECT_FALSE(std::filesystem::exists(Temp("recoded.jpg")));
+    }
+    for (const std::string source : {Temp("meta.jpg")})
         for (int threads : {1, 2}) {
             SCOPED_TRACE(source + " " + std::to_string(threads));
             IEThreadScope scope(threads);
@@ -368,7 +384,7 @@ TEST(ImageIO, RecodedJpegIsTheFileOfALoadAndASave) {
 TEST(ImageIO, LoadsThatReuseTheReadBufferMatchFreshLoads) {
     IESaveToFile(Temp("reuse-big.jpg"), Pattern(300, 200, false), TIOParams());
     IESaveToFile(Temp("reuse-small.png"), Pattern(7, 5, true), TIOParams());
-    CopyPrefix(Temp("reuse-big.jpg"), Temp("reuse-cut.jpg"), 900);  // decodes as far as it goes
+    CopyPrefix(Temp("reuse-big.jpg"), Temp("reuse-cut.jpg"), FileBytes(Temp("reuse-big.jpg")).size() / 2);  // decodes as far as it goes
     const std::vector<std::string> order = {Temp("reuse-big.jpg"), Temp("reuse-small.png"), Temp("reuse-cut.jpg"),
                                             kData + "/exif_iptc.jpg", Temp("reuse-big.jpg")};
     std::vector<TIEBitmap> fresh;
