@@ -6,6 +6,7 @@
 #include <map>
 #include <numeric>
 #include <thread>
+#include <unordered_map>
 
 #include "engine/imageio/loadcheck.h"
 #include "engine/photo/photokey.h"
@@ -15,18 +16,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Absolute(const std::string& path) {
-    std::error_code ec;
-    const fs::path full = fs::absolute(path, ec);
-    return ec ? path : full.string();
-}
+// Paths made absolute against the folder the plan is made in, and the same file under
+// any spelling (as the batch orders its writes): the folder resolved once for all of
+// its photos, which share a handful of folders.
+class TPaths {
+public:
+    TPaths() {
+        std::error_code ec;
+        fCurrent = fs::current_path(ec).string();
+    }
+    std::string Absolute(const std::string& path) const {
+        if (path.empty() || path[0] == '/' || fCurrent.empty()) return path;
+        return fCurrent + "/" + path;
+    }
+    std::string Full(const std::string& absolute) {
+        const fs::path p(absolute);
+        const std::string folder = p.parent_path().string();
+        auto found = fFolders.find(folder);
+        if (found == fFolders.end()) {
+            std::error_code ec;
+            const fs::path full = fs::weakly_canonical(folder, ec);
+            found = fFolders.emplace(folder, ec ? folder : full.string()).first;
+        }
+        return found->second + "/" + p.filename().string();
+    }
 
-// The same file under any spelling, as the batch orders its writes.
-std::string FullPath(const std::string& path) {
-    std::error_code ec;
-    fs::path full = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    return ec ? path : full.string();
-}
+private:
+    std::string fCurrent;
+    std::unordered_map<std::string, std::string> fFolders;
+};
 
 // What a look at a source found before the names are settled.
 struct TLook {
@@ -79,13 +97,14 @@ TExportPlanFile MakeExportPlan(const TExportOptions& options, const std::string&
                                bool overwriteAppeared, const std::vector<std::string>& sources,
                                const TOverwriteQuestion& ask, int workers) {
     TExportPlanFile plan;
+    TPaths paths;
     plan.options = options;
-    plan.options.outputFolder = Absolute(options.outputFolder);
-    plan.options.sidecarFolder = Absolute(options.sidecarFolder);
+    plan.options.outputFolder = paths.Absolute(options.outputFolder);
+    plan.options.sidecarFolder = paths.Absolute(options.sidecarFolder);
     plan.formatParams = formatParams;
     plan.overwriteAppeared = overwriteAppeared;
     std::vector<std::string> absolute(sources.size());
-    std::transform(sources.begin(), sources.end(), absolute.begin(), Absolute);
+    std::transform(sources.begin(), sources.end(), absolute.begin(), [&](const std::string& s) { return paths.Absolute(s); });
 
     // Keys are needed only to find sidecars; without any there is nothing to hash.
     const bool keys = TSidecarStore(plan.options.sidecarFolder).HoldsAnySidecar();
@@ -103,7 +122,7 @@ TExportPlanFile MakeExportPlan(const TExportOptions& options, const std::string&
         const TExportPlan settled = planner.Plan(absolute[k]);  // earlier writes count as taken
         photo.output = settled.outputPath;
         if (!settled.write) continue;  // skipped, as in the run, whatever the file holds
-        const std::string source = FullPath(photo.source), output = FullPath(photo.output);
+        const std::string source = paths.Full(photo.source), output = paths.Full(photo.output);
         const auto sourceWriter = lastWriter.find(source);
         // A source that an earlier photo writes is read as that photo leaves it.
         const bool writtenByRun = sourceWriter != lastWriter.end();
@@ -118,7 +137,7 @@ TExportPlanFile MakeExportPlan(const TExportOptions& options, const std::string&
         photo.key = writtenByRun ? "" : looks[k].key;
         const auto outputWriter = lastWriter.find(output);
         std::error_code ec;
-        photo.replaces = outputWriter != lastWriter.end() || fs::exists(photo.output, ec);
+        photo.replaces = outputWriter != lastWriter.end() || (!planner.Options().keepBoth && fs::exists(photo.output, ec));
         if (writtenByRun) groups.Join(k, sourceWriter->second);
         if (outputWriter != lastWriter.end()) groups.Join(k, outputWriter->second);
         if (const auto r = readers.find(output); r != readers.end())

@@ -22,19 +22,30 @@ constexpr size_t kHeadBytes = 256;
 
 void IECheckLoadable(const std::string& path) {
     using namespace ieio;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    // One open and one read of the head: planning looks at thousands of files. Not
+    // blocking, so a pipe's name is refused rather than waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) Refuse(TIELoadFailure::NotFound, "The file does not exist.");
-        Refuse(TIELoadFailure::Unreadable, std::string("The file cannot be read: ") + std::strerror(errno) + ".");
+        const std::string reason = std::strerror(errno);
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Refuse(TIELoadFailure::NotAFile, "It is a folder, not a file.");
+        Refuse(TIELoadFailure::Unreadable, "The file cannot be read: " + reason + ".");
     }
-    if (S_ISDIR(st.st_mode)) Refuse(TIELoadFailure::NotAFile, "It is a folder, not a file.");
-    if (!S_ISREG(st.st_mode)) Refuse(TIELoadFailure::NotAFile, "It is not a regular file.");
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Refuse(TIELoadFailure::Unreadable, std::string("The file cannot be read: ") + std::strerror(errno) + ".");
+    struct stat st {};
+    Bytes head(kHeadBytes);
+    ssize_t got = -1;
+    const int statted = ::fstat(fd, &st);
+    if (statted == 0 && S_ISREG(st.st_mode)) got = ::pread(fd, head.data(), head.size(), 0);
+    const int readError = errno;
     ::close(fd);
-    if (st.st_size == 0) Refuse(TIELoadFailure::NotAnImage, "The file is empty.");
+    if (statted == 0 && S_ISDIR(st.st_mode)) Refuse(TIELoadFailure::NotAFile, "It is a folder, not a file.");
+    if (statted == 0 && !S_ISREG(st.st_mode)) Refuse(TIELoadFailure::NotAFile, "It is not a regular file.");
+    if (got < 0) Refuse(TIELoadFailure::Unreadable, std::string("The file cannot be read: ") + std::strerror(readError) + ".");
+    if (got == 0) Refuse(TIELoadFailure::NotAnImage, "The file is empty.");
+    head.resize(size_t(got));
 
-    const TIOFileType type = DetectByContent(ReadFileHead(path, kHeadBytes));
+    const TIOFileType type = DetectByContent(head);
     const std::string notAnImage = "It is not an image format Brisca reads.";
     if (type == ioPDF || type == ioHDP) Refuse(TIELoadFailure::NotAnImage, notAnImage);
     if (type == ioUnknown) {
