@@ -35,13 +35,18 @@ seconds() {  # seconds COMMAND...: runs it once, prints the wall time in seconds
   echo "$end - $start" | bc
 }
 
-# 10,000 names: hard links of the bench photos, round and round.
+# 10,000 names: hard links of the bench photos, round and round (a copy where the
+# folder is on another file system), made in one process.
 mapfile -t SOURCES < <(find "$DATA" -maxdepth 2 -type f \( -name '*.jpg' -o -name '*.CR2' -o -name '*.tif' \) | sort)
 mkdir -p "$T/many" "$T/ZOV" "$T/none"
-for ((i = 0; i < COUNT; i++)); do
-  src="${SOURCES[i % ${#SOURCES[@]}]}"
-  ln "$src" "$T/many/$(printf '%05d' "$i")_$(basename "$src")" 2> /dev/null || cp "$src" "$T/many/$(printf '%05d' "$i")_$(basename "$src")"
-done
+perl -MFile::Copy -e '
+  my ($dir, $count, @src) = @ARGV;
+  for my $i (0 .. $count - 1) {
+    my $s = $src[$i % @src];
+    (my $name = $s) =~ s{.*/}{};
+    my $to = sprintf("%s/%05d_%s", $dir, $i, $name);
+    link($s, $to) or copy($s, $to) or die "$to: $!\n";
+  }' "$T/many" "$COUNT" "${SOURCES[@]}"
 mapfile -t MANY < <(ls -d "$T"/many/*)
 cp "$ROOT/bench/export_chain.zadi" "$T/ZOV/00000000000000000000000000000000.zadi"  # a folder that holds sidecars
 
