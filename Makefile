@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build install run test test-asan test-tsan bench fuzz clean
+.PHONY: all deps configure build install run test test-asan test-tsan test-cluster bench fuzz clean
 
 all: build
 
@@ -51,6 +51,14 @@ test-tsan: deps
 	cmake --build $(BUILD_TSAN) -j $(JOBS) --target engine_tests brisca-cli
 	cd $(BUILD_TSAN) && TSAN_OPTIONS="$(TSAN_RUN_OPTIONS)" \
 	  ctest --output-on-failure --no-tests=error -j $(JOBS) -R '$(TSAN_TESTS)'
+
+# A one-node Slurm started on this machine runs the export's job-array script
+# (scripts/test-cluster). Where it cannot run (not root, no packages, daemons that do
+# not start) it says why and succeeds; a wrong result fails.
+test-cluster: deps build
+	@if [ "$$(id -u)" != 0 ]; then echo "test-cluster: skipped: it starts Slurm's daemons, which needs root"; \
+	elif ! scripts/install-deps --cluster; then echo "test-cluster: skipped: slurm-wlm and munge cannot be installed"; \
+	else scripts/test-cluster $(BUILD); fi
 
 bench: deps build
 	scripts/run-bench $(BUILD)

@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "engine/export/exportbatch.h"
 #include "engine/export/exportphoto.h"
+#include "export_plan.h"
 #include "export_terminal.h"
 #include "engine/photo/sidecarstore.h"
 #include "render_options.h"
@@ -27,6 +28,7 @@ struct ExportArgs {
     Existing existing = Existing::Ask;
     int jobs = 0;
     std::vector<std::string> files;
+    std::string planFile;  // --plan: write the plan, not the photos
 };
 
 // ".PNG", "png" -> ".png"; "" when the export offers no such format.
@@ -71,6 +73,8 @@ std::string ParseExportArgs(const Args& args, ExportArgs& o) {
             const Existing e = a == "--overwrite" ? Existing::Overwrite : Existing::Skip;
             if (o.existing != Existing::Ask && o.existing != e) return "give --overwrite or --skip-existing, not both";
             o.existing = e;
+        } else if (a == "--plan") {
+            if (!value(o.planFile) || o.planFile.empty()) return "--plan needs a file";
         } else if (a == "--format-params") {
             if (!value(o.formatParams)) return "--format-params needs a file";
         } else if (a == "--jobs") {
@@ -101,6 +105,7 @@ std::string ParseExportArgs(const Args& args, ExportArgs& o) {
 }  // namespace
 
 int RunExport(const Args& args) {
+    if (IsExportFromPlan(args)) return RunExportFromPlan(args);
     const CliCommand& cmd = FindCommand("export");
     ExportArgs o;
     const std::string problem = ParseExportArgs(args, o);
@@ -132,6 +137,9 @@ int RunExport(const Args& args) {
             bar.Draw();
             return answer;
         };
+    if (!o.planFile.empty())
+        return WriteExportPlanFile(o.planFile, o.options, o.formatParams, o.existing == Existing::Overwrite, o.files, ask,
+                                   o.jobs);
     TExportPlanner planner(o.options, ask);
 
     // The photo's own RAW development when it has no RAW sidecar: the defaults.

@@ -54,7 +54,8 @@ const std::vector<CliCommand>& CliCommands() {
          "usage: brisca-cli export [--sidecars DIR] --out DIR [--format .ext]\n"
          "                         [--size WxH | --percent WxH] [--keep-both]\n"
          "                         [--overwrite | --skip-existing] [--format-params FILE]\n"
-         "                         [--jobs N] FILE...\n"
+         "                         [--jobs N] [--plan PLAN] FILE...\n"
+         "       brisca-cli export --from-plan PLAN [--part K/N] [--jobs N]\n"
          "Exports each photo as the desktop program does: its sidecars are found by photo key\n"
          "in DIR (default: the documents folder + \"/Brisca/ZOV\"), it is developed at full\n"
          "size with its adjustments, resized exactly to WxH pixels or WxH percent, and written\n"
@@ -67,7 +68,15 @@ const std::vector<CliCommand>& CliCommands() {
          "the question is asked on the terminal (y = yes, n = no, N = no to all, Y = yes to\n"
          "all) and the photo is skipped when stdin is not a terminal.\n"
          "Photos are exported N at a time (default: one per core); the files are the same\n"
-         "whatever N. Prints one line per photo and a summary; exits 1 when a photo failed.\n",
+         "whatever N. Prints one line per photo and a summary; exits 1 when a photo failed.\n"
+         "On many machines: --plan writes PLAN instead of images: every photo's output name\n"
+         "settled in order as the export would (a photo that cannot be read is listed as\n"
+         "failed and leaves its name to the next). --from-plan exports part K of N of it\n"
+         "(K from 0 to N-1; default the whole plan): the photos of plan line L go to part\n"
+         "L mod N, except that lines writing the same file share the part of the first.\n"
+         "A part writes only the names of the plan; a photo whose content changed since\n"
+         "planning fails; an output that appeared since planning is written over only when\n"
+         "the plan was made with --overwrite.\n",
          RunExport},
         {"paste-adjustments", "copy a photo's adjustments onto other photos",
          "usage: brisca-cli paste-adjustments [--sidecars DIR] [--slots LIST] FROM TO...\n"

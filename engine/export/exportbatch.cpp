@@ -70,7 +70,7 @@ void RunBatch(size_t count, const TPlanNext& planNext, const TExportOptions& opt
                 continue;
             }
             if (settings.cancelled && settings.cancelled()) return;
-            done(k, WriteExportPhoto(options, baseParams, plan.sourcePath, plan.outputPath));
+            done(k, WriteExportPhoto(options, baseParams, plan));
         }
         return;
     }
@@ -111,7 +111,7 @@ void RunBatch(size_t count, const TPlanNext& planNext, const TExportOptions& opt
                 changed.notify_all();
                 return;
             }
-            const TExportResult result = WriteExportPhoto(options, baseParams, plans[k].sourcePath, plans[k].outputPath);
+            const TExportResult result = WriteExportPhoto(options, baseParams, plans[k]);
             {
                 std::lock_guard lock(mutex);
                 done(k, result);

@@ -23,6 +23,7 @@ bool TExportPlanner::IsTaken(const std::string& path, const TSettle& settle) con
 
 TExportPlan TExportPlanner::Plan(const std::string& sourcePath, const TSettle& settle) {
     const size_t index = fPlanned++;
+    fLastClaim.reset();
     TExportPlan plan;
     plan.sourcePath = sourcePath;
     plan.outputPath = ExportOutputPath(fOptions.outputFolder, sourcePath, fOptions.outputExtension);
@@ -32,8 +33,21 @@ TExportPlan TExportPlanner::Plan(const std::string& sourcePath, const TSettle& s
     plan.write = !taken(plan.outputPath) || fPolicy.ShouldWrite([&] {
         return fAsk ? fAsk(fs::path(plan.outputPath).filename().string()) : TOverwriteAnswer::No;
     });
-    if (plan.write) fClaimed[plan.outputPath] = index;
+    if (plan.write) {
+        const auto held = fClaimed.find(plan.outputPath);
+        fLastClaim = TClaim{plan.outputPath, held == fClaimed.end() ? std::nullopt : std::optional(held->second)};
+        fClaimed[plan.outputPath] = index;
+    }
     return plan;
+}
+
+void TExportPlanner::Withdraw() {
+    if (!fLastClaim) return;
+    if (fLastClaim->replaced)
+        fClaimed[fLastClaim->path] = *fLastClaim->replaced;
+    else
+        fClaimed.erase(fLastClaim->path);
+    fLastClaim.reset();
 }
 
 namespace {
@@ -46,7 +60,8 @@ struct TPhotoSetup {
     bool adjusted = false;
 };
 
-TPhotoSetup SetUpPhoto(const TExportOptions& options, const TIOParams& baseParams, const std::string& sourcePath) {
+TPhotoSetup SetUpPhoto(const TExportOptions& options, const TIOParams& baseParams, const std::string& sourcePath,
+                       const std::string& plannedKey) {
     TPhotoSetup setup;
     const TSidecarStore store(options.sidecarFolder);
     setup.params = baseParams;
@@ -54,13 +69,16 @@ TPhotoSetup SetUpPhoto(const TExportOptions& options, const TIOParams& baseParam
     // With no sidecar in the folder no photo has one, and the key, which costs a read
     // of the whole file, is not needed. The file is opened all the same, so a photo
     // that cannot be opened fails with the same words either way.
-    if (!store.HoldsAnySidecar()) {
+    if (plannedKey.empty() && !store.HoldsAnySidecar()) {
         PhotoFileOpens(sourcePath);
         return setup;
     }
     setup.key = GetFileMD5Hash(sourcePath);
     // A file that does not exist has no key and so no sidecars; its load fails later.
     if (setup.key.empty()) return setup;
+    if (!plannedKey.empty() && setup.key != plannedKey)
+        throw EIEException("The file has changed since the export was planned (its key was " + plannedKey +
+                           ", it is now " + setup.key + "), so the sidecars planned for it are not its own.");
     if (IEIsRAWFileName(sourcePath)) {
         store.LoadRAWParameters(setup.key, [&](TIEStream& s) { setup.params.LoadFromStream(s); });
         setup.params.EnableAdjustOrientation = true;
@@ -124,12 +142,14 @@ void PrepareOutputRecord(const TExportOptions& options, TIOParams& params) {
 
 }  // namespace
 
-TExportResult WriteExportPhoto(const TExportOptions& options, const TIOParams& baseParams,
-                               const std::string& sourcePath, const std::string& outputPath) {
+namespace {
+
+TExportResult WritePhoto(const TExportOptions& options, const TIOParams& baseParams, const std::string& sourcePath,
+                         const std::string& outputPath, const std::string& plannedKey) {
     TExportResult result;
     result.outputPath = outputPath;
     try {
-        TPhotoSetup setup = SetUpPhoto(options, baseParams, sourcePath);
+        TPhotoSetup setup = SetUpPhoto(options, baseParams, sourcePath, plannedKey);
         // A JPEG without adjustments that keeps its size goes band by band to the file.
         if (!setup.adjusted && MayKeepSize(options, sourcePath) && IERecodeJPEG(sourcePath, outputPath, setup.params, [&](const TIOParams& loaded) {
                 const TExportSize t = ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight,
@@ -159,6 +179,23 @@ TExportResult WriteExportPhoto(const TExportOptions& options, const TIOParams& b
         result.message = "unknown error";
     }
     return result;
+}
+
+}  // namespace
+
+TExportResult WriteExportPhoto(const TExportOptions& options, const TIOParams& baseParams,
+                               const std::string& sourcePath, const std::string& outputPath) {
+    return WritePhoto(options, baseParams, sourcePath, outputPath, "");
+}
+
+TExportResult WriteExportPhoto(const TExportOptions& options, const TIOParams& baseParams, const TExportPlan& plan) {
+    std::error_code ec;
+    if (!plan.mayReplace && fs::exists(plan.outputPath, ec)) {
+        TExportResult skipped;
+        skipped.outputPath = plan.outputPath;
+        return skipped;
+    }
+    return WritePhoto(options, baseParams, plan.sourcePath, plan.outputPath, plan.plannedKey);
 }
 
 TExportResult ExportPhoto(TExportPlanner& planner, const TIOParams& baseParams, const std::string& sourcePath) {

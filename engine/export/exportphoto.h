@@ -10,6 +10,7 @@
 // IEThreadScope(1) so the cores are not shared twice.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/export/naming.h"
@@ -41,6 +42,13 @@ struct TExportPlan {
     std::string sourcePath;
     std::string outputPath;  // "" when the name gives no output path
     bool write = false;
+    // A plan made ahead of the run (an export in parts) also says what it saw then: the
+    // photo key, "" when none was taken, so a photo whose bytes changed since is not
+    // written with the sidecars of other bytes; and whether the photo may replace a
+    // file at its output path, false when the name was free then and files in the way
+    // are to be left alone, so a file that appeared since is not written over.
+    std::string plannedKey;
+    bool mayReplace = true;
 };
 
 // Asked when a file is in the way; gets the output file's name without its folder.
@@ -63,6 +71,11 @@ public:
     // settle such a name counts as taken, so two photos never write one file unasked.
     TExportPlan Plan(const std::string& sourcePath, const TSettle& settle = {});
 
+    // Takes back the name that the photo planned last claimed: a plan made ahead of the
+    // run knows that photo cannot be read, so it fails, and a later photo may take the
+    // name as it would in the run. The claim it replaced, if any, holds again.
+    void Withdraw();
+
     const TExportOptions& Options() const { return fOptions; }
 
 private:
@@ -73,6 +86,11 @@ private:
     TOverwritePolicy fPolicy;
     std::map<std::string, size_t> fClaimed;  // output path -> the last photo to write it
     size_t fPlanned = 0;
+    struct TClaim {
+        std::string path;
+        std::optional<size_t> replaced;  // the photo that held the name before
+    };
+    std::optional<TClaim> fLastClaim;  // the claim of the photo planned last
 };
 
 // Writes one photo to outputPath: photo key, sidecars, decode (orientation turned
@@ -83,6 +101,9 @@ private:
 // sidecar fails the photo rather than writing it unadjusted.
 TExportResult WriteExportPhoto(const TExportOptions& options, const TIOParams& baseParams,
                                const std::string& sourcePath, const std::string& outputPath);
+// The same for a planned photo: Skipped when it may not replace the file now at its
+// output, Failed when its key is no longer the planned one.
+TExportResult WriteExportPhoto(const TExportOptions& options, const TIOParams& baseParams, const TExportPlan& plan);
 
 // Plans and writes one photo: the export of a run that goes photo after photo.
 TExportResult ExportPhoto(TExportPlanner& planner, const TIOParams& baseParams, const std::string& sourcePath);
