@@ -78,6 +78,14 @@ constexpr size_t kHeadBytes = 256;  // DICOM's mark sits at 128
 // reader takes: a known image type, a size and a pixel depth.
 bool LooksLikeTGAHeader(const Bytes& head);
 
+// The format of a file Brisca may read, told by its first bytes alone: a camera RAW
+// file by LibRaw's look at its header, Targa (which has no mark) by its name and
+// header. Raises EIELoadError, with an empty headline, for a file that is missing, not
+// a regular file, unreadable or empty, and for content that names no format Brisca
+// reads; nothing beyond the head is read. The file is opened without blocking, so the
+// name of a pipe is refused rather than waited on.
+TIOFileType ReadableFormat(const std::string& path);
+
 // Records on a load's record that the decoder found image data missing or wrong, in
 // its own words; the first such finding is kept.
 void MarkDamaged(TIOParams& params, const std::string& decoderWords);

@@ -43,11 +43,6 @@ std::string MagickFormat(TIOFileType type) {
     }
 }
 
-bool IsTGAName(const std::string& path) {
-    const std::string ext = LowerExtension(path);
-    return ext == ".tga" || ext == ".vda" || ext == ".icb" || ext == ".vst";
-}
-
 // A name beside path, with the same extension (the writers choose formats by it).
 std::string TemporaryName(const std::string& path) {
     static std::atomic<unsigned> counter{0};
@@ -130,34 +125,8 @@ int JPEGScaleFor(const Bytes& data, TIOParams& params, const TIENeededSize& need
     return need.width > 0 && need.height > 0 ? ChooseJPEGScale(data, need.width, need.height) : 1;
 }
 
-// A file that is not there, not a file or not readable, before any decoder sees it.
-void CheckReadable(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) throw EIELoadError("", TIELoadFailure::NotFound, "The file does not exist.");
-        throw EIELoadError("", TIELoadFailure::Unreadable, std::string("The file cannot be read: ") + std::strerror(errno) + ".");
-    }
-    if (S_ISDIR(st.st_mode)) throw EIELoadError("", TIELoadFailure::NotAFile, "It is a folder, not a file.");
-    if (!S_ISREG(st.st_mode)) throw EIELoadError("", TIELoadFailure::NotAFile, "It is not a regular file.");
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EIELoadError("", TIELoadFailure::Unreadable, std::string("The file cannot be read: ") + std::strerror(errno) + ".");
-    ::close(fd);
-    if (st.st_size == 0) throw EIELoadError("", TIELoadFailure::NotAnImage, "The file is empty.");
-}
-
 void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params, const TIENeededSize& needed) {
-    CheckReadable(path);
-    const Bytes head = ReadFileHead(path, kHeadBytes);
-    TIOFileType type = DetectByContent(head);
-    // TIFF-shaped files and unknown content may be camera RAW files: LibRaw tells them
-    // by their headers (some by their size), reading a few small blocks.
-    if ((type == ioTIFF || type == ioUnknown) && IsRAWContent(path)) type = ioRAW;
-    // Targa has no mark: a file named as one whose header describes an image.
-    if (type == ioUnknown && IsTGAName(path) && LooksLikeTGAHeader(head)) type = ioTGA;
-    // Nothing more is read of a file whose first bytes name no format Brisca reads, so
-    // a large file of anything else costs no memory, and no other reader guesses at it.
-    if (type == ioUnknown || type == ioPDF || type == ioHDP)
-        throw EIELoadError("", TIELoadFailure::NotAnImage, kNotAnImageFormat);
+    const TIOFileType type = ReadableFormat(path);
     // A TIFF-shaped file named as a camera RAW file that LibRaw cannot open is a
     // damaged one: its first image is the camera's preview, not the photo (the
     // embedded-preview engine shows it all the same).

@@ -11,19 +11,19 @@
 
 namespace {
 
-// Enough of a file to recognise its format (DICOM's mark sits at 128).
-constexpr size_t kHeadBytes = 256;
+[[noreturn]] void Refuse(TIELoadFailure reason, const std::string& detail) { throw EIELoadError("", reason, detail); }
 
-[[noreturn]] void Refuse(TIELoadFailure reason, const std::string& detail) {
-    throw EIELoadError(kImageNotLoaded, reason, detail);
+bool IsTGAName(const std::string& path) {
+    const std::string ext = ieio::LowerExtension(path);
+    return ext == ".tga" || ext == ".vda" || ext == ".icb" || ext == ".vst";
 }
 
 }  // namespace
 
-void IECheckLoadable(const std::string& path) {
-    using namespace ieio;
-    // One open and one read of the head: planning looks at thousands of files. Not
-    // blocking, so a pipe's name is refused rather than waited on.
+namespace ieio {
+
+TIOFileType ReadableFormat(const std::string& path) {
+    // One open and one read of the head: planning an export looks at thousands of files.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) Refuse(TIELoadFailure::NotFound, "The file does not exist.");
@@ -45,17 +45,27 @@ void IECheckLoadable(const std::string& path) {
     if (got == 0) Refuse(TIELoadFailure::NotAnImage, "The file is empty.");
     head.resize(size_t(got));
 
-    const TIOFileType type = DetectByContent(head);
-    const std::string notAnImage = "It is not an image format Brisca reads.";
-    if (type == ioPDF || type == ioHDP) Refuse(TIELoadFailure::NotAnImage, notAnImage);
-    if (type == ioUnknown) {
-        // Targa has no mark of its own: a file named as one is left to its reader.
-        const std::string ext = LowerExtension(path);
-        if (ext == ".tga" || ext == ".vda" || ext == ".icb" || ext == ".vst" || IsRAWContent(path)) return;
-        Refuse(TIELoadFailure::NotAnImage, notAnImage);
+    TIOFileType type = DetectByContent(head);
+    // TIFF-shaped files and unknown content may be camera RAW files: LibRaw tells them
+    // by their headers (some by their size), reading a few small blocks.
+    if ((type == ioTIFF || type == ioUnknown) && IsRAWContent(path)) type = ioRAW;
+    if (type == ioUnknown && IsTGAName(path) && LooksLikeTGAHeader(head)) type = ioTGA;
+    // Nothing more is read of a file whose first bytes name no format Brisca reads, so
+    // a large file of anything else costs no memory, and no other reader guesses at it.
+    if (type == ioUnknown || type == ioPDF || type == ioHDP) Refuse(TIELoadFailure::NotAnImage, kNotAnImageFormat);
+    return type;
+}
+
+}  // namespace ieio
+
+void IECheckLoadable(const std::string& path) {
+    try {
+        const TIOFileType type = ieio::ReadableFormat(path);
+        // A TIFF-shaped file named as a camera RAW file is read by the RAW decoder, which
+        // refuses a damaged one (the embedded-preview engine shows its preview all the same).
+        if (type == ioTIFF && IEIsRAWFileName(path) && IEActiveCameraRawEngine() != ieenWIC)
+            Refuse(TIELoadFailure::Damaged, "The camera RAW data is damaged (LibRaw cannot open the file).");
+    } catch (const EIELoadError& e) {
+        throw EIELoadError(kImageNotLoaded, e.Reason(), e.Detail());
     }
-    // A TIFF-shaped file named as a camera RAW file is read by the RAW decoder, which
-    // refuses a damaged one (the embedded-preview engine shows its preview all the same).
-    if (type == ioTIFF && IEIsRAWFileName(path) && IEActiveCameraRawEngine() != ieenWIC && !IsRAWContent(path))
-        Refuse(TIELoadFailure::Damaged, "The camera RAW data is damaged (LibRaw cannot open the file).");
 }

@@ -328,7 +328,9 @@ TEST(ExportBatch, CancelledRunStartsNoFurtherPhoto) {
         // two, a.png and b.png start together and either may finish first, after which
         // the other worker, if it has not yet begun, starts nothing.
         EXPECT_GE(done[0] + done[1], 1);
-        if (workers == 1) EXPECT_EQ(done[0], 1);
+        if (workers == 1) {
+            EXPECT_EQ(done[0], 1);
+        }
         EXPECT_EQ(done[2] + done[3] + done[4], 0);
         EXPECT_LE(reported.load(), workers);
         for (size_t k = 0; k < names.size(); ++k)
