@@ -46,15 +46,11 @@ std::string MagickHint(TIOFileType type, const std::string& ext) {
     return "";
 }
 
-// A name beside path, with the same extension (the writers choose formats by it).
+// A name beside path, with the same extension (the writers choose formats by it),
+// within the folder's name length; leftovers of killed writers there go first.
 std::string TemporaryName(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path p(path);
-    std::string name = ".";  // appended piece by piece: GCC 12 misreports "." + ...
-    name += p.stem().string();
-    name += ".brisca-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    name += p.extension().string();
-    return (p.parent_path() / name).string();
+    IERemoveStaleTemporaryFiles(std::filesystem::path(path).parent_path().empty() ? "." : std::filesystem::path(path).parent_path().string());
+    return IETemporaryNameBeside(path);
 }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -292,7 +288,7 @@ void WriteJPEGFile(const std::string& path, const uint8_t* jpeg, size_t size, in
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!f || std::fwrite(head.data(), 1, head.size(), f.get()) != head.size() ||
         std::fwrite(jpeg + scan, 1, size - scan, f.get()) != size - scan || std::fflush(f.get()) != 0)
-        throw EIEException("Cannot write \"" + path + "\"");
+        throw EIEException("Cannot write \"" + path + "\": " + std::strerror(errno ? errno : EIO));
 }
 
 }  // namespace
