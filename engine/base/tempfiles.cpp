@@ -164,9 +164,9 @@ void IERemoveStaleTemporaryFiles(const std::string& folder) {
     ::closedir(dir);
 }
 
-TIEPendingFile::TIEPendingFile(const std::string& target) : fTarget(target) {
+TIEPendingFile::TIEPendingFile(const std::string& target, bool named) : fTarget(target) {
     const std::string folder = FolderOf(target);
-    fFd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (!named) fFd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fFd >= 0) {
         fUnnamed = true;
         fWritePath = "/proc/self/fd/" + std::to_string(fFd);

@@ -44,7 +44,9 @@ void IERemoveStaleTemporaryFiles(const std::string& folder);
 // signal handlers. Throws std::runtime_error naming target and the system's reason.
 class TIEPendingFile {
 public:
-    explicit TIEPendingFile(const std::string& target);
+    // named: a temporary name even where a file without one could be made, for a
+    // writer that does not accept a path under /proc.
+    explicit TIEPendingFile(const std::string& target, bool named = false);
     ~TIEPendingFile();  // removes the unfinished file
     TIEPendingFile(const TIEPendingFile&) = delete;
     TIEPendingFile& operator=(const TIEPendingFile&) = delete;

@@ -46,13 +46,6 @@ std::string MagickHint(TIOFileType type, const std::string& ext) {
     return "";
 }
 
-// A name beside path, with the same extension (the writers choose formats by it),
-// within the folder's name length; leftovers of killed writers there go first.
-std::string TemporaryName(const std::string& path) {
-    IERemoveStaleTemporaryFiles(std::filesystem::path(path).parent_path().empty() ? "." : std::filesystem::path(path).parent_path().string());
-    return IETemporaryNameBeside(path);
-}
-
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -308,14 +301,19 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
                                                     ".wdp", ".jxr", ".dicom", ".dcm", ".bmp", ".gif", ".tga", ".psd",
                                                     ".ico", ".jp2", ".j2k", ".pcx", ".ppm", ".pgm"};
     if (!kWritable.count(ext)) throw EIEException("Unknown output format \"" + ext + "\" for \"" + path + "\"");
-    // Written beside the target under a temporary name and renamed at the end, so a
-    // failed write never destroys a file that was there before.
+    // Written into a file beside the target that has no name yet (or a temporary one)
+    // and named at the end, so a failed or killed write never destroys a file that was
+    // there before nor leaves a partial one.
     const std::string target = path;
-    const std::string temp = TemporaryName(path);
-    TIETemporaryFile removeOnSignal(temp);
+    std::optional<TIEPendingFile> pending;
+    std::string temp = target;
     std::string said;
     errno = 0;
     try {
+        // ImageMagick refuses to write through /proc: its files get a temporary name.
+        static const std::set<std::string> kMagickWritten = {".bmp", ".gif", ".tga", ".psd", ".ico",
+                                                             ".jp2", ".j2k", ".pcx", ".ppm", ".pgm"};
+        temp = pending.emplace(target, kMagickWritten.count(ext) > 0).WritePath();
         const bool jpeg = ext == ".jpg" || ext == ".jpeg" || ext == ".jpe";
         if (jpeg) {
             const TJPEGBuffer encoded = EncodeJPEG(*image, params);
@@ -335,13 +333,13 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
         else if (ext == ".pcx") said = SaveMagick(temp, "PCX", *image, params);
         else if (ext == ".ppm") said = SaveMagick(temp, "PPM", *image, params);
         else if (ext == ".pgm") said = SaveMagick(temp, "PGM", *image, params);
-        if (!jpeg) WriteMetadata(temp, *image, params);
-        if (::rename(temp.c_str(), target.c_str()) != 0) throw EIEException("rename failed");
+        if (!jpeg) WriteMetadata(temp, *image, params, ext);
+        pending->Commit();
     } catch (const std::exception& e) {
         const int err = errno;  // the failed system call's, before the clean-up below
         // Asked while the partial file still fills the disk.
         const std::string message = WriteFailure(target, temp, e.what(), err);
-        ::unlink(temp.c_str());
+        pending.reset();
         throw EIEException(message);
     }
     if (note) *note = said;
@@ -371,20 +369,15 @@ bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParam
     const std::optional<TIOParams> written = output(found);
     if (!written) return false;
 
-    const std::string temp = TemporaryName(target);
-    auto removeTemp = [&] {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-    };
+    std::string temp = target;
     try {
         const Bytes jpeg = RecodeJPEG(data, *written);  // a decoder failure raises kImageNotLoaded
         data = Bytes();
+        TIEPendingFile pending(target);
+        temp = pending.WritePath();
         WriteJPEGFile(temp, jpeg.data(), jpeg.size(), found.Width, found.Height, *written);
-        std::error_code ec;
-        std::filesystem::rename(temp, target, ec);
-        if (ec) throw EIEException("Cannot write \"" + target + "\": " + ec.message());
+        pending.Commit();
     } catch (const std::exception& e) {
-        removeTemp();
         throw EIEException(ReplaceAll(e.what(), temp, target));
     }
     params = std::move(found);
