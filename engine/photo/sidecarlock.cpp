@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -33,7 +32,6 @@ TSidecarLock::TSidecarLock(const std::string& folder, const std::string& key, st
         return EIEException("The sidecars of photo " + key + " cannot be locked: \"" + fPath + "\"" + why);
     };
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    auto pause = std::chrono::milliseconds(1);
     for (;;) {
         fFd = ::open(fPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fFd < 0) {
@@ -63,8 +61,10 @@ TSidecarLock::TSidecarLock(const std::string& folder, const std::string& key, st
         if (std::chrono::steady_clock::now() >= deadline)
             throw EIEException("The sidecar " + folder + "/" + key + ".zadi is being changed by another program: its lock \"" +
                                fPath + "\" was not released within " + Duration(timeout));
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+        // Asked again often: a writer that changes photo after photo lets go of the
+        // lock only for a moment between two of them, and a waiter that asks seldom
+        // would miss every such moment.
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     tHeld.insert(fPath);
     fOuter = true;

@@ -32,31 +32,39 @@ for f in "${targets[@]}"; do
     || fail "a killed paste left a damaged sidecar for $f"
 done
 
-# Export writers: killed while an output is being written; the next export into the
-# folder removes what is left, except a file of a writer that still runs.
+# Export writers, killed while an output is being written. PNG is written into a file
+# without a name: nothing is left at all. BMP (through ImageMagick) has a temporary
+# name: the next export into the folder removes it, but not that of a writer that runs.
 convert -size 3000x2000 xc: -seed 5 +noise Random -depth 8 "$T/in/big.png"
-for ext in .png .jpg; do
+for ext in .png .bmp; do
   out="$T/out$ext"; mkdir -p "$out"
   "$CLI" export --sidecars "$ZOV" --out "$out" --format $ext "$T/in/big.png" > /dev/null 2>&1 &
   pid=$!
-  for _ in $(seq 1 1000); do [ -n "$(temporaries "$out")" ] && break; sleep 0.005; done
+  if [ $ext = .png ]; then
+    sleep 0.$((RANDOM % 5 + 3))  # during the decode or the write
+  else
+    for _ in $(seq 1 2000); do [ -n "$(temporaries "$out")" ] && break; sleep 0.01; done
+  fi
   kill -KILL $pid; wait $pid 2> /dev/null
   left="$(temporaries "$out")"
-  if [ -n "$left" ]; then
-    # The same name, as the running process would have it.
-    cp "$out/$left" "$out/$(sed "s/brisca-[0-9]*-/brisca-$live-/" <<< "$left")"
+  if [ $ext = .png ]; then
+    [ -z "$left" ] || fail "a killed PNG export left: $left"
+    continue
   fi
+  [ -n "$left" ] || fail "the BMP export was not caught while writing"
+  # The same name, as a running process would have it.
+  cp "$out/$left" "$out/$(sed "s/brisca-[0-9]*-/brisca-$live-/" <<< "$left")"
   "$CLI" export --sidecars "$ZOV" --out "$out" --format $ext --keep-both "$T/in/big.png" > /dev/null || fail "export after the kill"
   left="$(temporaries "$out")"
-  if [ -n "$left" ]; then
-    [ "$left" = "$(grep -o ".*brisca-$live-.*" <<< "$left")" ] || fail "$ext: the killed export left: $left"
-  fi
+  [ "$left" = "$(grep -o ".*brisca-$live-.*" <<< "$left")" ] || fail "the killed export's file was not removed: $left"
+  [ -n "$left" ] || fail "the running writer's file was removed"
 done
 
 # Names of 236 to 251 bytes: their temporary names must fit as well.
+convert -size 300x200 xc: -seed 7 +noise Random "$T/small.png"
 for n in 236 240 251; do
   stem="$(head -c $n < /dev/zero | tr '\0' 'a')"
-  cp "$T/in/big.png" "$T/in/$stem.png"
+  cp "$T/small.png" "$T/in/$stem.png"
   for ext in jpg png; do
     "$CLI" render "$T/in/$stem.png" "$T/out/$stem.$ext" 2> "$T/err" || fail "render of a $n-byte stem to .$ext: $(cat "$T/err")"
     [ -s "$T/out/$stem.$ext" ] || fail "render of a $n-byte stem wrote nothing"

@@ -39,8 +39,8 @@ while kill -0 $wa 2> /dev/null || kill -0 $wb 2> /dev/null; do
   reads=$((reads + 1))
   [ "$s" = "$sa" ] || [ "$s" = "$sb" ] || bad=$((bad + 1))
 done
-wait $wa || fail "writer a: $(tail -3 "$T/wa.log")"
-wait $wb || fail "writer b: $(tail -3 "$T/wb.log")"
+wait $wa || fail "writer a: $(grep -v ": pasted$" "$T/wa.log")"
+wait $wb || fail "writer b: $(grep -v ": pasted$" "$T/wb.log")"
 [ "$bad" = 0 ] || fail "$bad of $reads reads were neither chain whole"
 s="$(sha256sum < "$ZOV/$K.zadi")"
 [ "$s" = "$sa" ] || [ "$s" = "$sb" ] || fail "the last sidecar is neither chain"
