@@ -9,7 +9,8 @@ static const CliCommand& Find(const char* name) {
     return CliCommands()[0];
 }
 
-int RunChainInfo(const Args& args) {
+int RunChainInfo(const Args& given) {
+    const Args args = WithoutSeparator(given);
     if (args.size() != 1) return UsageError(Find("chain-info"), "expected one sidecar file");
     TIEImageEffectsList chain;
     chain.LoadFromFile(args[0], false);
@@ -20,7 +21,8 @@ int RunChainInfo(const Args& args) {
     return 0;
 }
 
-int RunChainRoundtrip(const Args& args) {
+int RunChainRoundtrip(const Args& given) {
+    const Args args = WithoutSeparator(given);
     if (args.size() != 2) return UsageError(Find("chain-roundtrip"), "expected IN.zadi and OUT.zadi");
     TIEImageEffectsList chain;
     chain.LoadFromFile(args[0], false);

@@ -89,7 +89,7 @@ std::string ParseExportArgs(const Args& args, ExportArgs& o) {
         } else if (a == "--") {
             o.files.insert(o.files.end(), args.begin() + long(i) + 1, args.end());
             break;
-        } else if (a.rfind("--", 0) == 0) {
+        } else if (!IsFileOperand(a)) {
             return "unknown option " + a;
         } else {
             o.files.push_back(a);

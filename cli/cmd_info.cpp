@@ -9,9 +9,12 @@ int RunInfo(const Args& args) {
     const CliCommand& cmd = FindCommand("info");
     bool rawIPTC = false;
     std::vector<std::string> files;
+    bool operandsOnly = false;
     for (const auto& a : args) {
-        if (a == "--raw-iptc") rawIPTC = true;
-        else if (a.rfind("--", 0) == 0) return UsageError(cmd, "unknown option " + a);
+        if (operandsOnly) files.push_back(a);
+        else if (a == "--") operandsOnly = true;
+        else if (a == "--raw-iptc") rawIPTC = true;
+        else if (!IsFileOperand(a)) return UsageError(cmd, "unknown option " + a);
         else files.push_back(a);
     }
     if (files.size() != 1) return UsageError(cmd, "expected one FILE");

@@ -5,7 +5,8 @@
 
 static const CliCommand& Self() { return CliCommands()[0]; }  // "key"
 
-int RunKey(const Args& args) {
+int RunKey(const Args& given) {
+    const Args args = WithoutSeparator(given);
     if (args.empty()) return UsageError(Self(), "no file given");
     int status = 0;
     for (const auto& file : args) {

@@ -27,7 +27,10 @@ int RunPasteAdjustments(const Args& args) {
                     return UsageError(self, e.what());
                 }
             }
-        } else if (a.rfind("--", 0) == 0) {
+        } else if (a == "--") {
+            files.insert(files.end(), args.begin() + long(i) + 1, args.end());
+            break;
+        } else if (!IsFileOperand(a)) {
             return UsageError(self, "unknown option " + a);
         } else {
             files.push_back(a);
@@ -37,6 +40,7 @@ int RunPasteAdjustments(const Args& args) {
     if (folder.empty()) folder = DefaultSidecarFolder();
 
     const TSidecarStore store(folder);
+    store.CheckFolder();
     TIEImageEffectsList source;
     const TPhotoAdjustments from = ReadPhotoAdjustments(store, files[0], source);
     const TIOParams* raw = from.isRAW ? &from.raw : nullptr;

@@ -19,7 +19,15 @@ const std::vector<CliCommand>& CliCommands();
 // Helpers shared by the commands.
 int UsageError(const CliCommand& cmd, const std::string& problem);
 const CliCommand& FindCommand(const char* name);
+// Whether the command was asked for its help: "-h" or "--help" before any "--", and
+// not the name of an existing file.
 bool WantsHelp(const Args& args);
+// Whether an argument is a file to work on rather than an option: it does not start
+// with "-" (or is "-" alone), or it names an existing file or folder. A photo named
+// like an option ("-h", "--help") is thus still a photo; after "--" every argument is.
+bool IsFileOperand(const std::string& arg);
+// The arguments of a command that takes files only, without the first "--".
+Args WithoutSeparator(const Args& args);
 
 int RunKey(const Args& args);
 int RunChainInfo(const Args& args);

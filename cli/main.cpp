@@ -1,4 +1,7 @@
 // brisca-cli: Brisca's headless tool.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
@@ -100,9 +103,23 @@ const CliCommand& FindCommand(const char* name) {
     return CliCommands()[0];
 }
 
+bool IsFileOperand(const std::string& arg) {
+    if (arg.size() < 2 || arg[0] != '-') return true;
+    struct stat st {};
+    return ::lstat(arg.c_str(), &st) == 0;
+}
+
+Args WithoutSeparator(const Args& args) {
+    Args files = args;
+    if (const auto dash = std::find(files.begin(), files.end(), "--"); dash != files.end()) files.erase(dash);
+    return files;
+}
+
 bool WantsHelp(const Args& args) {
-    for (const auto& a : args)
-        if (a == "--help" || a == "-h") return true;
+    for (const auto& a : args) {
+        if (a == "--") return false;
+        if ((a == "--help" || a == "-h") && !IsFileOperand(a)) return true;
+    }
     return false;
 }
 

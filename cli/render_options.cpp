@@ -45,7 +45,10 @@ std::string ParseRenderOptions(const Args& args, bool allowSize, RenderOptions& 
             if (o.size) return "give --size or --percent once";
             o.size = std::make_pair(w, h);
             o.percent = a == "--percent";
-        } else if (a.rfind("--", 0) == 0) {
+        } else if (a == "--") {
+            positional.insert(positional.end(), args.begin() + long(i) + 1, args.end());
+            break;
+        } else if (!IsFileOperand(a)) {
             return "unknown option " + a;
         } else {
             positional.push_back(a);
@@ -100,7 +103,7 @@ bool RecodeWithoutChanges(const RenderOptions& o) {
     if (!o.chain.empty() || o.size) return false;
     TIOParams params;
     params.SetDefaultRAWParameters();
-    if (!o.rawParams.empty()) params.LoadFromFile(o.rawParams);
+    if (!o.rawParams.empty()) IEReadSettingsFile(kRAWSidecar, o.rawParams, [&] { params.LoadFromFile(o.rawParams); });
     params.EnableAdjustOrientation = true;
     return IERecodeJPEG(o.input, o.output, params, [&](const TIOParams& loaded) { return OutputRecord(o, loaded); });
 }

@@ -1,7 +1,5 @@
 #include "engine/base/atomicfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,33 +42,8 @@ private:
 }  // namespace
 
 void IEWriteFileAtomically(const std::string& path, const std::function<void(TIEStream&)>& write) {
-    std::string tmp = path + ".tmp-XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) throw std::runtime_error("Cannot create file \"" + path + "\": " + std::strerror(errno));
-    TIETemporaryFile removeOnSignal(tmp);
-    auto fail = [&](const std::string& message) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        throw std::runtime_error(message);
-    };
-    try {
-        TFdStream s(fd, path);
-        write(s);
-    } catch (const std::exception& e) {
-        fail(e.what());
-    }
-    if (::fsync(fd) != 0) fail("Cannot write file \"" + path + "\": " + std::strerror(errno));
-    // mkstemp creates the file readable by its owner only; sidecars are ordinary files.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    if (::close(fd) != 0) {
-        ::unlink(tmp.c_str());
-        throw std::runtime_error("Cannot write file \"" + path + "\": " + std::strerror(errno));
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        throw std::runtime_error("Cannot write file \"" + path + "\": " + std::strerror(err));
-    }
+    TIEPendingFile file(path);
+    TFdStream s(file.Fd(), path);
+    write(s);
+    file.Commit();
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Writing a file so that a reader never finds it half-written: the content goes to a
-// temporary file in the same folder, is flushed to disk, and then renamed over the
-// target. A failed write (a full disk) throws and leaves the old file as it was.
+// Writing a file so that a reader never finds it half-written or empty: the content
+// goes to a file in the same folder that has no name yet (or a temporary one), is
+// flushed to disk, and then takes the target's name in one step, after which the
+// folder is flushed too. Of two writers the last one wins, whole. A failed write (a
+// full disk) throws and leaves the old file as it was; a killed writer leaves nothing.
 #include <functional>
 #include <string>
 

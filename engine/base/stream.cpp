@@ -1,6 +1,9 @@
 #include "engine/base/stream.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -36,8 +39,37 @@ static std::runtime_error FileError(const std::string& what, const std::string& 
 }
 
 TIEFileStream::TIEFileStream(const std::string& path, Mode mode) : fPath(path), fMode(mode) {
-    fFile = std::fopen(path.c_str(), mode == Mode::Read ? "rb" : "wb");
-    if (!fFile) throw FileError(mode == Mode::Read ? "Cannot open file" : "Cannot create file", path);
+    // Opened without waiting, so a FIFO or a device named like a settings file is
+    // refused at once instead of holding the program until someone writes to it.
+    const int flags = mode == Mode::Read ? O_RDONLY : O_WRONLY | O_CREAT;
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A FIFO that nobody reads refuses a writer with ENXIO.
+        if (errno == ENXIO) throw std::runtime_error(std::string(mode == Mode::Read ? "Cannot open file" : "Cannot create file") +
+                                                     " \"" + path + "\": It is not a regular file");
+        throw FileError(mode == Mode::Read ? "Cannot open file" : "Cannot create file", path);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        throw std::runtime_error(std::string(mode == Mode::Read ? "Cannot open file" : "Cannot create file") + " \"" +
+                                 path + "\": " + (folder ? "It is a folder" : "It is not a regular file"));
+    }
+    if (mode == Mode::Create && ::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        throw FileError("Cannot create file", path);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fFile = ::fdopen(fd, mode == Mode::Read ? "rb" : "wb");
+    if (!fFile) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        throw FileError(mode == Mode::Read ? "Cannot open file" : "Cannot create file", path);
+    }
     if (mode == Mode::Read) {
         // Readers share the file; a writer that also takes the lock has to wait.
         flock(fileno(fFile), LOCK_SH | LOCK_NB);

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/photo/sidecarlock.h"
+
 namespace fs = std::filesystem;
 
 std::string BackupTarget(const std::string& pickedFolder) {
@@ -37,12 +39,45 @@ void CopyFolder(const std::string& source, const std::string& target) {
     for (const fs::path& d : folders) CopyFolder(d.string(), (fs::path(target) / d.filename()).string());
 }
 
+namespace {
+
+// The sidecar folder's own files: each sidecar is copied while its photo's lock is
+// held, so a paste or a window saving that photo at the same time is copied before or
+// after its change, never half-way. Lock files and writers' temporary files are not
+// adjustments and stay behind.
+void CopySidecarFolder(const std::string& source, const std::string& target) {
+    fs::create_directories(target);
+    std::vector<fs::path> folders;
+    for (const fs::directory_entry& e : fs::directory_iterator(source)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_directory()) {
+            folders.push_back(e.path());
+            continue;
+        }
+        if (!e.is_regular_file() || name.front() == '.' || e.path().extension() == ".lock") continue;
+        const fs::path to = fs::path(target) / e.path().filename();
+        const std::string ext = e.path().extension().string();
+        if (ext == ".zadi" || ext == ".nder") {
+            const TSidecarLock lock(source, e.path().stem().string());
+            std::error_code gone;
+            fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing, gone);
+            // A sidecar deleted meanwhile (Reset All, all adjustments off) is no longer there to copy.
+            if (gone && gone != std::errc::no_such_file_or_directory) throw fs::filesystem_error("copy", e.path(), to, gone);
+        } else {
+            fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);
+        }
+    }
+    for (const fs::path& d : folders) CopyFolder(d.string(), (fs::path(target) / d.filename()).string());
+}
+
+}  // namespace
+
 void BackupSidecarFolder(const std::string& sidecarFolder, const std::string& target) {
     try {
         fs::create_directories(sidecarFolder);
         const fs::path t(target);
         if (!fs::exists(t)) {
-            CopyFolder(sidecarFolder, target);
+            CopySidecarFolder(sidecarFolder, target);
             return;
         }
         // Build the new copy beside the old one, then swap them.
@@ -50,7 +85,7 @@ void BackupSidecarFolder(const std::string& sidecarFolder, const std::string& ta
         const fs::path old = t.parent_path() / (t.filename().string() + ".old-backup");
         fs::remove_all(fresh);
         fs::remove_all(old);
-        CopyFolder(sidecarFolder, fresh.string());
+        CopySidecarFolder(sidecarFolder, fresh.string());
         fs::rename(t, old);
         try {
             fs::rename(fresh, t);

@@ -11,9 +11,11 @@ std::string BackupTarget(const std::string& pickedFolder);
 bool IsInsideSidecarFolder(const std::string& sidecarFolder, const std::string& target);
 
 // Copies the sidecar folder's tree to target, creating the sidecar folder first when
-// missing. An existing target is replaced only once the new copy is complete, so a
-// failure never leaves the older backup deleted. Throws std::runtime_error with the
-// system's message on failure.
+// missing. Each sidecar is copied under its photo's lock (TSidecarLock), so a change
+// being written at the same time is copied whole, before or after; lock files and
+// writers' temporary files are not copied. An existing target is replaced only once
+// the new copy is complete, so a failure never leaves the older backup deleted.
+// Throws std::runtime_error with the system's message on failure.
 void BackupSidecarFolder(const std::string& sidecarFolder, const std::string& target);
 
 // Copies folder S to T: creates T, copies every file of S (replacing files), then

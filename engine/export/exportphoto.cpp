@@ -1,10 +1,12 @@
 #include "engine/export/exportphoto.h"
 
+#include <cstdint>
 #include <filesystem>
 
 #include "engine/base/ieexception.h"
 #include "engine/base/stream.h"
 #include "engine/effects/effectslist.h"
+#include "engine/export/outputlimits.h"
 #include "engine/imageio/imageio.h"
 #include "engine/photo/photokey.h"
 #include "engine/photo/sidecarstore.h"
@@ -132,6 +134,24 @@ bool MayKeepSize(const TExportOptions& options, const std::string& sourcePath) {
     return t.width == w && t.height == h;
 }
 
+// A photo whose output the format cannot hold is refused from the sizes alone: the
+// fields in pixel mode, else the photo's header when no adjustment can change its
+// size (either way up, as the orientation is read with the pixels).
+void RefuseTooLargeForTheFormat(const TExportOptions& options, const std::string& sourcePath, bool adjusted,
+                                const std::string& outputPath) {
+    if (IEOutputSideLimit(outputPath) == 0) return;
+    if (options.sizeMode == TExportSizeMode::Pixels) return IECheckOutputFits(outputPath, options.sizeWidth, options.sizeHeight);
+    int64_t w = 0, h = 0;
+    if (adjusted || !IEReadStoredSize(sourcePath, w, h) || w > INT32_MAX || h > INT32_MAX) return;
+    const TExportSize stored = ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight, int(w), int(h));
+    const TExportSize turned = ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight, int(h), int(w));
+    try {
+        IECheckOutputFits(outputPath, turned.width, turned.height);
+    } catch (const EIEException&) {
+        IECheckOutputFits(outputPath, stored.width, stored.height);  // too large either way: say it as stored
+    }
+}
+
 // The record the photo is written with: only the output options, so the photo's own
 // EXIF, IPTC and XMP stay; orientation 1.
 void PrepareOutputRecord(const TExportOptions& options, TIOParams& params) {
@@ -150,6 +170,7 @@ TExportResult WritePhoto(const TExportOptions& options, const TIOParams& basePar
     result.outputPath = outputPath;
     try {
         TPhotoSetup setup = SetUpPhoto(options, baseParams, sourcePath, plannedKey);
+        RefuseTooLargeForTheFormat(options, sourcePath, setup.adjusted, outputPath);
         // A JPEG without adjustments that keeps its size goes band by band to the file.
         if (!setup.adjusted && MayKeepSize(options, sourcePath) && IERecodeJPEG(sourcePath, outputPath, setup.params, [&](const TIOParams& loaded) {
                 const TExportSize t = ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight,
@@ -167,6 +188,7 @@ TExportResult WritePhoto(const TExportOptions& options, const TIOParams& basePar
         if (target.width <= 0 || target.height <= 0)
             throw EIEException("The output size " + std::to_string(target.width) + " x " +
                                std::to_string(target.height) + " is empty");
+        IECheckOutputFits(outputPath, target.width, target.height);
         IEResizeTo(image, target.width, target.height, kHighQualityBicubic);
         PrepareOutputRecord(options, params);
         IESaveToFile(outputPath, image, params, &result.message);

@@ -156,9 +156,12 @@ void ReadMetadataFromFile(const std::string& path, TIOParams& params);
 // The file's small EXIF thumbnail, if it has one.
 bool ReadEXIFThumbnail(const std::string& path, Bytes& jpeg);
 // Copies the record's EXIF, IPTC and XMP into a written file, orientation 1 and the
-// written size. Formats without metadata are left alone.
-void WriteMetadata(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
-void WriteMetadata(const std::string& path, int width, int height, const TIOParams& params);
+// written size. Formats without metadata are left alone. The format is that of the
+// path's extension, or `extension` for a path that has none (a file under /proc).
+void WriteMetadata(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params,
+                   const std::string& extension = {});
+void WriteMetadata(const std::string& path, int width, int height, const TIOParams& params,
+                   const std::string& extension = {});
 // The same for a JPEG held in memory, which is replaced by the JPEG with its metadata.
 void WriteJPEGMetadata(Bytes& jpeg, int width, int height, const TIOParams& params);
 

@@ -43,17 +43,6 @@ std::string MagickFormat(TIOFileType type) {
     }
 }
 
-// A name beside path, with the same extension (the writers choose formats by it).
-std::string TemporaryName(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path p(path);
-    std::string name = ".";  // appended piece by piece: GCC 12 misreports "." + ...
-    name += p.stem().string();
-    name += ".brisca-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    name += p.extension().string();
-    return (p.parent_path() / name).string();
-}
-
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -261,7 +250,7 @@ void WriteJPEGFile(const std::string& path, const uint8_t* jpeg, size_t size, in
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!f || std::fwrite(head.data(), 1, head.size(), f.get()) != head.size() ||
         std::fwrite(jpeg + scan, 1, size - scan, f.get()) != size - scan || std::fflush(f.get()) != 0)
-        throw EIEException("Cannot write \"" + path + "\"");
+        throw EIEException("Cannot write \"" + path + "\": " + std::strerror(errno ? errno : EIO));
 }
 
 }  // namespace
@@ -281,14 +270,19 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
                                                     ".wdp", ".jxr", ".dicom", ".dcm", ".bmp", ".gif", ".tga", ".psd",
                                                     ".ico", ".jp2", ".j2k", ".pcx", ".ppm", ".pgm"};
     if (!kWritable.count(ext)) throw EIEException("Unknown output format \"" + ext + "\" for \"" + path + "\"");
-    // Written beside the target under a temporary name and renamed at the end, so a
-    // failed write never destroys a file that was there before.
+    // Written into a file beside the target that has no name yet (or a temporary one)
+    // and named at the end, so a failed or killed write never destroys a file that was
+    // there before nor leaves a partial one.
     const std::string target = path;
-    const std::string temp = TemporaryName(path);
-    TIETemporaryFile removeOnSignal(temp);
+    std::optional<TIEPendingFile> pending;
+    std::string temp = target;
     std::string said;
     errno = 0;
     try {
+        // ImageMagick refuses to write through /proc: its files get a temporary name.
+        static const std::set<std::string> kMagickWritten = {".bmp", ".gif", ".tga", ".psd", ".ico",
+                                                             ".jp2", ".j2k", ".pcx", ".ppm", ".pgm"};
+        temp = pending.emplace(target, kMagickWritten.count(ext) > 0).WritePath();
         const bool jpeg = ext == ".jpg" || ext == ".jpeg" || ext == ".jpe";
         if (jpeg) {
             const TJPEGBuffer encoded = EncodeJPEG(*image, params);
@@ -308,13 +302,13 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
         else if (ext == ".pcx") said = SaveMagick(temp, "PCX", *image, params);
         else if (ext == ".ppm") said = SaveMagick(temp, "PPM", *image, params);
         else if (ext == ".pgm") said = SaveMagick(temp, "PGM", *image, params);
-        if (!jpeg) WriteMetadata(temp, *image, params);
-        if (::rename(temp.c_str(), target.c_str()) != 0) throw EIEException("rename failed");
+        if (!jpeg) WriteMetadata(temp, *image, params, ext);
+        pending->Commit();
     } catch (const std::exception& e) {
         const int err = errno;  // the failed system call's, before the clean-up below
         // Asked while the partial file still fills the disk.
         const std::string message = WriteFailure(target, temp, e.what(), err);
-        ::unlink(temp.c_str());
+        pending.reset();
         throw EIEException(message);
     }
     if (note) *note = said;
@@ -344,23 +338,17 @@ bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParam
     const std::optional<TIOParams> written = output(found);
     if (!written) return false;
 
-    const std::string temp = TemporaryName(target);
-    auto removeTemp = [&] {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-    };
+    std::string temp = target;
     try {
         const Bytes jpeg = RecodeJPEG(data, *written);  // a decoder failure raises kImageNotLoaded
         data = Bytes();
+        TIEPendingFile pending(target);
+        temp = pending.WritePath();
         WriteJPEGFile(temp, jpeg.data(), jpeg.size(), found.Width, found.Height, *written);
-        std::error_code ec;
-        std::filesystem::rename(temp, target, ec);
-        if (ec) throw EIEException("Cannot write \"" + target + "\": " + ec.message());
+        pending.Commit();
     } catch (const EIELoadError&) {
-        removeTemp();
-        throw;
+        throw;  // damaged source data: the loader's own words
     } catch (const std::exception& e) {
-        removeTemp();
         throw EIEException(ReplaceAll(e.what(), temp, target));
     }
     params = std::move(found);

@@ -201,8 +201,9 @@ bool ReadEXIFThumbnail(const std::string& path, Bytes& jpeg) {
     }
 }
 
-void WriteMetadata(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {
-    WriteMetadata(path, bitmap.Width(), bitmap.Height(), params);
+void WriteMetadata(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params,
+                   const std::string& extension) {
+    WriteMetadata(path, bitmap.Width(), bitmap.Height(), params, extension);
 }
 
 namespace {
@@ -254,8 +255,9 @@ bool HasMetadata(const TIOParams& params) {
 
 }  // namespace
 
-void WriteMetadata(const std::string& path, int width, int height, const TIOParams& params) {
-    if (!CarriesMetadata(LowerExtension(path)) || !HasMetadata(params)) return;
+void WriteMetadata(const std::string& path, int width, int height, const TIOParams& params,
+                   const std::string& extension) {
+    if (!CarriesMetadata(extension.empty() ? LowerExtension(path) : extension) || !HasMetadata(params)) return;
     WriteMetadataInto([&] { return Exiv2::ImageFactory::open(path); }, width, height, params);
 }
 

@@ -1,11 +1,13 @@
 #include "engine/photo/pasteadjustments.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "engine/base/stream.h"
 #include "engine/effects/effectslist.h"
 #include "engine/imageio/imageio.h"
 #include "engine/photo/photokey.h"
+#include "engine/photo/sidecarlock.h"
 #include "engine/photo/sidecarstore.h"
 
 namespace {
@@ -86,11 +88,18 @@ void AssignRAWOptions(TIOParams& t, const TIOParams& s) {
     t.RAW_FallbackToEmbeddedJpeg = s.RAW_FallbackToEmbeddedJpeg;
 }
 
-TPhotoAdjustments ReadPhotoAdjustments(const TSidecarStore& store, const std::string& file,
-                                       TIEImageEffectsList& chain) {
+namespace {
+
+std::string KeyOf(const std::string& file) {
+    std::string key = GetFileMD5Hash(file);
+    if (key.empty()) throw std::runtime_error(file + ": no such file");
+    return key;
+}
+
+TPhotoAdjustments ReadWithKey(const TSidecarStore& store, const std::string& file, const std::string& key,
+                              TIEImageEffectsList& chain) {
     TPhotoAdjustments a;
-    a.key = GetFileMD5Hash(file);
-    if (a.key.empty()) throw std::runtime_error(file + ": no such file");
+    a.key = key;
     try {
         if (!store.LoadAdjustments(a.key, chain)) chain.Clear();
     } catch (const std::exception& e) {
@@ -115,13 +124,29 @@ TPhotoAdjustments ReadPhotoAdjustments(const TSidecarStore& store, const std::st
     return a;
 }
 
+}  // namespace
+
+TPhotoAdjustments ReadPhotoAdjustments(const TSidecarStore& store, const std::string& file,
+                                       TIEImageEffectsList& chain) {
+    return ReadWithKey(store, file, KeyOf(file), chain);
+}
+
 void PasteAdjustmentsToPhoto(const TSidecarStore& store, const std::string& target,
                              const TIEImageEffectsList& source, const TIOParams* sourceRAW,
                              const TPasteSelection& selection) {
     if (source.Count() < kAdjustmentSlotCount)
         throw std::invalid_argument("the adjustments to paste do not hold every slot");
+    const std::string key = KeyOf(target);
+    // From the read to the write no other program changes these sidecars, so a paste
+    // of other adjustments running at the same time is not lost.
+    std::optional<TSidecarLock> lock;
+    try {
+        lock.emplace(store.Folder(), key);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(target + ": " + e.what());
+    }
     TIEImageEffectsList chain;
-    TPhotoAdjustments own = ReadPhotoAdjustments(store, target, chain);
+    TPhotoAdjustments own = ReadWithKey(store, target, key, chain);
     for (int i = 0; i < kAdjustmentSlotCount; ++i)
         if (selection.chosenSlots[i]) chain.SetItems(i, source.Item(i));
     try {

@@ -1,5 +1,7 @@
 #include "engine/photo/sidecarstore.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include "engine/base/ieexception.h"
 #include "engine/base/stream.h"
 #include "engine/effects/effectslist.h"
+#include "engine/photo/sidecarlock.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +29,7 @@ static void RemoveIfExists(const std::string& path) {
 }
 
 void TSidecarStore::SaveAdjustments(const std::string& key, const TIEImageEffectsList* chain) const {
+    const TSidecarLock lock(fFolder, key);
     const std::string path = AdjustmentPath(key);
     if (IsAnyEffectEnabled(chain))
         IEWriteFileAtomically(path, [&](TIEStream& s) { chain->SaveToStream(s); });
@@ -35,11 +39,13 @@ void TSidecarStore::SaveAdjustments(const std::string& key, const TIEImageEffect
 
 void TSidecarStore::SaveRAWParameters(const std::string& key,
                                       const std::function<void(TIEStream&)>& writeRecord) const {
+    const TSidecarLock lock(fFolder, key);
     IEWriteFileAtomically(RAWPath(key), writeRecord);
 }
 
 bool TSidecarStore::HoldsAnySidecar() const {
     auto isSidecar = [](const std::string& name) {
+        if (name.empty() || name[0] == '.') return false;  // a writer's temporary file
         for (const char* ext : {".zadi", ".nder"})
             if (name.size() > 5 && name.compare(name.size() - 5, 5, ext) == 0) return true;
         return false;
@@ -75,6 +81,13 @@ bool TSidecarStore::LoadRAWParameters(const std::string& key, const std::functio
     return true;
 }
 
+void TSidecarStore::CheckFolder() const {
+    struct stat st {};
+    if (::stat(fFolder.c_str(), &st) != 0)
+        throw EIEException("The sidecar folder \"" + fFolder + "\" cannot be used: " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) throw EIEException("The sidecar folder \"" + fFolder + "\" is not a folder");
+}
+
 void IEReadSettingsFile(const char* kind, const std::string& path, const std::function<void()>& read) {
     try {
         read();
@@ -84,6 +97,7 @@ void IEReadSettingsFile(const char* kind, const std::string& path, const std::fu
 }
 
 void TSidecarStore::Reset(const std::string& key) const {
+    const TSidecarLock lock(fFolder, key);
     RemoveIfExists(AdjustmentPath(key));
     RemoveIfExists(RAWPath(key));
 }
@@ -91,6 +105,7 @@ void TSidecarStore::Reset(const std::string& key) const {
 void SaveAdjustmentsOfPhoto(const TSidecarStore& store, TOpenPhotoState& photo, const TIEImageEffectsList* chain,
                             const std::function<void(TIEStream&)>& writeRAWRecord) {
     if (photo.key.empty()) return;
+    const TSidecarLock lock(store.Folder(), photo.key);
     store.SaveAdjustments(photo.key, chain);
     if (photo.isRAW && photo.rawSettingsChanged && writeRAWRecord) {
         store.SaveRAWParameters(photo.key, writeRAWRecord);

@@ -31,12 +31,19 @@ public:
     std::string AdjustmentPath(const std::string& key) const { return fFolder + "/" + key + ".zadi"; }
     std::string RAWPath(const std::string& key) const { return fFolder + "/" + key + ".nder"; }
 
+    // Throws EIEException naming the folder when it does not exist or is not a folder.
+    void CheckFolder() const;
+
     // Whether the folder holds anything named as a sidecar. When it holds none, no
     // photo has sidecars and a caller need not work out photo keys to look for them.
     // A folder that does not exist holds none; one that cannot be listed counts as
     // holding some.
     bool HoldsAnySidecar() const;
 
+    // The writers and Reset hold the photo's sidecar lock (TSidecarLock) while they
+    // change its files; a caller that reads a sidecar to change it holds the lock from
+    // its read on. A reader alone needs no lock: a sidecar is replaced in one step.
+    //
     // Writes the chain to the adjustment sidecar when any record is switched on,
     // otherwise deletes the sidecar. The write replaces the old file only once the
     // new one is complete. Throws when the file cannot be written or deleted.

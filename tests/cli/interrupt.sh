@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # An export killed in the middle of a write (SIGINT, SIGTERM, SIGKILL): every output
-# is complete or absent, SIGINT and SIGTERM leave no temporary file, and the sidecars
-# are untouched.
+# is complete or absent, SIGINT and SIGTERM leave no temporary file (nor SIGKILL, where
+# the file being written has no name yet), and the sidecars are untouched.
 set -uo pipefail
 CLI="$1"
 T="$(mktemp -d)"
@@ -27,9 +27,11 @@ for ext in .bmp .png .tif; do
     env --default-signal=INT "$CLI" export --sidecars "$ZOV" --out "$out" --format $ext --jobs 2 "$T"/in/*.png \
       > /dev/null 2>&1 &
     pid=$!
-    # Wait for a writer's temporary file, then strike in the middle of its write.
+    # Wait for a writer's temporary file, or for the first output where the writers
+    # fill files without a name, then strike while the next ones are being written.
     for _ in $(seq 1 400); do
       compgen -G "$out/.*" > /dev/null && break
+      compgen -G "$out/*" > /dev/null && break
       sleep 0.01
     done
     kill -$sig $pid
@@ -39,7 +41,9 @@ for ext in .bmp .png .tif; do
       [ -e "$f" ] || continue
       name="$(basename "$f")"
       if [[ "$name" == .* ]]; then
-        [ $sig = KILL ] || fail "$ext $sig left the temporary file $name"
+        # ImageMagick's formats (.bmp) are written under a temporary name, which only
+        # SIGKILL leaves (for the next run to remove); the others have none to leave.
+        [ $sig = KILL ] && [ $ext = .bmp ] || fail "$ext $sig left the temporary file $name"
       else
         cmp -s "$f" "$T/ref$ext/$name" || fail "$ext $sig: $name is incomplete"
       fi

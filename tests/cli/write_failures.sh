@@ -37,6 +37,13 @@ if mkdir -p "$T/full" "$T/ro" && mount -t tmpfs -o size=64k tmpfs "$T/full" 2> /
 else
   echo "skipped: full and read-only file systems (mounting not allowed)"
 fi
+# The streaming recode (a JPEG written as it is) gives the system's reason as well.
+convert "$T/in/big.png" -quality 95 "$T/big.jpg"
+err="$( (trap '' XFSZ; ulimit -f 8; "$CLI" render "$T/big.jpg" "$T/out/big.jpg") 2>&1 > /dev/null)"
+[ "$err" = "brisca-cli render: Cannot write \"$T/out/big.jpg\": File too large" ] || fail "recode: $err"
+[ -z "$(ls -A "$T/out")" ] || fail "the recode left: $(ls -A "$T/out")"
+rm "$T/big.jpg"
+
 # A folder the user may not write to (not as root, who may).
 if [ "$(id -u)" != 0 ]; then
   mkdir -p "$T/locked" && chmod 555 "$T/locked"
@@ -59,4 +66,10 @@ grep -q "^$T/in/big.cr2: failed: The RAW sidecar \"$ZOV/$key.nder\" cannot be re
 printf 'garbage' > "$T/formatparams.dt"
 err="$("$CLI" export --format-params "$T/formatparams.dt" --out "$T/x" "$T/in/big.png" 2>&1 > /dev/null)"
 [[ "$err" == "brisca-cli export: The format parameters file \"$T/formatparams.dt\" cannot be read: "* ]] || fail "formatparams: $err"
+printf 'garbage' > "$T/bad.nder"
+convert "$T/in/big.png" "$T/in/big.jpg"
+for from in "$T/in/big.png" "$T/in/big.jpg"; do  # the general way and the recode's
+  err="$("$CLI" render "$from" "$T/x/out.jpg" --raw-params "$T/bad.nder" 2>&1 > /dev/null)"
+  [[ "$err" == "brisca-cli render: The RAW sidecar \"$T/bad.nder\" cannot be read: "* ]] || fail "render --raw-params: $err"
+done
 echo ok

@@ -243,6 +243,39 @@ TEST(ExportPhoto, AFailedPhotoIsReportedAndNothingIsWritten) {
     EXPECT_FALSE(r.message.empty());
 }
 
+TEST(ExportPhoto, AnOutputTooLargeForTheFormatIsRefusedFromTheHeader) {
+    ExportDir dir;
+    // A PNG header of 65535 x 1 whose pixel data is nonsense: refused for its size,
+    // so before any pixel was decoded.
+    const std::string wide = dir / "wide.png";
+    {
+        std::ofstream f(wide, std::ios::binary);
+        f << std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xff\xff\0\0\0\x01\x08\x02\0\0\0", 29)
+          << std::string("\0\0\0\0\0\0\0\x04IDATjunk", 16);
+    }
+    SavePattern(dir / "small.png", 8, 8);
+    struct Case { std::string source, extension; TExportSizeMode mode; int w, h; std::string message; };
+    for (const Case& c : {Case{wide, ".jpg", TExportSizeMode::NoChange, 0, 0, "65535 x 1 pixels"},
+                          Case{wide, ".jpg", TExportSizeMode::Percent, 100, 100, "65535 x 1 pixels"},
+                          Case{dir / "small.png", ".jpg", TExportSizeMode::Pixels, 70000, 10, "70000 x 10 pixels"}}) {
+        TExportOptions o = dir.Options(c.extension);
+        o.sizeMode = c.mode;
+        o.sizeWidth = c.w;
+        o.sizeHeight = c.h;
+        const TExportResult r = WriteExportPhoto(o, TIOParams(), c.source, dir / ("out/x" + c.extension));
+        EXPECT_EQ(r.status, TExportStatus::Failed);
+        EXPECT_EQ(r.message, "The image is " + c.message + "; a JPEG file holds at most 65500 pixels a side");
+        EXPECT_FALSE(fs::exists(dir / ("out/x" + c.extension)));
+    }
+    // Halved, it fits; and a PNG output has no such limit, so the damaged data decides.
+    TExportOptions half = dir.Options(".jpg");
+    half.sizeMode = TExportSizeMode::Percent;
+    half.sizeWidth = half.sizeHeight = 50;
+    EXPECT_EQ(WriteExportPhoto(half, TIOParams(), wide, dir / "out/y.jpg").message.find("65500"), std::string::npos);
+    EXPECT_EQ(WriteExportPhoto(dir.Options(".png"), TIOParams(), wide, dir / "out/y.png").message.find("65500"),
+              std::string::npos);
+}
+
 TEST(ExportPhoto, ARawPhotoIsDevelopedWithItsRawSidecar) {
     if (!fs::exists(kCR2)) GTEST_SKIP() << "no CR2";
     ExportDir dir;
