@@ -1,8 +1,10 @@
 #include "engine/photo/photokey.h"
 
 #include <openssl/evp.h>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,12 +21,24 @@ std::runtime_error Failure(const char* what, const std::string& path) {
     return std::runtime_error(std::string(what) + " \"" + path + "\": " + std::strerror(errno));
 }
 
-// The open file, or none when no such file exists or it is a folder.
+// The open file, or none when no such file exists or it is a folder. Anything else
+// that is not a regular file (a pipe, a device) is refused: reading it could wait for
+// ever. It is opened without blocking, so that a pipe is not waited on while opening.
 TFile OpenPhoto(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return TFile(nullptr, &std::fclose);
-    TFile file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) throw Failure("Cannot open file", path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw Failure("Cannot open file", path);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw std::runtime_error("Cannot open file \"" + path + "\": It is not a regular file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    TFile file(::fdopen(fd, "rb"), &std::fclose);
+    if (!file) {
+        ::close(fd);
+        throw Failure("Cannot open file", path);
+    }
     return file;
 }
 

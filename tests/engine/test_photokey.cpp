@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,10 @@ TEST(PhotoKey, Md5InUpperCaseAndEmptyForMissingFiles) {
     EXPECT_EQ(GetFileMD5Hash(write("abc.jpg", "abc")), "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_EQ(GetFileMD5Hash((dir / "missing.jpg").string()), "");
     EXPECT_EQ(GetFileMD5Hash(dir.string()), "");
+    // A pipe named like a photo is refused at once instead of waited on.
+    const std::string pipe = (dir / "pipe.jpg").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_THROW(GetFileMD5Hash(pipe), std::runtime_error);
 
     // Larger than one read block: the same key as md5sum, and a renamed copy shares it.
     std::string big(3 * 1024 * 1024 + 17, '\0');
