@@ -122,7 +122,7 @@ void TMainForm::CreateDebounce() {
     fUpdateTimerAdapter = std::make_unique<TQtDebounceTimer>(TimerUpdate);
     fRAWTimerAdapter = std::make_unique<TQtDebounceTimer>(TimerRAWReload);
     auto clock = [this] { return int64_t(fClock.elapsed()); };
-    fPreviewUpdate = std::make_unique<TAdaptiveDebounce>(15, 250, *fUpdateTimerAdapter, clock, [this] { NewImageView->Update(); });
+    fPreviewUpdate = std::make_unique<TAdaptiveDebounce>(15, 250, *fUpdateTimerAdapter, clock, [this] { Photo->RenderPreview(); });
     fRAWReload = std::make_unique<TAdaptiveDebounce>(120, 2000, *fRAWTimerAdapter, clock, [this] { Photo->ReloadRAWImage(); });
     fPreviewUpdate->OnCompleted = [this] { ImageIsLoadedAndUpdated = true; };
     fRAWReload->OnCompleted = [this] { ImageIsLoadedAndUpdated = true; };

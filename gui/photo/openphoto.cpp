@@ -15,6 +15,7 @@
 #include "gui/panel/rawpanel.h"
 #include "gui/photo/adjustmentpanellink.h"
 #include "engine/photo/rawreload.h"
+#include "gui/widgets/bitmapimage.h"
 #include "gui/widgets/imageview.h"
 
 namespace {
@@ -36,6 +37,9 @@ void ShowError(const std::exception& e) { ShowPlainMessage(QMessageBox::Critical
 TOpenPhoto::TOpenPhoto(const QString& sidecarFolder, const TParts& parts, QObject* parent)
     : QObject(parent), fStore(sidecarFolder.toStdString()), fParts(parts), fDecoder(sidecarFolder) {
     connect(&fDecoder, &TPhotoDecoder::Decoded, this, &TOpenPhoto::Handover);
+    connect(&fRenderer, &TPreviewRenderer::Rendered, this, &TOpenPhoto::ShowPicture);
+    connect(&fRenderer, &TPreviewRenderer::Failed, this,
+            [](const QString& message) { ShowPlainMessage(QMessageBox::Critical, message); });
 }
 
 TOpenPhoto::~TOpenPhoto() { EndBusy(); }
@@ -59,6 +63,7 @@ void TOpenPhoto::Open(const QString& path) {
     // Nothing of the photo being left is still to be rendered or decoded.
     fParts.previewUpdate->Cancel();
     fParts.rawReload->Cancel();
+    fRenderer.Cancel();
     if (!fBusy) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         fBusy = true;
@@ -301,4 +306,38 @@ double TOpenPhoto::GetPreviewToFullFactor() const {
     if (w <= 0 || h <= 0) return 1.0;
     const double s = IEPreviewProxyScale(w, h);
     return s < 1 ? 1.0 / s : 1.0;
+}
+
+void TOpenPhoto::RenderPreview() {
+    TImageView& view = *fParts.view;
+    TIEBitmap& bitmap = view.IEBitmap();
+    TRenderSnapshotPtr snapshot =
+        HasEffectsChain(bitmap) && EffectsChain_Enabled(bitmap) ? EffectsChain(bitmap).Snapshot(true) : nullptr;
+    if (!snapshot) {
+        view.Update();
+        return;
+    }
+    // Edits in quick succession are a hand on a control: a picture with a quarter of
+    // the pixels comes first. A small source gains nothing from it.
+    const bool handMoving = fSinceCommit.isValid() && fSinceCommit.elapsed() < QuickWithinMs;
+    const bool large = double(snapshot->source->Width()) * snapshot->source->Height() >= 500000.0;
+    fSinceCommit.start();
+    emit PreviewCommitted(snapshot->serial);
+    fRenderer.Submit(std::move(snapshot), handMoving && large);
+}
+
+void TOpenPhoto::ShowPicture(const TRenderSnapshotPtr& snapshot, const TRenderResultPtr& result, double renderMs) {
+    TImageView& view = *fParts.view;
+    TIEBitmap& bitmap = view.IEBitmap();
+    if (!HasEffectsChain(bitmap)) return;
+    TIEImageEffectsList& chain = EffectsChain(bitmap);
+    if (result->enhanced) chain.KeepEnhancedProxy(*snapshot, result->enhanced);
+    if (!chain.IsCurrent(*snapshot)) return;  // another photo, or a newer picture shows
+    if (result->reduced) {
+        view.ShowQuick(BitmapToQImage(result->picture));
+    } else {
+        chain.TakeRendered(*snapshot, result->picture);
+        view.ShowRendered();
+    }
+    emit PreviewShown(snapshot->serial, result->reduced, renderMs);
 }

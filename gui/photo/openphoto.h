@@ -6,7 +6,11 @@
 // order), saves their adjustments at every save point, resets them, and re-decodes a
 // RAW photo when its options change.
 //
-// Threading: GUI thread; only the decode runs elsewhere (TPhotoDecoder).
+// Its preview renders on a worker (TPreviewRenderer): each commit of an edit hands
+// the worker a snapshot of the chain, and the pictures come back to the view.
+//
+// Threading: GUI thread; only the decode and the preview render run elsewhere.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,6 +18,7 @@
 
 #include "engine/imageio/ioparams.h"
 #include "gui/photo/photodecoder.h"
+#include "gui/photo/previewrenderer.h"
 #include "engine/photo/sidecarstore.h"
 
 class QWidget;
@@ -83,23 +88,37 @@ public:
     // Full-size pixels per displayed pixel, from the size of the chain's original.
     double GetPreviewToFullFactor() const;
 
+    // The work of the preview update: a snapshot of the chain goes to the render
+    // worker (a quick, reduced picture first while edits come fast); the view shows
+    // the pictures as they come back. A disabled chain shows the bitmap as it is.
+    void RenderPreview();
+    TPreviewRenderer& Renderer() { return fRenderer; }
+    // Edits closer together than this count as a hand moving a control.
+    int QuickWithinMs = 250;
+
 signals:
     void Opened();                                 // the photo shows, adjusted
     void OpenFailed();                             // the file could not be read: the view is empty
     void TitlePrefixChanged(const QString& prefix);  // the file name and " - ", or ""
     // The adjustment sidecar of the photo was written (edited) or deleted (not edited).
     void AdjustmentsSaved(const QString& path, bool edited);
+    // A snapshot went to the render worker, and a picture of it is shown.
+    void PreviewCommitted(quint64 serial);
+    void PreviewShown(quint64 serial, bool reduced, double renderMs);
 
 private:
     void Handover(TDecodedPhotoPtr photo);
     bool PutTogether(TDecodedPhoto& photo);
     void EndBusy();
     void Forget();  // no photo is open any more
+    void ShowPicture(const TRenderSnapshotPtr& snapshot, const TRenderResultPtr& result, double renderMs);
 
     TSidecarStore fStore;
     TParts fParts;
     TRAWPanel* fRAWPanel = nullptr;
     TPhotoDecoder fDecoder;
+    TPreviewRenderer fRenderer;
+    QElapsedTimer fSinceCommit;
     TIOParams fParams;
     QString fKey;
     QString fPath;
