@@ -79,9 +79,9 @@ public:
     // the default RAW options. Errors are shown.
     void ResetAll();
     // The work of the RAW reload: decodes the file again with the options as they
-    // are, keeping the chain. Raises the loader's message when the file cannot be
-    // decoded.
-    void ReloadRAWImage();
+    // are, off the GUI thread, then puts the new image under the chain and calls done.
+    // A file that cannot be decoded shows the loader's message.
+    void ReloadRAWImage(std::function<void()> done);
     // A RAW control changed the options: remembered for the next save, re-decoded.
     void MarkRAWSettingsChanged();
 
@@ -107,8 +107,14 @@ signals:
     void PreviewShown(quint64 serial, bool reduced, double renderMs);
 
 private:
+    enum class TPutTogether { Failed, Opened, Reloading };
     void Handover(TDecodedPhotoPtr photo);
-    bool PutTogether(TDecodedPhoto& photo);
+    TPutTogether PutTogether(TDecodedPhoto& photo);
+    // The last steps of opening: the full render and the title; then the photo counts
+    // as opened (or not) and its neighbours are decoded ahead.
+    void ShowOpened(const QString& path);
+    void EndOpening(bool opened, const QString& path);
+    void PutReloadInPlace(TDecodedPhoto& decoded);
     void EndBusy();
     void Forget();  // no photo is open any more
     void ShowPicture(const TRenderSnapshotPtr& snapshot, const TRenderResultPtr& result, double renderMs);
@@ -127,6 +133,9 @@ private:
     // The adjustment sidecar could not be read: it is kept until the photo is adjusted.
     bool fDamagedAdjustments = false;
     bool fOpening = false;
+    // The photo being opened waits for its decode with its own RAW options.
+    bool fFinishAfterReload = false;
+    QString fFinishPath;
     bool fBusy = false;
     int fGeneration = 0;  // counts opens, so that work begun for an earlier photo stops
 };
