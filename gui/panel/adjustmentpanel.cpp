@@ -211,12 +211,10 @@ void TAdjustmentPanel::IntegerEditChange(const TIntegerPair& pair) {
     Guarded([&] {
         const int value = ReadEditInteger(pair.edt->text(), pair.fallback);
         pair.trk->setValue(value);  // a typed value beyond the range leaves it at its end
-        PrepareEffectsChain();
-        if (!fChain) return;
-        TIEImageEffect& e = Slot(pair.slot);
-        e.*pair.field = value;
-        if (pair.slot == slotLensCorrection) e.OtherEffect_Method = 23;
-        RequestPreviewUpdate(false);
+        fEdit.Edit(pair.slot, [&](TIEImageEffect& e) {
+            e.*pair.field = value;
+            if (pair.slot == slotLensCorrection) e.OtherEffect_Method = 23;
+        });
     });
 }
 
@@ -225,10 +223,7 @@ void TAdjustmentPanel::edtGamma2Change() {
     Guarded([&] {
         const double gamma = ReadGammaText(edtGamma2->text());
         trkGamma2->setValue(TruncatedPosition(gamma * 10));
-        PrepareEffectsChain();
-        if (!fChain) return;
-        Slot(slotLight).BrightnessContrastExposure_Gamma = gamma;
-        RequestPreviewUpdate(false);
+        fEdit.Edit(slotLight, [&](TIEImageEffect& e) { e.BrightnessContrastExposure_Gamma = gamma; });
     });
 }
 
@@ -237,14 +232,12 @@ void TAdjustmentPanel::edtRotateAngleChange() {
     Guarded([&] {
         const double angle = ReadAngleText(edtRotateAngle->text());
         trkAngle->setValue(RoundedPosition(angle * 10));
-        PrepareEffectsChain();
-        if (!fChain) return;
-        TIEImageEffect& e = Slot(slotRotate);
-        e.Rotate_Angle = angle;
-        e.Rotate_AndCrop = true;
-        e.Rotate_CropAlgorithm = iecaAngledPhoto;
-        e.Rotate_Antialias = ierFast;
-        RequestPreviewUpdate(false);
+        fEdit.Edit(slotRotate, [&](TIEImageEffect& e) {
+            e.Rotate_Angle = angle;
+            e.Rotate_AndCrop = true;
+            e.Rotate_CropAlgorithm = iecaAngledPhoto;
+            e.Rotate_Antialias = ierFast;
+        });
     });
 }
 
@@ -252,11 +245,10 @@ void TAdjustmentPanel::LevelEditChange(QLineEdit* edt, uint8_t P::*field, int fa
     if (SkipChanges) return;
     Guarded([&] {
         const int value = ReadEditInteger(edt->text(), fallback);
-        PrepareEffectsChain();
-        if (!fChain) return;
-        Slot(slotLevels).*field = uint8_t(value & 0xFF);  // the byte keeps the low eight bits
-        ruler->SetGripsPos(grip, value);
-        RequestPreviewUpdate(false);
+        fEdit.Edit(slotLevels, [&](TIEImageEffect& e) {
+            e.*field = uint8_t(value & 0xFF);  // the byte keeps the low eight bits
+            ruler->SetGripsPos(grip, value);
+        });
     });
 }
 
@@ -264,10 +256,7 @@ void TAdjustmentPanel::CropEditChange(QLineEdit* edt, int32_t P::*field) {
     if (SkipChanges) return;
     Guarded([&] {
         const int value = ReadEditInteger(edt->text(), 0);
-        PrepareEffectsChain();
-        if (!fChain) return;
-        Slot(slotCrop).*field = value;
-        RequestPreviewUpdate(false);
+        fEdit.Edit(slotCrop, [&](TIEImageEffect& e) { e.*field = value; });
     });
 }
 

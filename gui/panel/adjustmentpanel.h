@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "engine/effects/effect.h"
+#include "gui/photo/adjustmentedit.h"
 #include "gui/photo/adjustmentpanellink.h"
 
 class QAction;
@@ -193,6 +194,9 @@ private:
 
     TWindowTools fTools;
     TIEImageEffectsList* fChain = nullptr;
+    // Every write of a control to its slot is one edit step through here.
+    TAdjustmentEdit fEdit{{[this] { return fChain; }, [this] { PrepareEffectsChain(); },
+                           [this](bool immediate) { RequestPreviewUpdate(immediate); }}};
     QVector<TCategoryPanel*> fPanels;
     QVector<TIntegerPair> fIntegerPairs;
     bool fCropHintShown = false;
