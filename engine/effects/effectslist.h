@@ -6,8 +6,10 @@
 // rendering. While the owner is shown by the marked view, large images render on a
 // reduced copy (the preview proxy); Apply renders at full size for good.
 //
-// A rendering never writes the user's records: the crop margins scaled to the proxy
-// and an enhancement already baked into the proxy are set on copies.
+// The window renders through Snapshot on another thread: the crop margins scaled to
+// the proxy and an enhancement baked into it are then set on copies of the records.
+// The chain's own Update (opening, the crop tool, Apply) sets them on the records for
+// the time of the rendering and puts them back.
 //
 // Threading: one thread owns the chain; fIgnoreChange guards against re-entry from the
 // owner notification, not against other threads. Snapshot hands what one rendering
@@ -133,7 +135,6 @@ private:
     const TIEBitmap* RenderSource(bool useProxy);
     void RebuildFastPreview();
     void Render(TIEBitmap& target, const TIEImageEffect* single);
-    void Render(TIEBitmap& target, const std::vector<TIEImageEffect>& records);
     const TIEImageEffect* EnabledEnhancement() const;
 
     bool fEnabled = false;
