@@ -5,6 +5,7 @@
 
 #include "engine/base/ieexception.h"
 #include "engine/base/rounding.h"
+#include "engine/effects/chainsnapshot.h"
 #include "engine/effects/imageproc.h"
 #include "engine/processing/bitmapview.h"
 #include "engine/processing/resample.h"
@@ -176,39 +177,59 @@ void TIEImageEffectsList::FreeRecords() {
 
 void TIEImageEffectsList::DropFastPreview() {
     fFastPreviewBitmap.reset();
+    fCleanPreview.reset();
     fFastPreviewSourceWidth = 0;
     fFastPreviewSourceHeight = 0;
     fFastPreviewAutoEnhanceState = 0;
+    ++fEpoch;
 }
 
-bool TIEImageEffectsList::UsesFastPreview() const {
-    if (!fOwner || !fOriginalBitmap || fOriginalBitmap->IsEmpty() || fForceFullResolutionUpdate) return false;
-    const TIEBitmapView* view = fOwner->DisplayView();
-    if (!view || view->Tag() != kPreviewProxyViewTag) return false;
+const TIEImageEffect* TIEImageEffectsList::EnabledEnhancement() const {
+    for (const auto& e : fItems)
+        if (e->Enabled && e->Operation == peAutoEnhance) return e.get();
+    return nullptr;
+}
+
+// Whether an interactive rendering goes through the proxy: a large original, or an
+// enhancement to keep apart.
+bool TIEImageEffectsList::ProxyWanted() const {
+    if (!fOriginalBitmap || fOriginalBitmap->IsEmpty()) return false;
     const int w = fOriginalBitmap->Width(), h = fOriginalBitmap->Height();
     if (double(w) * double(h) > kPreviewProxyMaxPixels || w > kPreviewProxyMaxSide || h > kPreviewProxyMaxSide)
         return true;
-    for (const auto& e : fItems)
-        if (e->Enabled && e->Operation == peAutoEnhance) return true;
-    return false;
+    return EnabledEnhancement() != nullptr;
 }
 
+// The chain's own Update renders interactively when the owner is shown by the marked view.
+bool TIEImageEffectsList::UsesFastPreview() const {
+    if (!fOwner || fForceFullResolutionUpdate) return false;
+    const TIEBitmapView* view = fOwner->DisplayView();
+    return view && view->Tag() == kPreviewProxyViewTag && ProxyWanted();
+}
+
+// The proxy without enhancement: the one made before for an original of this size,
+// else the one offered, else a new reduction of the original (the same bytes each way).
 void TIEImageEffectsList::RebuildFastPreview() {
-    DropFastPreview();
     const TIEBitmap& original = *fOriginalBitmap;
     const int w = original.Width(), h = original.Height();
-    if (fOfferedPreview && fOfferedSourceWidth == w && fOfferedSourceHeight == h)
-        fFastPreviewBitmap = std::move(fOfferedPreview);
+    std::shared_ptr<const TIEBitmap> clean;
+    if (fCleanPreview && fFastPreviewSourceWidth == w && fFastPreviewSourceHeight == h)
+        clean = fCleanPreview;
+    else if (fOfferedPreview && fOfferedSourceWidth == w && fOfferedSourceHeight == h)
+        clean = std::move(fOfferedPreview);
     else
-        fFastPreviewBitmap = IEMakeFastPreview(original);
+        clean = IEMakeFastPreview(original);
     fOfferedPreview.reset();
+    DropFastPreview();
+    fCleanPreview = clean;
+    fFastPreviewBitmap = std::move(clean);
     fFastPreviewSourceWidth = w;
     fFastPreviewSourceHeight = h;
 }
 
-TIEBitmap* TIEImageEffectsList::RenderSource() {
-    if (!UsesFastPreview()) {
-        DropFastPreview();
+const TIEBitmap* TIEImageEffectsList::RenderSource(bool useProxy) {
+    if (!useProxy) {
+        if (fFastPreviewBitmap) DropFastPreview();
         return fOriginalBitmap.get();
     }
     if (!fFastPreviewBitmap || fFastPreviewSourceWidth != fOriginalBitmap->Width() ||
@@ -235,6 +256,9 @@ void TIEImageEffectsList::Update(bool fullUpdate) {
     if (!fOwner || !fOriginalBitmap || state == eccNoChange || !fEnabled) return;
 
     fIgnoreChange = true;
+    // The chain's own rendering scales the crop margins and switches a baked
+    // enhancement off in its records for the time of the rendering, and puts them back
+    // (a snapshot's rendering does the same on copies).
     struct SavedCrop {
         TIEImageEffect* e;
         int32_t l, t, r, b;
@@ -250,20 +274,18 @@ void TIEImageEffectsList::Update(bool fullUpdate) {
     };
     try {
         const bool hadProxy = fFastPreviewBitmap != nullptr;
-        TIEBitmap* source = RenderSource();
-        if (source == fFastPreviewBitmap.get()) {
+        const TIEBitmap* source = RenderSource(UsesFastPreview());
+        if (source != fOriginalBitmap.get()) {
             const bool proxyIsClean = !hadProxy || fFastPreviewAutoEnhanceState == 0;
-            for (const auto& e : fItems)
-                if (e->Enabled && e->Operation == peAutoEnhance) {
-                    enhance = e.get();
-                    break;
-                }
+            enhance = const_cast<TIEImageEffect*>(EnabledEnhancement());
             if (enhance) {
                 const uint32_t H = uint32_t(enhance->AsHash());
                 if (H != fFastPreviewAutoEnhanceState) {
                     // A proxy that holds no enhancement yet need not be made again.
                     if (!proxyIsClean) RebuildFastPreview();
-                    Render(*fFastPreviewBitmap, enhance);
+                    auto enhanced = std::make_shared<TIEBitmap>(*fFastPreviewBitmap);
+                    Render(*enhanced, enhance);
+                    fFastPreviewBitmap = std::move(enhanced);
                     fFastPreviewAutoEnhanceState = H;
                 }
                 enhance->Enabled = false;
@@ -313,7 +335,52 @@ void TIEImageEffectsList::Update(bool fullUpdate) {
     fChanged = false;
     fCurrentState.clear();
     for (const auto& e : fItems) fCurrentState.push_back(e->AsHash());
+    fShownSerial = ++fSerial;
     if (fullUpdate) NotifyOwner();
+}
+
+std::shared_ptr<const TIERenderSnapshot> TIEImageEffectsList::Snapshot(bool interactive) {
+    if (!fOwner || !fOriginalBitmap || !fEnabled) return nullptr;
+    auto s = std::make_shared<TIERenderSnapshot>();
+    for (const auto& e : fItems) {
+        s->records.push_back(*e);
+        s->hashes.push_back(e->AsHash());
+    }
+    s->originalWidth = fOriginalBitmap->Width();
+    s->originalHeight = fOriginalBitmap->Height();
+    const TIEBitmap* source = RenderSource(interactive && ProxyWanted());
+    if (source == fOriginalBitmap.get()) {
+        s->source = std::make_shared<TIEBitmap>(*fOriginalBitmap);
+    } else {
+        s->fromProxy = true;
+        s->source = fCleanPreview;
+        for (size_t i = 0; i < fItems.size(); ++i)
+            if (fItems[i]->Enabled && fItems[i]->Operation == peAutoEnhance) {
+                s->enhanceIndex = int(i);
+                s->enhanceHash = uint32_t(fItems[i]->AsHash());
+                break;
+            }
+        if (s->enhanceIndex >= 0 && fFastPreviewAutoEnhanceState == s->enhanceHash && fFastPreviewBitmap != fCleanPreview)
+            s->enhanced = fFastPreviewBitmap;
+    }
+    s->serial = ++fSerial;
+    s->epoch = fEpoch;
+    return s;
+}
+
+bool TIEImageEffectsList::TakeRendered(const TIERenderSnapshot& snapshot, TIEBitmap& picture) {
+    if (!IsCurrent(snapshot)) return false;
+    fOwner->SwapImage(picture);
+    fShownSerial = snapshot.serial;
+    fChanged = false;
+    fCurrentState = snapshot.hashes;
+    return true;
+}
+
+void TIEImageEffectsList::KeepEnhancedProxy(const TIERenderSnapshot& snapshot, std::shared_ptr<const TIEBitmap> enhanced) {
+    if (!enhanced || snapshot.epoch != fEpoch || !snapshot.fromProxy || snapshot.source != fCleanPreview) return;
+    fFastPreviewBitmap = std::move(enhanced);
+    fFastPreviewAutoEnhanceState = snapshot.enhanceHash;
 }
 
 void TIEImageEffectsList::Apply(bool keepOriginal) {
@@ -333,6 +400,7 @@ void TIEImageEffectsList::Apply(bool keepOriginal) {
     }
     fForceFullResolutionUpdate = false;
     fMoveOriginalIntoOwner = false;
+    ++fEpoch;  // the original changes (or goes)
     if (keepOriginal)
         OriginalBitmap().Assign(*fOwner);
     else

@@ -6,13 +6,21 @@
 // rendering. While the owner is shown by the marked view, large images render on a
 // reduced copy (the preview proxy); Apply renders at full size for good.
 //
-// Threading: GUI thread only; fIgnoreChange guards against re-entry from the
-// owner notification, not against other threads.
+// The window renders through Snapshot on another thread: the crop margins scaled to
+// the proxy and an enhancement baked into it are then set on copies of the records.
+// The chain's own Update (opening, the crop tool, Apply) sets them on the records for
+// the time of the rendering and puts them back.
+//
+// Threading: one thread owns the chain; fIgnoreChange guards against re-entry from the
+// owner notification, not against other threads. Snapshot hands what one rendering
+// needs to another thread (copies of the records, the unadjusted picture shared
+// read-only); TakeRendered puts the picture rendered there into the owner.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/effects/chainsnapshot.h"
 #include "engine/effects/effect.h"
 #include "engine/processing/bitmap.h"
 
@@ -85,6 +93,26 @@ public:
     // offer drop it, and so does OfferFastPreview(nullptr, 0, 0).
     void OfferFastPreview(std::unique_ptr<TIEBitmap> proxy, int sourceWidth, int sourceHeight);
 
+    // What the next rendering of the chain needs, for a rendering on another thread
+    // (IERenderSnapshot). With interactive set, a large original or an enhancement is
+    // rendered from the preview proxy, as for the marked view; otherwise from the
+    // original at full size. Null when the chain has nothing to render (no owner, no
+    // original, disabled). The proxy is made here when the chain has none yet.
+    std::shared_ptr<const TIERenderSnapshot> Snapshot(bool interactive);
+    // The picture rendered from a snapshot of this chain becomes the owner's image and
+    // the chain counts as rendered with the snapshot's records. Refused (false, the
+    // picture untouched) when the chain rendered a newer state meanwhile, or its
+    // original or proxy changed since the snapshot was taken.
+    bool TakeRendered(const TIERenderSnapshot& snapshot, TIEBitmap& picture);
+    // Whether a picture of the snapshot is newer than what the owner shows, from the
+    // same original and proxy.
+    bool IsCurrent(const TIERenderSnapshot& snapshot) const {
+        return fOwner && fEnabled && snapshot.epoch == fEpoch && snapshot.serial > fShownSerial;
+    }
+    // Keeps an enhanced proxy made from a snapshot of this chain, so that the next
+    // renderings start from it (ignored when the proxy changed since).
+    void KeepEnhancedProxy(const TIERenderSnapshot& snapshot, std::shared_ptr<const TIEBitmap> enhanced);
+
     void SaveToStream(TIEStream& stream) const;
     void LoadFromStream(TIEStream& stream, bool append);
     void SaveToFile(const std::string& fileName) const;
@@ -102,10 +130,12 @@ private:
     void NotifyOwner();
     void FreeRecords();
     void DropFastPreview();
+    bool ProxyWanted() const;
     bool UsesFastPreview() const;
-    TIEBitmap* RenderSource();
+    const TIEBitmap* RenderSource(bool useProxy);
     void RebuildFastPreview();
     void Render(TIEBitmap& target, const TIEImageEffect* single);
+    const TIEImageEffect* EnabledEnhancement() const;
 
     bool fEnabled = false;
     int32_t fCurrentItemIndex = -1;
@@ -114,7 +144,11 @@ private:
     bool fChanged = false;
     std::vector<int32_t> fCurrentState;
     bool fIgnoreChange = false;
-    std::unique_ptr<TIEBitmap> fFastPreviewBitmap;
+    // The proxy, with the enhancement of fFastPreviewAutoEnhanceState baked in when that
+    // is not 0, and the same proxy without it. Both are never changed once made: a
+    // snapshot on another thread may still read them.
+    std::shared_ptr<const TIEBitmap> fFastPreviewBitmap;
+    std::shared_ptr<const TIEBitmap> fCleanPreview;
     int32_t fFastPreviewSourceWidth = 0;
     int32_t fFastPreviewSourceHeight = 0;
     uint32_t fFastPreviewAutoEnhanceState = 0;
@@ -122,6 +156,9 @@ private:
     std::unique_ptr<TIEBitmap> fOfferedPreview;
     int32_t fOfferedSourceWidth = 0, fOfferedSourceHeight = 0;
     bool fMoveOriginalIntoOwner = false;  // set by Apply(false) for its rendering
+    // Renderings and snapshots are numbered; fShownSerial is the one the owner shows.
+    // fEpoch counts the changes of the original and the proxy.
+    uint64_t fSerial = 0, fShownSerial = 0, fEpoch = 0;
 
     std::vector<std::unique_ptr<TIEImageEffect>> fItems;
 };

@@ -35,6 +35,16 @@ void TImageProc::ApplyPreviews(TIEBitmap* dest, const TIEImageEffectsList* list)
     Finish();
 }
 
+void TImageProc::ApplyPreviews(TIEBitmap* dest, const std::vector<TIEImageEffect>& records) {
+    TIEBitmap* target = Target(dest);
+    const int count = int(records.size());
+    for (int i = 0; i < count; ++i) {
+        if (OnProgress) OnProgress(int(ie::Round(double(i) * 100.0 / count)));
+        if (records[size_t(i)].Enabled) ApplyEffect(*target, records[size_t(i)], {});
+    }
+    Finish();
+}
+
 bool TImageProc::ApplyEffect(TIEBitmap& bitmap, const TIEImageEffect& effect, const TIEProgressEvent& progress) {
     if (effect.Operation < peBrightnessContrastExposure || effect.Operation > peOtherEffects) return false;
     IEDispatchEffect(bitmap, effect, progress);

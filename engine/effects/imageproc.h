@@ -3,6 +3,8 @@
 // record it runs the operations of the record's kind in their fixed order, in place.
 // One engine serves one rendering; it holds no state between calls beyond its
 // handlers.
+#include <vector>
+
 #include "engine/processing/bitmap.h"
 #include "engine/processing/progress.h"
 
@@ -37,6 +39,8 @@ public:
     // (rounded) before each record. A missing list raises "Invalid Source"; a missing
     // destination with no bitmap of its own raises "Invalid Destination".
     void ApplyPreviews(TIEBitmap* dest, const TIEImageEffectsList* list);
+    // The same for records held apart from a chain (a rendering on copies).
+    void ApplyPreviews(TIEBitmap* dest, const std::vector<TIEImageEffect>& records);
 
     // Renders one record onto bitmap with the operations of its kind. Returns whether
     // the kind is one of 1 to 22 (handled), false for peAll and unknown kinds.

@@ -16,6 +16,17 @@ namespace {
 std::atomic<int> gThreads{0};
 thread_local int tThreads = -1;
 thread_local bool tInsideWorker = false;
+thread_local const std::atomic<bool>* tCancel = nullptr;
+
+bool Cancelled(const std::atomic<bool>* flag) { return flag && flag->load(std::memory_order_relaxed); }
+
+// Runs rows [a, b) on this thread, looking at the cancel flag every few rows.
+void RunRows(int a, int b, const std::function<void(int)>& body, const std::atomic<bool>* cancel) {
+    for (int y = a; y < b; ++y) {
+        if (((y - a) & 15) == 0 && Cancelled(cancel)) throw EIECancelled();
+        body(y);
+    }
+}
 
 // One caller's rows, split into contiguous bands. Lives on the caller's stack until
 // every band is done; the pool touches it only under the pool's mutex or while running
@@ -23,6 +34,7 @@ thread_local bool tInsideWorker = false;
 struct TBandJob {
     int first = 0, rows = 0, bands = 0;
     const std::function<void(int)>* body = nullptr;
+    const std::atomic<bool>* cancel = nullptr;  // the caller's
     int claimed = 0;  // bands handed out, in order
     int running = 0;  // bands being run right now
     int finished = 0;
@@ -34,14 +46,17 @@ struct TBandJob {
         const int a = first + int(int64_t(rows) * index / bands);
         const int b = first + int(int64_t(rows) * (index + 1) / bands);
         const bool wasInside = tInsideWorker;
+        const std::atomic<bool>* wasCancel = tCancel;
         tInsideWorker = true;  // a parallel call made from inside a band runs inline
+        tCancel = cancel;      // and stops with the caller's rendering
         try {
-            for (int y = a; y < b; ++y) (*body)(y);
+            RunRows(a, b, *body, cancel);
         } catch (...) {
             std::lock_guard<std::mutex> g(mutex);
             if (!error) error = std::current_exception();
         }
         tInsideWorker = wasInside;
+        tCancel = wasCancel;
     }
 };
 
@@ -63,6 +78,7 @@ public:
         job.rows = last - first;
         job.bands = threads;
         job.body = &body;
+        job.cancel = tCancel;
         std::unique_lock<std::mutex> g(fMutex);
         EnsureWorkers(threads - 1);
         fQueue.push_back(&job);
@@ -147,10 +163,17 @@ void IERunRowBands(int first, int last, int threads, const std::function<void(in
     if (last <= first) return;
     threads = std::max(1, std::min(threads, last - first));
     if (threads == 1 || tInsideWorker) {
-        for (int y = first; y < last; ++y) body(y);
+        RunRows(first, last, body, tCancel);
         return;
     }
     TBandPool::Instance().Run(first, last, threads, body);
+}
+
+IECancelScope::IECancelScope(const std::atomic<bool>* flag) : fPrevious(tCancel) { tCancel = flag; }
+IECancelScope::~IECancelScope() { tCancel = fPrevious; }
+
+void IEThrowIfCancelled() {
+    if (Cancelled(tCancel)) throw EIECancelled();
 }
 
 TIEGlobalSettings& IEGlobalSettings() {

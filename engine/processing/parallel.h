@@ -8,6 +8,8 @@
 // runs bands of its own job too, so none waits for another's. A call made from inside
 // a band, on a worker or on the caller, runs on that thread alone.
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <functional>
 
 // Threads the engine uses on the calling thread (0 = all cores).
@@ -24,6 +26,27 @@ private:
     int fPrevious;
 };
 
+// A rendering that a newer one supersedes stops early. While a scope is set on a
+// thread, the row loops that thread runs (and the bands other threads run for it)
+// look at the flag at every band and every few rows; once it is set they stop with
+// EIECancelled, which the code that set the scope catches.
+class EIECancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
+class IECancelScope {
+public:
+    explicit IECancelScope(const std::atomic<bool>* flag);
+    ~IECancelScope();
+    IECancelScope(const IECancelScope&) = delete;
+    IECancelScope& operator=(const IECancelScope&) = delete;
+
+private:
+    const std::atomic<bool>* fPrevious;
+};
+// Raises EIECancelled when the calling thread's flag is set.
+void IEThrowIfCancelled();
+
 // Runs body(y) for every y in [first, last) on up to `threads` threads, each thread
 // taking one contiguous band. Returns when all rows are done; rethrows the first
 // exception a row raised.
@@ -37,6 +60,7 @@ void IEParallelRows(int rows, Body&& body, const std::function<void(int)>& onRow
     const int threads = std::max(1, std::min(IEThreadCount(), rows));
     if (threads == 1) {
         for (int y = 0; y < rows; ++y) {
+            if ((y & 15) == 0) IEThrowIfCancelled();
             body(y);
             if (onRowsDone) onRowsDone(y + 1);
         }

@@ -22,19 +22,40 @@ void TAdaptiveDebounce::TimerFired() {
     }
     fInProgress = true;
     const int64_t started = fClock();
-    auto finish = [&] {
-        const int64_t elapsed = std::max<int64_t>(0, fClock() - started);
-        fInterval = int(std::clamp<int64_t>(elapsed + elapsed / 3, fMin, fMax));
-        fInProgress = false;
-    };
+    if (fAsyncWork) {
+        try {
+            fAsyncWork([this, started] {
+                Finish(started);
+                Completed();
+            });
+        } catch (...) {
+            Finish(started);
+            throw;
+        }
+        return;
+    }
     try {
         fWork();
         if (OnCompleted) OnCompleted();
     } catch (...) {
-        finish();
+        Finish(started);
         throw;
     }
-    finish();
+    Finish(started);
+    if (fPending) {
+        fPending = false;
+        Request(false);
+    }
+}
+
+void TAdaptiveDebounce::Finish(int64_t started) {
+    const int64_t elapsed = std::max<int64_t>(0, fClock() - started);
+    fInterval = int(std::clamp<int64_t>(elapsed + elapsed / 3, fMin, fMax));
+    fInProgress = false;
+}
+
+void TAdaptiveDebounce::Completed() {
+    if (OnCompleted) OnCompleted();
     if (fPending) {
         fPending = false;
         Request(false);

@@ -6,7 +6,8 @@
 // elapsed + elapsed div 3, kept within the instance's bounds.
 //
 // The timer and the millisecond clock are injected, so the rule runs in tests
-// without an event loop.
+// without an event loop. Work that ends later (a decode on a worker) is given the call
+// that ends it; the run is in progress until that call.
 #include <cstdint>
 #include <functional>
 
@@ -23,6 +24,12 @@ public:
     using TClock = std::function<int64_t()>;  // milliseconds, monotonic
     TAdaptiveDebounce(int minDelayMs, int maxDelayMs, TDebounceTimer& timer, TClock clock, std::function<void()> work);
 
+    // Work that ends when it calls done (exactly once), in place of the work given at
+    // creation. Its errors are its own to report; an exception raised while it starts
+    // ends the run and propagates.
+    using TDone = std::function<void()>;
+    void SetAsyncWork(std::function<void(TDone done)> work) { fAsyncWork = std::move(work); }
+
     // RequestPreviewUpdate / RequestRAWReload.
     void Request(bool immediate);
     // The timer's handler. The work's exception propagates after the state is reset.
@@ -38,10 +45,13 @@ public:
     std::function<void()> OnCompleted;
 
 private:
+    void Finish(int64_t started);
+    void Completed();
     int fMin, fMax;
     TDebounceTimer& fTimer;
     TClock fClock;
     std::function<void()> fWork;
+    std::function<void(TDone)> fAsyncWork;
     bool fPending = false;
     bool fInProgress = false;
     int fInterval;

@@ -122,8 +122,10 @@ void TMainForm::CreateDebounce() {
     fUpdateTimerAdapter = std::make_unique<TQtDebounceTimer>(TimerUpdate);
     fRAWTimerAdapter = std::make_unique<TQtDebounceTimer>(TimerRAWReload);
     auto clock = [this] { return int64_t(fClock.elapsed()); };
-    fPreviewUpdate = std::make_unique<TAdaptiveDebounce>(15, 250, *fUpdateTimerAdapter, clock, [this] { NewImageView->Update(); });
-    fRAWReload = std::make_unique<TAdaptiveDebounce>(120, 2000, *fRAWTimerAdapter, clock, [this] { Photo->ReloadRAWImage(); });
+    fPreviewUpdate = std::make_unique<TAdaptiveDebounce>(15, 250, *fUpdateTimerAdapter, clock, [this] { Photo->RenderPreview(); });
+    fRAWReload = std::make_unique<TAdaptiveDebounce>(120, 2000, *fRAWTimerAdapter, clock, [] {});
+    // The re-decode runs off the GUI thread and ends the run when it is in place.
+    fRAWReload->SetAsyncWork([this](TAdaptiveDebounce::TDone done) { Photo->ReloadRAWImage(std::move(done)); });
     fPreviewUpdate->OnCompleted = [this] { ImageIsLoadedAndUpdated = true; };
     fRAWReload->OnCompleted = [this] { ImageIsLoadedAndUpdated = true; };
     connect(&TimerUpdate, &QTimer::timeout, this, &TMainForm::TimerUpdateTimer);

@@ -196,12 +196,10 @@ void TAdjustmentPanel::IntegerEditChange(const TIntegerPair& pair) {
         const int value = ReadEditInteger(pair.edt->text(), pair.fallback);
         NoteReading(pair.edt, pair.slot, !pair.switches || ShowsInteger(pair.edt->text(), value));
         pair.trk->setValue(value);  // a typed value beyond the range leaves it at its end
-        PrepareEffectsChain();
-        if (!fChain) return;
-        TIEImageEffect& e = Slot(pair.slot);
-        e.*pair.field = value;
-        if (pair.slot == slotLensCorrection) e.OtherEffect_Method = 23;
-        RequestPreviewUpdate(false);
+        fEdit.Edit(pair.slot, [&](TIEImageEffect& e) {
+            e.*pair.field = value;
+            if (pair.slot == slotLensCorrection) e.OtherEffect_Method = 23;
+        });
     });
 }
 
@@ -211,10 +209,7 @@ void TAdjustmentPanel::edtGamma2Change() {
         const double gamma = ReadGammaText(edtGamma2->text());
         NoteReading(edtGamma2, slotLight, edtGamma2->text() == GammaText(gamma));
         trkGamma2->setValue(TruncatedPosition(gamma * ControlOf<&P::BrightnessContrastExposure_Gamma>().scale));
-        PrepareEffectsChain();
-        if (!fChain) return;
-        Slot(slotLight).BrightnessContrastExposure_Gamma = gamma;
-        RequestPreviewUpdate(false);
+        fEdit.Edit(slotLight, [&](TIEImageEffect& e) { e.BrightnessContrastExposure_Gamma = gamma; });
     });
 }
 
@@ -224,14 +219,12 @@ void TAdjustmentPanel::edtRotateAngleChange() {
         const double angle = ReadAngleText(edtRotateAngle->text());
         NoteReading(edtRotateAngle, slotRotate, ShowsAngle(edtRotateAngle->text(), angle));
         trkAngle->setValue(RoundedPosition(angle * ControlOf<&P::Rotate_Angle>().scale));
-        PrepareEffectsChain();
-        if (!fChain) return;
-        TIEImageEffect& e = Slot(slotRotate);
-        e.Rotate_Angle = angle;
-        e.Rotate_AndCrop = true;
-        e.Rotate_CropAlgorithm = iecaAngledPhoto;
-        e.Rotate_Antialias = ierFast;
-        RequestPreviewUpdate(false);
+        fEdit.Edit(slotRotate, [&](TIEImageEffect& e) {
+            e.Rotate_Angle = angle;
+            e.Rotate_AndCrop = true;
+            e.Rotate_CropAlgorithm = iecaAngledPhoto;
+            e.Rotate_Antialias = ierFast;
+        });
     });
 }
 
@@ -240,11 +233,10 @@ void TAdjustmentPanel::LevelEditChange(QLineEdit* edt, uint8_t P::*field, int fa
     Guarded([&] {
         const int value = ReadEditInteger(edt->text(), fallback);
         NoteReading(edt, slotLevels, ShowsInteger(edt->text(), value & 0xFF));
-        PrepareEffectsChain();
-        if (!fChain) return;
-        Slot(slotLevels).*field = uint8_t(value & 0xFF);  // the byte keeps the low eight bits
-        ruler->SetGripsPos(grip, value);
-        RequestPreviewUpdate(false);
+        fEdit.Edit(slotLevels, [&](TIEImageEffect& e) {
+            e.*field = uint8_t(value & 0xFF);  // the byte keeps the low eight bits
+            ruler->SetGripsPos(grip, value);
+        });
     });
 }
 
@@ -253,10 +245,7 @@ void TAdjustmentPanel::CropEditChange(QLineEdit* edt, int32_t P::*field) {
     Guarded([&] {
         const int value = ReadEditInteger(edt->text(), DefaultInt<&P::Crop_Left>());
         NoteReading(edt, slotCrop, ShowsInteger(edt->text(), value));
-        PrepareEffectsChain();
-        if (!fChain) return;
-        Slot(slotCrop).*field = value;
-        RequestPreviewUpdate(false);
+        fEdit.Edit(slotCrop, [&](TIEImageEffect& e) { e.*field = value; });
     });
 }
 

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "engine/effects/effect.h"
+#include "gui/photo/adjustmentedit.h"
 #include "gui/photo/adjustmentpanellink.h"
 
 class QAction;
@@ -214,6 +215,9 @@ private:
 
     TWindowTools fTools;
     TIEImageEffectsList* fChain = nullptr;
+    // Every write of a control to its slot is one edit step through here.
+    TAdjustmentEdit fEdit{{[this] { return fChain; }, [this] { PrepareEffectsChain(); },
+                           [this](bool immediate) { RequestPreviewUpdate(immediate); }}};
     QVector<TCategoryPanel*> fPanels;
     QVector<TIntegerPair> fIntegerPairs;
     // The labels that show a field's caption (translated by TranslateInterface).

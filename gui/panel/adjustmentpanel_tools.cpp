@@ -132,35 +132,35 @@ void TAdjustmentPanel::SetDefaultsClick(QPushButton* button) {
 void TAdjustmentPanel::btAutoEnhance1Click() {
     if (SkipChanges) return;
     Guarded([&] {
-        PrepareEffectsChain();
-        if (!fChain) return;
-        Slot(slotAutoEnhance).AutoEnhance_Method = fTools.btAutoEnhance1->isChecked()   ? 0
-                                                   : fTools.btAutoEnhance2->isChecked() ? 1
-                                                   : fTools.btAutoEnhance3->isChecked() ? 4
-                                                                                        : -1;
-        RequestPreviewUpdate(true);
+        fEdit.Edit(
+            slotAutoEnhance,
+            [&](TIEImageEffect& e) {
+                e.AutoEnhance_Method = fTools.btAutoEnhance1->isChecked()   ? 0
+                                       : fTools.btAutoEnhance2->isChecked() ? 1
+                                       : fTools.btAutoEnhance3->isChecked() ? 4
+                                                                            : -1;
+            },
+            true);
     });
 }
 
 void TAdjustmentPanel::btTurnRightClick() {
     if (SkipChanges) return;
     Guarded([&] {
-        PrepareEffectsChain();
-        if (!fChain) return;
-        TIEImageEffect& e = Slot(slotQuarterTurn);
-        if (fTools.btTurnLeft->isChecked()) {
-            e.Rotate_Angle = 90.0;
-            fTools.ActionTurnLeft->setChecked(true);
-        } else if (fTools.btTurnRight->isChecked()) {
-            e.Rotate_Angle = -90.0;
-            fTools.ActionTurnRight->setChecked(true);
-        } else {
-            e.Rotate_Angle = 0.0;
-            fTools.ActionTurnNone->setChecked(true);
-        }
-        e.Rotate_AndCrop = false;
-        e.Rotate_Antialias = ierFast;
-        RequestPreviewUpdate(false);
+        fEdit.Edit(slotQuarterTurn, [&](TIEImageEffect& e) {
+            if (fTools.btTurnLeft->isChecked()) {
+                e.Rotate_Angle = 90.0;
+                fTools.ActionTurnLeft->setChecked(true);
+            } else if (fTools.btTurnRight->isChecked()) {
+                e.Rotate_Angle = -90.0;
+                fTools.ActionTurnRight->setChecked(true);
+            } else {
+                e.Rotate_Angle = 0.0;
+                fTools.ActionTurnNone->setChecked(true);
+            }
+            e.Rotate_AndCrop = false;
+            e.Rotate_Antialias = ierFast;
+        });
     });
 }
 
@@ -240,13 +240,12 @@ void TAdjustmentPanel::rulLevelsOutRulerPosChange(int grip, double pos) {
 void TAdjustmentPanel::IEColorCurve1Change() {
     if (SkipChanges) return;
     Guarded([&] {
-        if (fChain && !fChain->Enabled()) PrepareEffectsChain();
-        if (!fChain) return;
-        TIEImageEffect& e = Slot(slotColorCurve);
-        e.ColorCurve_CurvePoints = IEColorCurve1->IsIdentity() ? std::string() : IEColorCurve1->WriteCurveToStr().toStdString();
-        e.ColorCurve_Channel = TIECurveChannel(IEColorCurve1->Channel());
-        PrepareEffectsChain();
-        RequestPreviewUpdate(false);
+        // The slot is on exactly when the editor's curve differs from identity.
+        fEdit.Edit(slotColorCurve, [&](TIEImageEffect& e) {
+            e.ColorCurve_CurvePoints =
+                IEColorCurve1->IsIdentity() ? std::string() : IEColorCurve1->WriteCurveToStr().toStdString();
+            e.ColorCurve_Channel = TIECurveChannel(IEColorCurve1->Channel());
+        });
     });
 }
 
@@ -271,22 +270,17 @@ void TAdjustmentPanel::cmbHSL_RangeChange(int index) {
 void TAdjustmentPanel::RulerHueRangeRulerPosChange(int grip, double pos) {
     if (SkipChanges) return;
     Guarded([&] {
-        PrepareEffectsChain();
-        if (!fChain) return;
-        TIEImageEffect& e = Slot(slotReplaceColor);
-        if (grip == 0) e.HSL_MinHue = int32_t(std::lrint(pos));
-        if (grip == 1) e.HSL_MaxHue = int32_t(std::lrint(pos));
-        RequestPreviewUpdate(false);
+        fEdit.Edit(slotReplaceColor, [&](TIEImageEffect& e) {
+            if (grip == 0) e.HSL_MinHue = int32_t(std::lrint(pos));
+            if (grip == 1) e.HSL_MaxHue = int32_t(std::lrint(pos));
+        });
     });
 }
 
 void TAdjustmentPanel::cmbRGB_RangeChange(int index) {
     if (SkipChanges) return;
     Guarded([&] {
-        PrepareEffectsChain();
-        if (!fChain) return;
-        Slot(slotColorBalance).RGB_Range = index;
-        RequestPreviewUpdate(false);
+        fEdit.Edit(slotColorBalance, [&](TIEImageEffect& e) { e.RGB_Range = index; });
     });
 }
 
@@ -294,9 +288,6 @@ void TAdjustmentPanel::chEnableSepiaClick() {
     if (SkipChanges) return;
     Guarded([&] {
         UpdateSepiaControls();
-        PrepareEffectsChain();
-        if (!fChain) return;
-        Slot(slotSepia).HSL_Col_Enabled = chEnableSepia->isChecked();
-        RequestPreviewUpdate(false);
+        fEdit.Edit(slotSepia, [&](TIEImageEffect& e) { e.HSL_Col_Enabled = chEnableSepia->isChecked(); });
     });
 }

@@ -15,6 +15,7 @@
 #include "gui/panel/rawpanel.h"
 #include "gui/photo/adjustmentpanellink.h"
 #include "engine/photo/rawreload.h"
+#include "gui/widgets/bitmapimage.h"
 #include "gui/widgets/imageview.h"
 
 namespace {
@@ -36,6 +37,9 @@ void ShowError(const std::exception& e) { ShowPlainMessage(QMessageBox::Critical
 TOpenPhoto::TOpenPhoto(const QString& sidecarFolder, const TParts& parts, QObject* parent)
     : QObject(parent), fStore(sidecarFolder.toStdString()), fParts(parts), fDecoder(sidecarFolder) {
     connect(&fDecoder, &TPhotoDecoder::Decoded, this, &TOpenPhoto::Handover);
+    connect(&fRenderer, &TPreviewRenderer::Rendered, this, &TOpenPhoto::ShowPicture);
+    connect(&fRenderer, &TPreviewRenderer::Failed, this,
+            [](const QString& message) { ShowPlainMessage(QMessageBox::Critical, message); });
 }
 
 TOpenPhoto::~TOpenPhoto() { EndBusy(); }
@@ -56,9 +60,11 @@ void TOpenPhoto::EndBusy() {
 
 void TOpenPhoto::Open(const QString& path) {
     ++fGeneration;
+    fFinishAfterReload = false;
     // Nothing of the photo being left is still to be rendered or decoded.
     fParts.previewUpdate->Cancel();
     fParts.rawReload->Cancel();
+    fRenderer.Cancel();
     if (!fBusy) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         fBusy = true;
@@ -78,17 +84,25 @@ void TOpenPhoto::Handover(TDecodedPhotoPtr photo) {
     } catch (const std::exception& e) {
         ShowError(e);
     }
-    bool opened = false;
+    TPutTogether step = TPutTogether::Failed;
     try {
-        opened = PutTogether(*photo);
+        step = PutTogether(*photo);
     } catch (const std::exception& e) {
         if (generation == fGeneration) EndBusy();
         ShowError(e);
         return;
     }
     if (generation != fGeneration) return;  // a newer photo took over meanwhile
+    if (step == TPutTogether::Reloading) {
+        fOpening = true;  // the reload's end finishes the opening
+        return;
+    }
+    EndOpening(step == TPutTogether::Opened, photo->path);
+}
+
+void TOpenPhoto::EndOpening(bool opened, const QString& path) {
     EndBusy();
-    if (Neighbours) fDecoder.Prefetch(Neighbours(photo->path), fParams);
+    if (Neighbours) fDecoder.Prefetch(Neighbours(path), fParams);
     if (opened)
         emit Opened();
     else
@@ -98,9 +112,9 @@ void TOpenPhoto::Handover(TDecodedPhotoPtr photo) {
 // The photo arrives in the view, in this order: the panel group enabled, the key and
 // sidecar paths, the RAW test and RAW options, the chain from the adjustment sidecar,
 // both timers stopped, the panels refreshed, the chain prepared, a RAW photo decoded
-// with its own options, the full render, the title. Returns false when the file could
-// not be read.
-bool TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
+// with its own options, the full render, the title. The RAW decode runs off the GUI
+// thread: the last steps then follow when it ends.
+TOpenPhoto::TPutTogether TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
     const int generation = fGeneration;
     TImageView& view = *fParts.view;
     TIEBitmap& bitmap = view.IEBitmap();
@@ -120,7 +134,7 @@ bool TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
     if (!photo.error.isEmpty()) {
         view.BitmapReplaced();
         emit TitlePrefixChanged(QString());
-        return false;
+        return TPutTogether::Failed;
     }
 
     fParts.panelGroup->setEnabled(true);
@@ -156,7 +170,7 @@ bool TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
             fDamagedAdjustments = true;
             ShowError(e);
         }
-        if (generation != fGeneration) return false;
+        if (generation != fGeneration) return TPutTogether::Failed;
 
         fParts.previewUpdate->Cancel();
         fParts.rawReload->Cancel();
@@ -172,16 +186,23 @@ bool TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
     // The decode ran with the photo's own options when they were known beforehand;
     // otherwise (options or engine changed since) it is decoded again now.
     if (fIsRAW && !(SameRAWOptions(fParams, photo.params) && photo.engine == IEActiveCameraRawEngine())) {
+        fFinishAfterReload = true;
+        fFinishPath = photo.path;
         fParts.rawReload->TimerFired();
-        if (generation != fGeneration) return false;
+        return TPutTogether::Reloading;
     }
+    ShowOpened(photo.path);
+    return TPutTogether::Opened;
+}
+
+void TOpenPhoto::ShowOpened(const QString& path) {
+    TImageView& view = *fParts.view;
     {
         THeldView held(view);
-        chain.Update(true);
+        EffectsChain(view.IEBitmap()).Update(true);
     }
     view.BitmapReplaced();
-    emit TitlePrefixChanged(QFileInfo(photo.path).fileName() + " - ");
-    return true;
+    emit TitlePrefixChanged(QFileInfo(path).fileName() + " - ");
 }
 
 void TOpenPhoto::Forget() {
@@ -263,27 +284,57 @@ void TOpenPhoto::MarkRAWSettingsChanged() {
     fParts.rawReload->Request(false);
 }
 
-void TOpenPhoto::ReloadRAWImage() {
-    if (fPath.isEmpty() || !fIsRAW) return;
+void TOpenPhoto::ReloadRAWImage(std::function<void()> done) {
+    if (fPath.isEmpty() || !fIsRAW) {
+        done();
+        return;
+    }
     const int generation = fGeneration;
     const bool wasBusy = fBusy;
     if (!wasBusy) QApplication::setOverrideCursor(Qt::BusyCursor);
-    TDecodedPhotoPtr decoded = fDecoder.LoadWhileWaiting(fParams);
-    if (!wasBusy) QApplication::restoreOverrideCursor();
-    if (generation != fGeneration) return;  // another photo opened meanwhile
-    if (!decoded->error.isEmpty())
-        throw EIEException(Translate(IECameraRawEngine() == ieenWIC ? kImageNotLoadedWIC : kImageNotLoaded));
+    fDecoder.Reload(fParams, [this, generation, wasBusy, done](TDecodedPhotoPtr decoded) {
+        if (!wasBusy) QApplication::restoreOverrideCursor();
+        if (generation != fGeneration) {  // another photo opened meanwhile
+            done();
+            return;
+        }
+        const bool opening = fFinishAfterReload;
+        fFinishAfterReload = false;
+        try {
+            PutReloadInPlace(*decoded);
+        } catch (const std::exception& e) {
+            if (opening) {
+                // The remaining steps of opening are skipped.
+                fOpening = false;
+                EndBusy();
+            }
+            done();
+            ShowError(e);
+            return;
+        }
+        if (opening) {
+            fOpening = false;
+            ShowOpened(fFinishPath);
+        }
+        done();
+        if (opening) EndOpening(true, fFinishPath);
+    });
+}
 
+// The decode with the photo's options replaces the image under the chain.
+void TOpenPhoto::PutReloadInPlace(TDecodedPhoto& decoded) {
+    if (!decoded.error.isEmpty())
+        throw EIEException(Translate(IECameraRawEngine() == ieenWIC ? kImageNotLoadedWIC : kImageNotLoaded));
     TImageView& view = *fParts.view;
     TIEBitmap& bitmap = view.IEBitmap();
     const QSize shownBefore(bitmap.Width(), bitmap.Height());
     {
         THeldView held(view);
-        IEReplaceImageKeepingChain(bitmap, decoded->bitmap);
+        IEReplaceImageKeepingChain(bitmap, decoded.bitmap);
         if (EffectsChain_Enabled(bitmap)) fParts.panel->PrepareEffectsChain();
         // The options stay as the panel holds them; the rest is what the load found.
-        CopyRAWOptions(decoded->params, fParams);
-        fParams = std::move(decoded->params);
+        CopyRAWOptions(decoded.params, fParams);
+        fParams = std::move(decoded.params);
         if (EffectsChain_Enabled(bitmap)) EffectsChain(bitmap).Update(true);
     }
     if (QSize(bitmap.Width(), bitmap.Height()) != shownBefore)
@@ -301,4 +352,38 @@ double TOpenPhoto::GetPreviewToFullFactor() const {
     if (w <= 0 || h <= 0) return 1.0;
     const double s = IEPreviewProxyScale(w, h);
     return s < 1 ? 1.0 / s : 1.0;
+}
+
+void TOpenPhoto::RenderPreview() {
+    TImageView& view = *fParts.view;
+    TIEBitmap& bitmap = view.IEBitmap();
+    TRenderSnapshotPtr snapshot =
+        HasEffectsChain(bitmap) && EffectsChain_Enabled(bitmap) ? EffectsChain(bitmap).Snapshot(true) : nullptr;
+    if (!snapshot) {
+        view.Update();
+        return;
+    }
+    // Edits in quick succession are a hand on a control: a picture with a quarter of
+    // the pixels comes first. A small source gains nothing from it.
+    const bool handMoving = fSinceCommit.isValid() && fSinceCommit.elapsed() < QuickWithinMs;
+    const bool large = double(snapshot->source->Width()) * snapshot->source->Height() >= 500000.0;
+    fSinceCommit.start();
+    emit PreviewCommitted(snapshot->serial);
+    fRenderer.Submit(std::move(snapshot), handMoving && large);
+}
+
+void TOpenPhoto::ShowPicture(const TRenderSnapshotPtr& snapshot, const TRenderResultPtr& result, double renderMs) {
+    TImageView& view = *fParts.view;
+    TIEBitmap& bitmap = view.IEBitmap();
+    if (!HasEffectsChain(bitmap)) return;
+    TIEImageEffectsList& chain = EffectsChain(bitmap);
+    if (result->enhanced) chain.KeepEnhancedProxy(*snapshot, result->enhanced);
+    if (!chain.IsCurrent(*snapshot)) return;  // another photo, or a newer picture shows
+    if (result->reduced) {
+        view.ShowQuick(BitmapToQImage(result->picture));
+    } else {
+        chain.TakeRendered(*snapshot, result->picture);
+        view.ShowRendered();
+    }
+    emit PreviewShown(snapshot->serial, result->reduced, renderMs);
 }

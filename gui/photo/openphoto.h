@@ -6,7 +6,11 @@
 // order), saves their adjustments at every save point, resets them, and re-decodes a
 // RAW photo when its options change.
 //
-// Threading: GUI thread; only the decode runs elsewhere (TPhotoDecoder).
+// Its preview renders on a worker (TPreviewRenderer): each commit of an edit hands
+// the worker a snapshot of the chain, and the pictures come back to the view.
+//
+// Threading: GUI thread; only the decode and the preview render run elsewhere.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,6 +18,7 @@
 
 #include "engine/imageio/ioparams.h"
 #include "gui/photo/photodecoder.h"
+#include "gui/photo/previewrenderer.h"
 #include "engine/photo/sidecarstore.h"
 
 class QWidget;
@@ -74,14 +79,22 @@ public:
     // the default RAW options. Errors are shown.
     void ResetAll();
     // The work of the RAW reload: decodes the file again with the options as they
-    // are, keeping the chain. Raises the loader's message when the file cannot be
-    // decoded.
-    void ReloadRAWImage();
+    // are, off the GUI thread, then puts the new image under the chain and calls done.
+    // A file that cannot be decoded shows the loader's message.
+    void ReloadRAWImage(std::function<void()> done);
     // A RAW control changed the options: remembered for the next save, re-decoded.
     void MarkRAWSettingsChanged();
 
     // Full-size pixels per displayed pixel, from the size of the chain's original.
     double GetPreviewToFullFactor() const;
+
+    // The work of the preview update: a snapshot of the chain goes to the render
+    // worker (a quick, reduced picture first while edits come fast); the view shows
+    // the pictures as they come back. A disabled chain shows the bitmap as it is.
+    void RenderPreview();
+    TPreviewRenderer& Renderer() { return fRenderer; }
+    // Edits closer together than this count as a hand moving a control.
+    int QuickWithinMs = 250;
 
 signals:
     void Opened();                                 // the photo shows, adjusted
@@ -89,17 +102,29 @@ signals:
     void TitlePrefixChanged(const QString& prefix);  // the file name and " - ", or ""
     // The adjustment sidecar of the photo was written (edited) or deleted (not edited).
     void AdjustmentsSaved(const QString& path, bool edited);
+    // A snapshot went to the render worker, and a picture of it is shown.
+    void PreviewCommitted(quint64 serial);
+    void PreviewShown(quint64 serial, bool reduced, double renderMs);
 
 private:
+    enum class TPutTogether { Failed, Opened, Reloading };
     void Handover(TDecodedPhotoPtr photo);
-    bool PutTogether(TDecodedPhoto& photo);
+    TPutTogether PutTogether(TDecodedPhoto& photo);
+    // The last steps of opening: the full render and the title; then the photo counts
+    // as opened (or not) and its neighbours are decoded ahead.
+    void ShowOpened(const QString& path);
+    void EndOpening(bool opened, const QString& path);
+    void PutReloadInPlace(TDecodedPhoto& decoded);
     void EndBusy();
     void Forget();  // no photo is open any more
+    void ShowPicture(const TRenderSnapshotPtr& snapshot, const TRenderResultPtr& result, double renderMs);
 
     TSidecarStore fStore;
     TParts fParts;
     TRAWPanel* fRAWPanel = nullptr;
     TPhotoDecoder fDecoder;
+    TPreviewRenderer fRenderer;
+    QElapsedTimer fSinceCommit;
     TIOParams fParams;
     QString fKey;
     QString fPath;
@@ -108,6 +133,9 @@ private:
     // The adjustment sidecar could not be read: it is kept until the photo is adjusted.
     bool fDamagedAdjustments = false;
     bool fOpening = false;
+    // The photo being opened waits for its decode with its own RAW options.
+    bool fFinishAfterReload = false;
+    QString fFinishPath;
     bool fBusy = false;
     int fGeneration = 0;  // counts opens, so that work begun for an earlier photo stops
 };

@@ -1,6 +1,5 @@
 #include "gui/photo/photodecoder.h"
 
-#include <QEventLoop>
 #include <QtConcurrent>
 
 #include "engine/base/stream.h"
@@ -125,7 +124,7 @@ void TPhotoDecoder::Finished(const QString& path) {
     if (photo) emit Decoded(photo);
 }
 
-TDecodedPhotoPtr TPhotoDecoder::LoadWhileWaiting(const TIOParams& params) {
+void TPhotoDecoder::Reload(const TIOParams& params, std::function<void(TDecodedPhotoPtr)> done) {
     QFuture<TDecodedPhotoPtr> future = QtConcurrent::task([params] {
                                            auto out = std::make_shared<TDecodedPhoto>();
                                            out->params = params;
@@ -141,12 +140,10 @@ TDecodedPhotoPtr TPhotoDecoder::LoadWhileWaiting(const TIOParams& params) {
                                            .onThreadPool(fPool)
                                            .withPriority(kWantedPriority + 1)
                                            .spawn();
-    QFutureWatcher<TDecodedPhotoPtr> watcher;
-    QEventLoop loop;
-    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    // The loop also ends when the program quits; the decode is then awaited here.
-    future.waitForFinished();
-    return future.result();
+    auto* watcher = new QFutureWatcher<TDecodedPhotoPtr>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(future);
 }

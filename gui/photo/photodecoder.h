@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,9 +51,9 @@ public:
     void Forget(const QString& path);
     // Whether a decode of path is kept and finished.
     bool Ready(const QString& path) const;
-    // Loads params.FileName with params as they are, before any decode ahead, and
-    // waits for it while the window keeps repainting (user input waits too).
-    TDecodedPhotoPtr LoadWhileWaiting(const TIOParams& params);
+    // Loads params.FileName with params as they are, before any decode ahead; done
+    // gets the result on the GUI thread (unless the decoder is destroyed first).
+    void Reload(const TIOParams& params, std::function<void(TDecodedPhotoPtr)> done);
     // Waits for every decode in flight.
     void WaitForIdle() { fPool.waitForDone(); }
 

@@ -50,6 +50,7 @@ void TImageView::BitmapReplaced() {
 
 void TImageView::RefreshImage() {
     fImage = BitmapToQImage(fBitmap);
+    fQuick = QImage();
     if (!fUnadjusted.isNull()) {
         fUnadjusted = QImage();
         emit DevelopedShownAgain();
@@ -57,6 +58,11 @@ void TImageView::RefreshImage() {
     fFilteredValid = false;
     UpdateScrollBars();
     InteractionMoved();
+}
+
+void TImageView::ShowQuick(const QImage& image) {
+    fQuick = image;
+    viewport()->update();
 }
 
 void TImageView::ShowUnadjusted(const QImage& image) {
@@ -234,7 +240,14 @@ void TImageView::paintEvent(QPaintEvent*) {
             p.fillRect(x, y, kChessSquare, kChessSquare, dark ? QColor(204, 204, 204) : QColor(255, 255, 255));
         }
     p.restore();
-    if (fFilteredValid) {
+    if (!fQuick.isNull()) {
+        // It covers the bitmap's place; a control that changes the size (a crop, a
+        // turn) shows in its true proportions once the full picture comes.
+        const QRectF src(ToBitmap(visible.topLeft()), ToBitmap(visible.bottomRight()));
+        const double kx = double(fQuick.width()) / std::max(1, fBitmap.Width());
+        const double ky = double(fQuick.height()) / std::max(1, fBitmap.Height());
+        p.drawImage(visible, fQuick, QRectF(src.x() * kx, src.y() * ky, src.width() * kx, src.height() * ky));
+    } else if (fFilteredValid) {
         p.drawImage(fFilteredTarget.topLeft(), fFiltered);
     } else {
         const QRectF src(ToBitmap(visible.topLeft()), ToBitmap(visible.bottomRight()));

@@ -42,6 +42,12 @@ public:
     // While held, the chain's notices of a changed image are ignored: a photo being
     // put together repaints once, when it is complete.
     void SetUpdatesHeld(bool held) { fUpdatesHeld = held; }
+    // The bitmap was rendered elsewhere and put in place: repaint it.
+    void ShowRendered() { RefreshImage(); }
+    // A quick picture of a coming render (fewer pixels), shown enlarged over the
+    // bitmap's place until the bitmap is shown again.
+    void ShowQuick(const QImage& image);
+    bool QuickShown() const { return !fQuick.isNull(); }
 
     double Zoom() const { return fZoom; }  // percent
     void SetZoom(double percent);
@@ -112,6 +118,7 @@ private:
     TIEBitmap fBitmap;
     QImage fImage;              // fBitmap converted for painting
     QImage fUnadjusted;         // shown in place of fImage while not null (before/after)
+    QImage fQuick;              // shown enlarged in place of fImage while not null
     QImage fFiltered;           // the visible part drawn with the zoom filter
     QRect fFilteredTarget;      // where fFiltered goes, in viewport coordinates
     bool fFilteredValid = false;

@@ -84,6 +84,38 @@ private slots:
         d.Request(false);
         QVERIFY(timer.active);
     }
+
+    // Work that ends later (a decode on a worker): in progress until it calls done;
+    // requests meanwhile give one more run, and the delay follows the whole run.
+    void WorkThatEndsLaterIsInProgressUntilItSaysSo() {
+        TFakeTimer timer;
+        int64_t now = 0;
+        int runs = 0, completed = 0;
+        TAdaptiveDebounce::TDone done;
+        TAdaptiveDebounce d(120, 2000, timer, [&] { return now; }, [] {});
+        d.SetAsyncWork([&](TAdaptiveDebounce::TDone end) {
+            ++runs;
+            done = std::move(end);
+        });
+        d.OnCompleted = [&] { ++completed; };
+        d.Request(false);
+        d.TimerFired();
+        QVERIFY(d.InProgress());
+        QVERIFY(!timer.active);
+        d.Request(false);
+        d.Request(false);
+        QVERIFY(d.Pending());
+        QVERIFY(!timer.active);  // nothing starts while the decode runs
+        now += 300;
+        done();
+        QVERIFY(!d.InProgress());
+        QCOMPARE(completed, 1);
+        QCOMPARE(d.Interval(), 400);
+        QVERIFY(timer.active);  // exactly one more
+        QCOMPARE(timer.interval, 400);
+        d.TimerFired();
+        QCOMPARE(runs, 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDebounce)

@@ -1,0 +1,86 @@
+#include "gui/photo/previewrenderer.h"
+
+#include <QMetaObject>
+#include <chrono>
+
+#include "engine/processing/parallel.h"
+
+TPreviewRenderer::TPreviewRenderer(QObject* parent, TRender render)
+    : QObject(parent), fRender(std::move(render)), fThread([this] { Work(); }) {}
+
+TPreviewRenderer::~TPreviewRenderer() {
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        fQuit = true;
+        fWaiting.reset();
+        fStop = true;
+    }
+    fWake.notify_one();
+    fThread.join();
+}
+
+void TPreviewRenderer::Submit(TRenderSnapshotPtr snapshot, bool quickFirst) {
+    if (!snapshot) return;
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        fWaiting = TJob{std::move(snapshot), quickFirst};
+        if (fBusy && fBusyFull) fStop = true;
+    }
+    fWake.notify_one();
+}
+
+void TPreviewRenderer::Cancel() {
+    std::lock_guard<std::mutex> g(fMutex);
+    fWaiting.reset();
+    if (fBusy) fStop = true;
+}
+
+bool TPreviewRenderer::Idle() const {
+    std::lock_guard<std::mutex> g(fMutex);
+    return !fBusy && !fWaiting;
+}
+
+void TPreviewRenderer::Work() {
+    TIERenderCache cache;
+    std::unique_lock<std::mutex> g(fMutex);
+    for (;;) {
+        fWake.wait(g, [&] { return fQuit || fWaiting; });
+        if (fQuit) return;
+        TJob job = std::move(*fWaiting);
+        fWaiting.reset();
+        // A quick render first: the full one waits behind it unless a newer snapshot
+        // takes its place meanwhile.
+        const bool reduced = job.quickFirst;
+        if (reduced) fWaiting = TJob{job.snapshot, false};
+        fBusy = true;
+        fBusyFull = !reduced;
+        fStop = false;
+        g.unlock();
+
+        TRenderResultPtr result;
+        QString error;
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            IECancelScope scope(&fStop);
+            result = std::make_shared<TIERenderResult>(fRender(*job.snapshot, reduced, cache));
+        } catch (const EIECancelled&) {
+        } catch (const std::exception& e) {
+            error = QString::fromStdString(e.what());
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        if (result || !error.isEmpty()) {
+            TRenderSnapshotPtr snapshot = job.snapshot;
+            QMetaObject::invokeMethod(
+                this,
+                [this, snapshot, result, error, ms] {
+                    if (result)
+                        emit Rendered(snapshot, result, ms);
+                    else
+                        emit Failed(error);
+                },
+                Qt::QueuedConnection);
+        }
+        g.lock();
+        fBusy = false;
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+// TPreviewRenderer: the one worker thread that renders the open photo's preview. The
+// window hands it snapshots of the chain (TIEImageEffectsList::Snapshot) and gets the
+// pictures back on the GUI thread through Rendered.
+//
+// The newest snapshot wins: a snapshot still waiting when a newer one comes is
+// dropped, and a full render in flight stops at its next row band. A quick (reduced)
+// render in flight is let finish: it is short, and a hand that moves faster than the
+// renders then still sees the picture follow it. With quickFirst a snapshot is
+// rendered twice, reduced first and then at full proxy size, unless a newer one
+// comes in between.
+//
+// Later a region of the full-size photo can be rendered here too: a snapshot names
+// its own source, and the worker keeps its cache by source.
+//
+// Threading: Submit, Cancel and the signals on the GUI thread; the rendering on the worker.
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "engine/effects/chainsnapshot.h"
+
+using TRenderSnapshotPtr = std::shared_ptr<const TIERenderSnapshot>;
+using TRenderResultPtr = std::shared_ptr<TIERenderResult>;
+
+class TPreviewRenderer : public QObject {
+    Q_OBJECT
+public:
+    using TRender = std::function<TIERenderResult(const TIERenderSnapshot&, bool reduced, TIERenderCache&)>;
+    // render is the engine's IERenderSnapshot; tests put a slow one in its place.
+    explicit TPreviewRenderer(QObject* parent = nullptr, TRender render = IERenderSnapshot);
+    ~TPreviewRenderer() override;
+
+    void Submit(TRenderSnapshotPtr snapshot, bool quickFirst);
+    // Drops the waiting snapshot and stops the render in flight (another photo opens).
+    void Cancel();
+    // Nothing waits and nothing renders.
+    bool Idle() const;
+
+signals:
+    // A picture of the snapshot, rendered in renderMs (reduced or at full proxy size).
+    void Rendered(TRenderSnapshotPtr snapshot, TRenderResultPtr result, double renderMs);
+    // A render raised (other than being stopped).
+    void Failed(const QString& message);
+
+private:
+    struct TJob {
+        TRenderSnapshotPtr snapshot;
+        bool quickFirst = false;
+    };
+    void Work();
+
+    TRender fRender;
+    mutable std::mutex fMutex;
+    std::condition_variable fWake;
+    std::optional<TJob> fWaiting;
+    bool fBusy = false;
+    bool fBusyFull = false;  // the render in flight is a full one
+    bool fQuit = false;
+    std::atomic<bool> fStop{false};  // stops the render in flight
+    std::thread fThread;             // last: started once the rest exists
+};
