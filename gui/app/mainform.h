@@ -214,6 +214,8 @@ public:
     // Copy and paste of adjustments onto the marked (or the selected) photos.
     TAdjustmentClipboard* AdjustmentClipboard = nullptr;
     QAction *ActionCopyAdjustments = nullptr, *ActionPasteAdjustments = nullptr;
+    // File > Open Folder... and View > Refresh (gui/browse).
+    QAction *ActionOpenFolder = nullptr, *ActionRefresh = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -233,6 +235,7 @@ private:
     void CreateAdjustmentPanels();
     void ConnectCommands();
     void ConnectBrowsing();
+    void TranslateBrowsing();
     void ConnectInspection();
     void ConnectExport();
     void EnsureDocumentFolders();

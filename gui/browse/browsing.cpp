@@ -1,9 +1,11 @@
 // Folder browsing: the folder tree drives the thumbnail strip, a selected thumbnail
 // opens in the image view, and the status line and commands follow the strip.
+#include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
 
 #include "gui/app/folders.h"
+#include "gui/browse/folderchooser.h"
 #include "gui/app/mainform.h"
 #include "gui/app/titlestrip.h"
 #include "gui/photo/openphoto.h"
@@ -27,9 +29,14 @@ void TMainForm::ConnectBrowsing() {
         fOpenFile_RecentFolder = edPath_->text();
         FolderThumbView1->SetFolder(path);
     });
+    // After a click in the tree the arrow keys step through the photos.
+    connect(IEFolderTree1, &TIEFolderTree::MouseReleased, this, [this] { FolderThumbView1->setFocus(Qt::MouseFocusReason); });
     connect(FolderThumbView1, &TFolderThumbView::ContentsChanged, this, [this] {
-        lblNoFiles2->setVisible(FolderThumbView1->ImageCount() == 0);
+        // While no folder is open the strip's own hint says what to do instead.
+        lblNoFiles2->setVisible(FolderThumbView1->ImageCount() == 0 && FolderThumbView1->FolderOpen());
         FormResize();
+        // A filter or a refresh changes the count without a folder change.
+        UpdateControlsState();
     });
     connect(FolderThumbView1, &TFolderThumbView::FolderChanged, this, [this] {
         UpdateControlsState();
@@ -89,6 +96,44 @@ void TMainForm::ConnectBrowsing() {
         UpdateControlsState();
     });
     connect(SplitterBottom, &QSplitter::splitterMoved, this, [this] { Photo->SaveAtTrigger(); });
+
+    ActionOpenFolder = new QAction("Open Folder...", this);
+    ActionOpenFolder->setObjectName("ActionOpenFolder");
+    ActionOpenFolder->setShortcut(QKeySequence("Ctrl+O"));
+    ActionRefresh = new QAction("Refresh", this);
+    ActionRefresh->setObjectName("ActionRefresh");
+    ActionRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    for (QAction* a : {ActionOpenFolder, ActionRefresh}) addAction(a);  // the shortcuts work in full screen too
+    mnuFile->insertAction(mnuFile->actions().value(0), ActionOpenFolder);
+    mnuFile->insertSeparator(mnuFile->actions().value(1));
+    mnuView->insertAction(mnuView->actions().value(0), ActionRefresh);
+    mnuView->insertSeparator(mnuView->actions().value(1));
+    connect(ActionOpenFolder, &QAction::triggered, this, [this] {
+        const QString start = FolderThumbView1->Folder().isEmpty() ? fOpenFile_RecentFolder : FolderThumbView1->Folder();
+        const QString folder = ChooseFolder(this, Tr("Open Folder"), start);
+        if (folder.isEmpty()) return;
+        IEFolderTree1->SetFolder(folder);
+        // A folder the tree does not show (a hidden one) is still listed.
+        if (QDir::cleanPath(FolderThumbView1->Folder()) != QDir::cleanPath(folder)) {
+            Photo->SaveAtTrigger();
+            edPath_->setText(QDir::cleanPath(folder));
+            fOpenFile_RecentFolder = edPath_->text();
+            FolderThumbView1->SetFolder(QDir::cleanPath(folder));
+        }
+        FolderThumbView1->setFocus();
+    });
+    connect(ActionRefresh, &QAction::triggered, this, [this] {
+        FolderThumbView1->Refresh();
+        UpdateControlsState();
+    });
+}
+
+void TMainForm::TranslateBrowsing() {
+    ActionOpenFolder->setText(Tr("Open Folder") + "...");
+    ActionRefresh->setText(Tr("Refresh"));
+    IEFolderTree1->Retranslate();
+    FolderThumbView1->SetNoFolderHint(QString::fromStdString(FormatText(
+        Translate("Choose a folder on the left, or use %s."), {(Tr("File") + " > " + ActionOpenFolder->text()).toStdString()})));
 }
 
 void TMainForm::UpdateTitle() {

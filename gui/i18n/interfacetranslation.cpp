@@ -48,6 +48,7 @@ void TMainForm::TranslateInterface() {
     for (const auto& [action, key] : dotted) action->setText(Tr(key) + "...");
 
     lblNoFiles2->setText(Tr("There are no photos here"));
+    TranslateBrowsing();
 
     btPrevious_->setToolTip(Tr("Previous Image"));
     btNext_->setToolTip(Tr("Next Image"));

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
-constexpr int kOrderRole = Qt::UserRole + 2;  // position in the folder's own order
 constexpr int kEditedRole = Qt::UserRole + 3;  // the photo has an adjustment sidecar
 constexpr int kCheckSide = 16;
 
@@ -86,18 +85,6 @@ public:
         p->setRenderHint(QPainter::Antialiasing, false);
     }
 
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if (CheckRect(option.rect).contains(me->pos())) {
-                const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-                model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-                return true;
-            }
-        }
-        return false;
-    }
 };
 
 }  // namespace
@@ -153,6 +140,45 @@ QIcon PlaceholderIcon() {
 
 }  // namespace
 
+// One listed photo. It keeps the file's details it is sorted by, so that a new sort
+// re-orders the items in place (their marks, thumbnails and badges go with them).
+class TThumbItem : public QListWidgetItem {
+public:
+    TThumbItem(const QFileInfo& file) : QListWidgetItem(PlaceholderIcon(), QString()), info(file) {}
+
+    QFileInfo info;
+    int order = 0;        // position in the folder's own (natural name) order
+    bool loaded = false;  // the thumbnail has been decoded (or found unreadable)
+
+    bool operator<(const QListWidgetItem& other) const override {
+        const auto& o = static_cast<const TThumbItem&>(other);
+        const auto* strip = static_cast<const TFolderThumbView*>(listWidget());
+        const int c = strip ? Compare(strip->fSortBy, info, o.info) : 0;
+        return c != 0 ? c < 0 : order < o.order;
+    }
+
+private:
+    template <typename T>
+    static int Order(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+    static QDateTime Created(const QFileInfo& f) { return f.birthTime().isValid() ? f.birthTime() : f.metadataChangeTime(); }
+
+    // Ties are left to the folder's own order.
+    static int Compare(TThumbSortBy by, const QFileInfo& a, const QFileInfo& b) {
+        switch (by) {
+            case iesbNone: return 0;
+            case iesbFilename: return NaturalCompare(a.fileName(), b.fileName());
+            case iesbFileExtension: {
+                const int c = NaturalCompare(a.suffix(), b.suffix());
+                return c != 0 ? c : NaturalCompare(a.fileName(), b.fileName());
+            }
+            case iesbFileSize: return Order(a.size(), b.size());
+            case iesbCreateDate: return Order(Created(a), Created(b));
+            case iesbEditDate: return Order(a.lastModified(), b.lastModified());
+        }
+        return 0;
+    }
+};
+
 TFolderThumbView::TFolderThumbView(QWidget* parent) : QListWidget(parent) {
     setViewMode(QListView::IconMode);
     setFlow(QListView::LeftToRight);
@@ -187,7 +213,48 @@ void TFolderThumbView::SetFolder(const QString& folder) {
     emit FolderChanged();
 }
 
-void TFolderThumbView::Refresh() { Populate(); }
+void TFolderThumbView::Refresh() {
+    if (fFolder.isEmpty()) return Populate();
+    StopLoading();
+    const QString selectedPath = ImageFileName(SelectedIndex());
+    const int selectedRow = SelectedIndex();
+    const int before = count();
+    QSignalBlocker block(this);
+    QHash<QString, QFileInfo> now;
+    for (const QFileInfo& info : ListEntries()) now.insert(info.absoluteFilePath(), info);
+    for (int i = count() - 1; i >= 0; --i) {
+        auto* it = static_cast<TThumbItem*>(item(i));
+        const QString path = it->info.absoluteFilePath();
+        const auto found = now.constFind(path);
+        if (found == now.constEnd()) {
+            fItems.remove(path);
+            delete takeItem(i);
+            continue;
+        }
+        if (found->lastModified() != it->info.lastModified() || found->size() != it->info.size()) {
+            // Changed outside: its thumbnail is decoded again.
+            it->loaded = false;
+            it->setIcon(PlaceholderIcon());
+        }
+        it->info = *found;
+        now.remove(path);
+    }
+    for (const QFileInfo& info : now) AddItem(info);
+    Resort();
+    const bool selectionGone = !selectedPath.isEmpty() && !fItems.contains(selectedPath);
+    if (selectionGone) {
+        clearSelection();
+        fLastSelected = -1;
+    } else {
+        fLastSelected = SelectedIndex();
+    }
+    block.unblock();
+    if (count() != before || !now.isEmpty()) emit ContentsChanged();
+    viewport()->update();
+    StartLoading();
+    // The open photo left the folder: the photo now in its place opens.
+    if (selectionGone && count() > 0) SetSelectedIndex(std::min(selectedRow, count() - 1));
+}
 
 void TFolderThumbView::SetFileTypesMask(const QString& mask) {
     fMask.clear();
@@ -197,77 +264,62 @@ void TFolderThumbView::SetFileTypesMask(const QString& mask) {
 
 void TFolderThumbView::SetSortBy(TThumbSortBy order) {
     fSortBy = order;
-    if (!fFolder.isEmpty()) Populate();
+    const QSignalBlocker block(this);
+    Resort();
+    fLastSelected = SelectedIndex();
+    viewport()->update();
 }
 
 void TFolderThumbView::SetThumbSize(int side) {
     fThumbSide = std::max(32, side);
     setIconSize(QSize(fThumbSide, fThumbSide));
     setGridSize(QSize(fThumbSide + 8, fThumbSide + 4));
+    const QSignalBlocker block(this);
+    for (int i = 0; i < count(); ++i) item(i)->setSizeHint(gridSize());
 }
 
-QList<QFileInfo> TFolderThumbView::SortedEntries(QList<QFileInfo> entries) const {
-    auto byName = [](const QFileInfo& a, const QFileInfo& b) { return NaturalCompare(a.fileName(), b.fileName()) < 0; };
-    switch (fSortBy) {
-        case iesbNone: break;
-        case iesbFilename: std::stable_sort(entries.begin(), entries.end(), byName); break;
-        case iesbFileExtension:
-            std::stable_sort(entries.begin(), entries.end(), [&](const QFileInfo& a, const QFileInfo& b) {
-                const int c = NaturalCompare(a.suffix(), b.suffix());
-                return c != 0 ? c < 0 : byName(a, b);
-            });
-            break;
-        case iesbFileSize:
-            std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) { return a.size() < b.size(); });
-            break;
-        case iesbCreateDate:
-            std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
-                const QDateTime da = a.birthTime().isValid() ? a.birthTime() : a.metadataChangeTime();
-                const QDateTime db = b.birthTime().isValid() ? b.birthTime() : b.metadataChangeTime();
-                return da < db;
-            });
-            break;
-        case iesbEditDate:
-            std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
-            break;
-    }
+QList<QFileInfo> TFolderThumbView::ListEntries() const {
+    QList<QFileInfo> entries;
+    QDir dir(fFolder);
+    if (fFolder.isEmpty() || !dir.exists()) return entries;
+    for (const QFileInfo& info : dir.entryInfoList(fMask, QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted))
+        if (!fExclusion.contains(info.suffix().toLower())) entries << info;
     return entries;
+}
+
+void TFolderThumbView::AddItem(const QFileInfo& info) {
+    auto* it = new TThumbItem(info);
+    const QLocale locale;
+    it->setData(kPathRole, info.absoluteFilePath());
+    it->setToolTip(QString("%1\n%2\n%3").arg(info.fileName(), locale.formattedDataSize(info.size()),
+                                             locale.toString(info.lastModified(), QLocale::ShortFormat)));
+    it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    it->setCheckState(Qt::Unchecked);
+    it->setSizeHint(gridSize());
+    fItems.insert(info.absoluteFilePath(), it);
+    addItem(it);
+}
+
+void TFolderThumbView::Resort() {
+    // The folder's own order varies between file systems; a natural name order is the
+    // stable equivalent. Sorting keeps the selection and the current item.
+    QList<TThumbItem*> all;
+    for (int i = 0; i < count(); ++i) all << static_cast<TThumbItem*>(item(i));
+    std::stable_sort(all.begin(), all.end(), [](const TThumbItem* a, const TThumbItem* b) {
+        return NaturalCompare(a->info.fileName(), b->info.fileName()) < 0;
+    });
+    for (int i = 0; i < all.size(); ++i) all[i]->order = i;
+    sortItems(Qt::AscendingOrder);
 }
 
 void TFolderThumbView::Populate() {
     StopLoading();
     QSignalBlocker block(this);
     clear();
+    fItems.clear();
     fLastSelected = -1;
-    QDir dir(fFolder);
-    QList<QFileInfo> entries;
-    if (!fFolder.isEmpty() && dir.exists()) {
-        for (const QFileInfo& info : dir.entryInfoList(fMask, QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-            if (fExclusion.contains(info.suffix().toLower())) continue;
-            entries << info;
-        }
-    }
-    if (fSortBy == iesbNone) {
-        // The folder's own order varies between file systems; a natural name order is
-        // the stable equivalent.
-        std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
-            return NaturalCompare(a.fileName(), b.fileName()) < 0;
-        });
-    }
-    entries = SortedEntries(entries);
-    const QLocale locale;
-    for (int i = 0; i < entries.size(); ++i) {
-        const QFileInfo& info = entries[i];
-        auto* item = new QListWidgetItem(PlaceholderIcon(), QString());
-        item->setData(kPathRole, info.absoluteFilePath());
-        item->setData(kOrderRole, i);
-        item->setToolTip(QString("%1\n%2\n%3").arg(info.fileName(), locale.formattedDataSize(info.size()),
-                                                   locale.toString(info.lastModified(), QLocale::ShortFormat)));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        item->setSizeHint(gridSize());
-        addItem(item);
-    }
+    for (const QFileInfo& info : ListEntries()) AddItem(info);
+    Resort();
     block.unblock();
     emit ContentsChanged();
     StartLoading();
@@ -284,9 +336,13 @@ void TFolderThumbView::StopLoading() {
 }
 
 void TFolderThumbView::StartLoading() {
+    // Items are found again by path: a sort or a refresh may move them meanwhile.
     QStringList paths;
-    for (int i = 0; i < count(); ++i) paths << item(i)->data(kPathRole).toString();
-    if (paths.isEmpty()) return;
+    for (int i = 0; i < count(); ++i)
+        if (!static_cast<TThumbItem*>(item(i))->loaded) paths << item(i)->data(kPathRole).toString();
+    QStringList all;
+    for (int i = 0; i < count(); ++i) all << item(i)->data(kPathRole).toString();
+    if (all.isEmpty()) return;
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     fCancel = cancel;
     const int side = std::max(fThumbSide * 2, 160);  // sharp on high-density screens
@@ -294,7 +350,7 @@ void TFolderThumbView::StartLoading() {
     auto* watcher = new QFutureWatcher<void>();
     fLoader = watcher;
     const QString sidecars = fSidecarFolder;
-    watcher->setFuture(QtConcurrent::run([self, paths, side, cancel, sidecars] {
+    watcher->setFuture(QtConcurrent::run([self, paths, all, side, cancel, sidecars] {
         for (int i = 0; i < paths.size() && !cancel->load(); ++i) {
             TIEBitmap thumb;
             QImage image;
@@ -302,10 +358,13 @@ void TFolderThumbView::StartLoading() {
             if (cancel->load()) return;
             QMetaObject::invokeMethod(
                 qApp,
-                [self, i, image, cancel] {
-                    if (!self || cancel->load() || i >= self->count()) return;
+                [self, path = paths[i], image, cancel] {
+                    if (!self || cancel->load()) return;
+                    TThumbItem* it = self->ItemOf(path);
+                    if (!it) return;
                     const QSignalBlocker block(self);
-                    self->item(i)->setIcon(image.isNull() ? QIcon(":/icons/cancel.svg") : QIcon(QPixmap::fromImage(image)));
+                    it->setIcon(image.isNull() ? QIcon(":/icons/cancel.svg") : QIcon(QPixmap::fromImage(image)));
+                    it->loaded = true;
                 },
                 Qt::QueuedConnection);
         }
@@ -320,10 +379,10 @@ void TFolderThumbView::StartLoading() {
         // The badges come after every thumbnail, so they never delay the listing; a
         // sidecar folder without adjustment sidecars needs no hashing at all.
         const QSet<QString> edited = EditedKeys(sidecars);
-        QList<int> badged;
-        for (int i = 0; i < paths.size() && !edited.isEmpty() && !cancel->load(); ++i) {
+        QStringList badged;
+        for (int i = 0; i < all.size() && !edited.isEmpty() && !cancel->load(); ++i) {
             try {
-                if (edited.contains(QString::fromStdString(SessionKeyCache().Key(paths[i].toStdString())))) badged << i;
+                if (edited.contains(QString::fromStdString(SessionKeyCache().Key(all[i].toStdString())))) badged << all[i];
             } catch (const std::exception&) {
                 // An unreadable photo simply has no badge.
             }
@@ -333,8 +392,8 @@ void TFolderThumbView::StartLoading() {
             [self, badged, cancel] {
                 if (!self || cancel->load()) return;
                 QSignalBlocker block(self);
-                for (int i : badged)
-                    if (i < self->count()) self->item(i)->setData(kEditedRole, true);
+                for (const QString& path : badged)
+                    if (TThumbItem* it = self->ItemOf(path)) it->setData(kEditedRole, true);
                 block.unblock();
                 self->viewport()->update();
                 emit self->EditedBadgesFound();
@@ -391,11 +450,52 @@ int TFolderThumbView::CheckedCount() const {
     return n;
 }
 
+bool TFolderThumbView::OnCheckBox(const QPoint& pos) const {
+    const QModelIndex at = indexAt(pos);
+    return at.isValid() && CheckRect(visualRect(at)).contains(pos);
+}
+
+// A click on a mark box toggles that mark and nothing else: the selection, the open
+// photo and a multi-selection stay as they are.
 void TFolderThumbView::mousePressEvent(QMouseEvent* event) {
+    fPressedOnCheckBox = event->button() == Qt::LeftButton && OnCheckBox(event->pos());
+    if (fPressedOnCheckBox) {
+        event->accept();
+        return;
+    }
     const QModelIndex at = indexAt(event->pos());
-    if (at.isValid() && at.row() != SelectedIndex() && !CheckRect(visualRect(at)).contains(event->pos()))
-        emit SelectionChanging();
+    if (at.isValid() && at.row() != SelectedIndex()) emit SelectionChanging();
     QListWidget::mousePressEvent(event);
+}
+
+void TFolderThumbView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!fPressedOnCheckBox) return QListWidget::mouseReleaseEvent(event);
+    fPressedOnCheckBox = false;
+    event->accept();
+    if (!OnCheckBox(event->pos())) return;
+    QListWidgetItem* it = itemAt(event->pos());
+    it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void TFolderThumbView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second click of a quick double click on a mark box is one more toggle.
+    if (event->button() == Qt::LeftButton && OnCheckBox(event->pos())) return mousePressEvent(event);
+    QListWidget::mouseDoubleClickEvent(event);
+}
+
+bool TFolderThumbView::FolderOpen() const { return !fFolder.isEmpty() && QFileInfo(fFolder).isDir(); }
+
+void TFolderThumbView::SetNoFolderHint(const QString& hint) {
+    fNoFolderHint = hint;
+    viewport()->update();
+}
+
+void TFolderThumbView::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    if (count() > 0 || fNoFolderHint.isEmpty() || FolderOpen()) return;
+    QPainter p(viewport());
+    p.setPen(QColor(0x93, 0x93, 0x93));
+    p.drawText(viewport()->rect().adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextWordWrap, fNoFolderHint);
 }
 
 void TFolderThumbView::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,7 @@
 // A photo that has an adjustment sidecar carries an "edited" badge; the loader finds
 // them after the thumbnails, from the photos' keys (cached for the session).
 #include <QFileInfo>
+#include <QHash>
 #include <QListWidget>
 #include <QStringList>
 #include <atomic>
@@ -14,6 +15,8 @@
 // Natural order of file names: digit runs compare by value ("2" before "10"), the
 // rest without regard to case.
 int NaturalCompare(const QString& a, const QString& b);
+
+class TThumbItem;
 
 enum TThumbSortBy { iesbNone, iesbFilename, iesbFileExtension, iesbFileSize, iesbCreateDate, iesbEditDate };
 
@@ -24,13 +27,20 @@ public:
     ~TFolderThumbView() override;
 
     QString Folder() const { return fFolder; }
+    // A folder is listed: one was given and it exists.
+    bool FolderOpen() const;
+    // The line shown in the empty strip while no folder is open.
+    void SetNoFolderHint(const QString& hint);
     void SetFolder(const QString& folder);  // lists it and emits FolderChanged
-    void Refresh();                         // lists the folder again
+    // Lists the folder again: photos gone from it leave the strip, new ones join it,
+    // and the photos still there keep their marks, thumbnails and badges.
+    void Refresh();
 
     // File masks "*.jpg;*.png" (empty = every file) and extensions never listed.
     void SetFileTypesMask(const QString& mask);
     void SetExclusionMask(const QString& extensions) { fExclusion = extensions.toLower().split(',', Qt::SkipEmptyParts); }
     TThumbSortBy SortBy() const { return fSortBy; }
+    // Re-orders the listed thumbnails; marks, thumbnails and the selection stay.
     void SetSortBy(TThumbSortBy order);
 
     void SetThumbSize(int side);
@@ -66,22 +76,33 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    friend class TThumbItem;
+    QList<QFileInfo> ListEntries() const;
     void Populate();
+    void AddItem(const QFileInfo& info);
+    void Resort();
     void StartLoading();
     void StopLoading();
-    QList<QFileInfo> SortedEntries(QList<QFileInfo> entries) const;
+    TThumbItem* ItemOf(const QString& path) const { return fItems.value(path); }
+    bool OnCheckBox(const QPoint& pos) const;
 
     QString fFolder;
     QString fSidecarFolder;
+    QString fNoFolderHint;
     QStringList fMask;
     QStringList fExclusion;
     TThumbSortBy fSortBy = iesbNone;
     int fThumbSide = 96;
     int fLastSelected = -1;
+    bool fPressedOnCheckBox = false;
+    QHash<QString, TThumbItem*> fItems;  // by path
     std::shared_ptr<std::atomic<bool>> fCancel;
     class QFutureWatcherBase* fLoader = nullptr;
 };

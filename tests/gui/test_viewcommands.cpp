@@ -130,11 +130,11 @@ private slots:
             for (QAction* a : menu->actions()) items << (a->isSeparator() ? "-" : a->objectName());
             return items.join(' ');
         };
-        QCOMPARE(layout(form.mnuFile), QString("ActionExportAllToFolder - ActionExportAdjustments - ActionPrinterSetup "
+        QCOMPARE(layout(form.mnuFile), QString("ActionOpenFolder - ActionExportAllToFolder - ActionExportAdjustments - ActionPrinterSetup "
                                               "ActionPrinterPreview - ActionExit"));
         QCOMPARE(layout(form.mnuImage), QString("ActionRotate0 ActionCrop - ActionShowChannels ActionHistogram - "
                                                "ActionGeneralEXIFIPTCInfo"));
-        QCOMPARE(layout(form.mnuView), QString("ActionZoomToFit ActionFullScreen - ActionZoomFilter - ActionAlwaysOnTop - "
+        QCOMPARE(layout(form.mnuView), QString("ActionRefresh - ActionZoomToFit ActionFullScreen - ActionZoomFilter - ActionAlwaysOnTop - "
                                               "ActionLanguage0"));
         QCOMPARE(layout(form.mnuHelp), QString("ActionTutorial - ActionCheckForUpdates - ActionContactUs "
                                               "ActionVisitWebsite - ActionAbout"));
