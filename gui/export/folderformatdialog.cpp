@@ -260,6 +260,7 @@ QString TFormFolderAndFormatSelection::OutputExtension() const {
 
 bool TFormFolderAndFormatSelection::NoChange() const { return chSizeDontChange->isChecked(); }
 bool TFormFolderAndFormatSelection::Percent() const { return cmbSizeType->currentIndex() == 1; }
+bool TFormFolderAndFormatSelection::AspectLocked() const { return btnLink->isChecked(); }
 bool TFormFolderAndFormatSelection::KeepBoth() const { return CheckBox1->isChecked(); }
 
 void TFormFolderAndFormatSelection::showEvent(QShowEvent* event) {
