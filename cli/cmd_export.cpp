@@ -59,12 +59,12 @@ std::string ParseExportArgs(const Args& args, ExportArgs& o) {
             if (!value(text)) return "--format needs an extension";
             o.options.outputExtension = OutputExtension(text);
             if (o.options.outputExtension.empty()) return "unknown output format \"" + text + "\"";
-        } else if (a == "--size" || a == "--percent") {
+        } else if (a == "--size" || a == "--percent" || a == "--fit") {
             int w = 0, h = 0;
             if (!value(text) || !ParseSize(text, w, h)) return a + " needs WxH with two positive integers";
-            if (sized) return "give --size or --percent once";
+            if (sized) return "give one of --size, --percent and --fit, once";
             sized = true;
-            o.options.sizeMode = a == "--size" ? TExportSizeMode::Pixels : TExportSizeMode::Percent;
+            o.options.sizeMode = a == "--size" ? TExportSizeMode::Pixels : a == "--fit" ? TExportSizeMode::Fit : TExportSizeMode::Percent;
             o.options.sizeWidth = w;
             o.options.sizeHeight = h;
         } else if (a == "--keep-both") {

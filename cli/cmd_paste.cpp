@@ -48,7 +48,7 @@ int RunPasteAdjustments(const Args& args) {
     int failed = 0;
     for (size_t i = 1; i < files.size(); ++i) {
         try {
-            PasteAdjustmentsToPhoto(store, files[i], source, raw, selection);
+            PasteAdjustmentsToPhoto(store, files[i], source, raw, selection, files[0]);
             std::cout << files[i] << ": pasted\n";
         } catch (const std::exception& e) {
             std::cout << files[i] << ": failed: " << e.what() << "\n";

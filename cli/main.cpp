@@ -26,10 +26,11 @@ const std::vector<CliCommand>& CliCommands() {
          RunChainRoundtrip},
         {"render", "develop an image with its adjustments at full size",
          "usage: brisca-cli render INPUT OUTPUT [--chain FILE.zadi] [--raw-params FILE.nder]\n"
-         "                         [--size WxH | --percent WxH] [--format-params FILE]\n"
+         "                         [--size WxH | --percent WxH | --fit WxH] [--format-params FILE]\n"
          "Decodes INPUT (any readable image or camera RAW file, with the RAW sidecar's\n"
          "parameters or the defaults), applies the adjustment sidecar at full resolution,\n"
-         "resizes exactly to WxH pixels or WxH percent with the high-quality bicubic filter,\n"
+         "resizes exactly to WxH pixels or WxH percent, or within a box of WxH pixels keeping\n"
+         "its proportions (--fit), with the high-quality bicubic filter,\n"
          "and writes OUTPUT in the format of its extension with the options of the format\n"
          "parameters file. EXIF, IPTC and XMP are copied with orientation 1.\n",
          RunRender},
@@ -55,13 +56,14 @@ const std::vector<CliCommand>& CliCommands() {
          RunParams},
         {"export", "export photos with their adjustments to a folder",
          "usage: brisca-cli export [--sidecars DIR] --out DIR [--format .ext]\n"
-         "                         [--size WxH | --percent WxH] [--keep-both]\n"
+         "                         [--size WxH | --percent WxH | --fit WxH] [--keep-both]\n"
          "                         [--overwrite | --skip-existing] [--format-params FILE]\n"
          "                         [--jobs N] [--plan PLAN] FILE...\n"
          "       brisca-cli export --from-plan PLAN [--part K/N] [--jobs N]\n"
          "Exports each photo as the desktop program does: its sidecars are found by photo key\n"
          "in DIR (default: the documents folder + \"/Brisca/ZOV\"), it is developed at full\n"
-         "size with its adjustments, resized exactly to WxH pixels or WxH percent, and written\n"
+         "size with its adjustments, resized exactly to WxH pixels or WxH percent, or within\n"
+         "a box of WxH pixels keeping its own proportions (--fit), and written\n"
          "to the --out folder (created when missing) under its own name with the extension\n"
          "of --format (default .jpg; .png .bmp .tif .gif .tga .psd .ico .pdf .jp2 .j2k .hdp\n"
          ".pcx .ppm .pgm .dicom), with the options of the format parameters file, its own\n"

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "engine/base/rounding.h"
+#include "engine/export/naming.h"
 #include "engine/imageio/imageio.h"
 #include "engine/photo/sidecarstore.h"
 #include "engine/processing/resample_filters.h"
@@ -38,13 +39,14 @@ std::string ParseRenderOptions(const Args& args, bool allowSize, RenderOptions& 
             if (!value(o.rawParams)) return "--raw-params needs a file";
         } else if (a == "--format-params" && allowSize) {
             if (!value(o.formatParams)) return "--format-params needs a file";
-        } else if ((a == "--size" || a == "--percent") && allowSize) {
+        } else if ((a == "--size" || a == "--percent" || a == "--fit") && allowSize) {
             std::string text;
             int w = 0, h = 0;
             if (!value(text) || !ParseSize(text, w, h)) return a + " needs WxH with two positive integers";
-            if (o.size) return "give --size or --percent once";
+            if (o.size) return "give one of --size, --percent and --fit, once";
             o.size = std::make_pair(w, h);
             o.percent = a == "--percent";
+            o.fit = a == "--fit";
         } else if (a == "--") {
             positional.insert(positional.end(), args.begin() + long(i) + 1, args.end());
             break;
@@ -85,11 +87,9 @@ void LoadInput(const RenderOptions& o, TIEBitmap& bitmap, TIOParams& params) {
 
 void ResizeAndSave(const RenderOptions& o, TIEBitmap& bitmap, const TIOParams& params) {
     if (o.size) {
-        int w = o.size->first, h = o.size->second;
-        if (o.percent) {
-            w = int(ie::Round(bitmap.Width() * (w / 100.0)));
-            h = int(ie::Round(bitmap.Height() * (h / 100.0)));
-        }
+        const TExportSizeMode mode = o.percent ? TExportSizeMode::Percent : o.fit ? TExportSizeMode::Fit : TExportSizeMode::Pixels;
+        const TExportSize t = ExportTargetSize(mode, o.size->first, o.size->second, bitmap.Width(), bitmap.Height());
+        const int w = t.width, h = t.height;
         if (w <= 0 || h <= 0) throw std::runtime_error("the target size is empty");
         IEResizeTo(bitmap, w, h, kHighQualityBicubic);
     }

@@ -12,6 +12,7 @@ struct RenderOptions {
     std::string input, output;
     std::string chain, rawParams, formatParams;
     bool percent = false;
+    bool fit = false;                         // WxH is a box the image fits in, its proportions kept
     std::optional<std::pair<int, int>> size;  // pixels, or percent when `percent`
 };
 

@@ -1,5 +1,7 @@
 #include "engine/export/naming.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "engine/base/rounding.h"
@@ -62,6 +64,14 @@ TExportSize ExportTargetSize(TExportSizeMode mode, int fieldWidth, int fieldHeig
         case TExportSizeMode::Pixels: return {fieldWidth, fieldHeight};
         case TExportSizeMode::Percent:
             return {int(ie::Round(w * (fieldWidth / 100.0))), int(ie::Round(h * (fieldHeight / 100.0)))};
+        case TExportSizeMode::Fit: {
+            if (w <= 0 || h <= 0 || fieldWidth <= 0 || fieldHeight <= 0) return {fieldWidth, fieldHeight};
+            // The comparison in whole numbers, so a photo of the box's own shape meets it
+            // exactly; the other side rounded, which keeps it within the box.
+            if (int64_t(w) * fieldHeight >= int64_t(h) * fieldWidth)
+                return {fieldWidth, std::clamp(int(ie::Round(double(h) * fieldWidth / w)), 1, fieldHeight)};
+            return {std::clamp(int(ie::Round(double(w) * fieldHeight / h)), 1, fieldWidth), fieldHeight};
+        }
         default: return {w, h};
     }
 }

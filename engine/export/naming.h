@@ -23,7 +23,8 @@ std::string KeepBothPath(std::string path, const std::string& extension,
                          const std::function<bool(const std::string&)>& exists);
 
 // How the export sizes each photo.
-enum class TExportSizeMode { NoChange, Pixels, Percent };
+// Fit: within the fields' width x height, each photo keeping its own proportions.
+enum class TExportSizeMode { NoChange, Pixels, Percent, Fit };
 
 struct TExportSize {
     int width = 0, height = 0;
@@ -31,5 +32,9 @@ struct TExportSize {
 
 // The target size of a photo of w x h: the fields themselves in pixel mode (whatever
 // the photo's proportions), Round(w * fw / 100) x Round(h * fh / 100) in percent mode
-// (halves to even), the photo's own size with NoChange.
+// (halves to even), the photo's own size with NoChange. Fit gives the largest size
+// within fw x fh with the photo's proportions: the side that meets the box takes the
+// field, the other is rounded (halves to even, never below 1) and so stays within the
+// box (a 1067 x 1600 portrait in 1600 x 1067 gets 712 x 1067). Rounded, a photo gets
+// the size the export dialog's aspect lock shows for it.
 TExportSize ExportTargetSize(TExportSizeMode mode, int fieldWidth, int fieldHeight, int w, int h);

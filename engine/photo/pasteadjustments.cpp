@@ -6,6 +6,7 @@
 #include "engine/base/stream.h"
 #include "engine/effects/effectslist.h"
 #include "engine/imageio/imageio.h"
+#include "engine/photo/pastecrop.h"
 #include "engine/photo/photokey.h"
 #include "engine/photo/sidecarlock.h"
 #include "engine/photo/sidecarstore.h"
@@ -133,7 +134,7 @@ TPhotoAdjustments ReadPhotoAdjustments(const TSidecarStore& store, const std::st
 
 void PasteAdjustmentsToPhoto(const TSidecarStore& store, const std::string& target,
                              const TIEImageEffectsList& source, const TIOParams* sourceRAW,
-                             const TPasteSelection& selection) {
+                             const TPasteSelection& selection, const std::string& sourceFile) {
     if (source.Count() < kAdjustmentSlotCount)
         throw std::invalid_argument("the adjustments to paste do not hold every slot");
     const std::string key = KeyOf(target);
@@ -149,6 +150,10 @@ void PasteAdjustmentsToPhoto(const TSidecarStore& store, const std::string& targ
     TPhotoAdjustments own = ReadWithKey(store, target, key, chain);
     for (int i = 0; i < kAdjustmentSlotCount; ++i)
         if (selection.chosenSlots[i]) chain.SetItems(i, source.Item(i));
+    if (selection.chosenSlots[slotCrop] && !sourceFile.empty()) {
+        const auto from = IEReadUprightSize(sourceFile), to = IEReadUprightSize(target);
+        if (from && to) ScalePastedCrop(chain, source, *from, *to);
+    }
     try {
         store.SaveAdjustments(own.key, &chain);
         if (selection.rawOptions && sourceRAW && own.isRAW) {

@@ -44,11 +44,14 @@ TPhotoAdjustments ReadPhotoAdjustments(const TSidecarStore& store, const std::st
 // deletes it when nothing is switched on afterwards. When the selection has the RAW
 // options, `sourceRAW` is given and the target is a RAW file, the RAW options of
 // `sourceRAW` replace the target's in its RAW sidecar (its other fields are kept).
+// A pasted crop is scaled from the size of `sourceFile` (the photo the adjustments were
+// copied from) to the target's size, both read from the files (ScalePastedCrop); without
+// a source file, or when a size cannot be read, the margins are pasted as they are.
 // Throws with the target's name when it cannot be read or its sidecars cannot be
 // read or written; nothing of any other photo is touched.
 void PasteAdjustmentsToPhoto(const TSidecarStore& store, const std::string& target,
                              const TIEImageEffectsList& source, const TIOParams* sourceRAW,
-                             const TPasteSelection& selection);
+                             const TPasteSelection& selection, const std::string& sourceFile = {});
 
 // Copies the RAW development options (the RAW_ fields) and nothing else.
 void AssignRAWOptions(TIOParams& target, const TIOParams& source);

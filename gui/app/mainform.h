@@ -53,6 +53,8 @@ class TAdjustmentClipboard;
 inline constexpr int WM_USER = 0x0400;
 inline constexpr int WM_REALIGN_PANELS = WM_USER + 20;
 
+class QPrinter;
+
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -94,6 +96,9 @@ public:
     void ActionAlwaysOnTopExecute();
     void ActionFullScreenExecute();
     void ActionAboutExecute();
+    // Draws the picture shown in the view on the printer's page, fitted and centred
+    // (what Print and the print preview print).
+    void PrintShownPicture(QPrinter* printer);
     void ActionCheckForUpdatesExecute();
     void ToggleMaximized();
 
@@ -179,7 +184,7 @@ public:
 
     // --- actions ---
     QAction *ActionExportAllToFolder = nullptr, *ActionExportAdjustments = nullptr, *ActionPrinterSetup = nullptr,
-            *ActionPrinterPreview = nullptr, *ActionExit = nullptr;
+            *ActionPrinterPreview = nullptr, *ActionPrint = nullptr, *ActionExit = nullptr;
     QAction *ActionRotate0 = nullptr, *ActionTurnNone = nullptr, *ActionTurnLeft = nullptr, *ActionTurnRight = nullptr,
             *ActionCrop = nullptr, *ActionShowChannels = nullptr, *ActionHistogram = nullptr,
             *ActionGeneralEXIFIPTCInfo = nullptr;

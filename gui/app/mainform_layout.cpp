@@ -67,6 +67,7 @@ void TMainForm::CreateActions() {
     ActionExportAdjustments = Action(this, "ActionExportAdjustments", "Backup All Adjustments...");
     ActionPrinterSetup = Action(this, "ActionPrinterSetup", "Printer Setup...");
     ActionPrinterPreview = Action(this, "ActionPrinterPreview", "Printer Preview...");
+    ActionPrint = Action(this, "ActionPrint", "Print...", QKeySequence::Print);
     ActionExit = Action(this, "ActionExit", "Exit", QKeySequence("Alt+F4"));
     ActionRotate0 = Action(this, "ActionRotate0", "Rotate");
     ActionTurnNone = Action(this, "ActionTurnNone", "None");
@@ -139,6 +140,7 @@ void TMainForm::CreateMenu() {
     mnuFile->addSeparator();
     mnuFile->addAction(ActionPrinterSetup);
     mnuFile->addAction(ActionPrinterPreview);
+    mnuFile->addAction(ActionPrint);
     mnuFile->addSeparator();
     mnuFile->addAction(ActionExit);
 

@@ -9,12 +9,13 @@
 #include <QWindow>
 
 namespace {
-const QColor kBackground(32, 34, 36);
 
 void StartMove(QWidget* w) {
     if (QWindow* handle = w->window()->windowHandle()) handle->startSystemMove();
 }
 }  // namespace
+
+QColor ColorFromBGR(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 TTitleStrip::TTitleStrip(QWidget* parent) : QWidget(parent), fLogo(new QLabel(this)), fMenuBar(new QMenuBar(this)) {
     setFixedHeight(38);
@@ -25,6 +26,12 @@ TTitleStrip::TTitleStrip(QWidget* parent) : QWidget(parent), fLogo(new QLabel(th
     fLogo->setPixmap(QIcon(":/icons/logo.svg").pixmap(24, 24));
     layout->addWidget(fLogo);
     fMenuBar->setNativeMenuBar(false);
+    // The menu bar in the strip's colours, over the window's general style.
+    fMenuBar->setStyleSheet(QString("QMenuBar { background: %1; color: #ffffff; }"
+                                    "QMenuBar::item { padding: 4px 9px; background: transparent; }"
+                                    "QMenuBar::item:selected { background: %2; }"
+                                    "QMenuBar::item:pressed { background: %3; }")
+                                .arg(Background().name(), Hover().name(), Pressed().name()));
     fMenuBar->installEventFilter(this);
     layout->addWidget(fMenuBar, 0, Qt::AlignVCenter);
     layout->addStretch(1);
@@ -37,7 +44,7 @@ void TTitleStrip::SetTitle(const QString& title) {
 
 void TTitleStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), kBackground);
+    p.fillRect(rect(), Background());
     QFont f = fMenuBar->font();
     f.setPointSize(9);
     p.setFont(f);

@@ -2,6 +2,7 @@
 // screen, always on top, printing, the title strip, web pages and About.
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -49,27 +50,35 @@ void TMainForm::ConnectCommands() {
     connect(ActionVisitWebsite, &QAction::triggered, this, [this] { OpenWebPage("", true); });
     connect(TitleBarPanel1, &TTitleStrip::DoubleClicked, this, &TMainForm::ToggleMaximized);
 
+    // Printer Setup chooses the page (paper, orientation, margins) for the printer that
+    // Print and the preview use.
     connect(ActionPrinterSetup, &QAction::triggered, this, [this] {
-        QPrintDialog dialog(&SharedPrinter(), this);
+        QPageSetupDialog dialog(&SharedPrinter(), this);
         dialog.exec();
+    });
+    connect(ActionPrint, &QAction::triggered, this, [this] {
+        QPrintDialog dialog(&SharedPrinter(), this);
+        if (dialog.exec() == QDialog::Accepted) PrintShownPicture(dialog.printer());
     });
     connect(ActionPrinterPreview, &QAction::triggered, this, [this] {
         QPrintPreviewDialog preview(&SharedPrinter(), this);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
-            const QImage image = BitmapToQImage(NewImageView->IEBitmap());
-            if (image.isNull()) return;
-            QPainter p(printer);
-            const QRect page = p.viewport();
-            const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
-            p.drawImage(QRect(page.x() + (page.width() - size.width()) / 2, page.y() + (page.height() - size.height()) / 2,
-                              size.width(), size.height()),
-                        image);
-        });
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, &TMainForm::PrintShownPicture);
         preview.exec();
     });
     ConnectBrowsing();
     ConnectInspection();
     ConnectExport();
+}
+
+void TMainForm::PrintShownPicture(QPrinter* printer) {
+    const QImage image = BitmapToQImage(NewImageView->IEBitmap());
+    if (image.isNull()) return;
+    QPainter p(printer);
+    const QRect page = p.viewport();
+    const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+    p.drawImage(QRect(page.x() + (page.width() - size.width()) / 2, page.y() + (page.height() - size.height()) / 2,
+                      size.width(), size.height()),
+                image);
 }
 
 void TMainForm::EdZoomPrepareEnter() {

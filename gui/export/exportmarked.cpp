@@ -97,9 +97,13 @@ bool TExportMarkedPhotos::Start(TRun& run) {
     o.outputFolder = fDialog.OutputFolder().toStdString();
     while (o.outputFolder.size() > 1 && o.outputFolder.back() == '/') o.outputFolder.pop_back();
     o.outputExtension = fDialog.OutputExtension().toStdString();
-    o.sizeMode = fDialog.NoChange() ? TExportSizeMode::NoChange
-                 : fDialog.Percent() ? TExportSizeMode::Percent
-                                     : TExportSizeMode::Pixels;
+    // With the aspect lock, the pixel sizes are a box each photo fits in with its own
+    // proportions: the lock keeps proportions, and a portrait among landscapes is not
+    // to be squashed into the open photo's shape.
+    o.sizeMode = fDialog.NoChange()       ? TExportSizeMode::NoChange
+                 : fDialog.Percent()      ? TExportSizeMode::Percent
+                 : fDialog.AspectLocked() ? TExportSizeMode::Fit
+                                          : TExportSizeMode::Pixels;
     o.sizeWidth = fDialog.EdWidth->text().trimmed().toInt();
     o.sizeHeight = fDialog.EdHeight->text().trimmed().toInt();
     o.keepBoth = fDialog.KeepBoth();

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +14,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 
 #include "engine/base/rounding.h"
 #include "gui/export/formatoptionsdialog.h"
@@ -38,6 +43,9 @@ int PositiveNumber(const QString& text) {
 bool IsPlainFolderName(const QString& name) {
     return !name.contains('/') && name != "." && name != ".." && !name.contains(QChar(0));
 }
+
+// The system's own words for why a folder could not be made or renamed.
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 void ShowFolderWarning() {
     ShowTranslatedMessage(Tr("Folder with the same name already exists. Please enter another name."),
@@ -260,6 +268,7 @@ QString TFormFolderAndFormatSelection::OutputExtension() const {
 
 bool TFormFolderAndFormatSelection::NoChange() const { return chSizeDontChange->isChecked(); }
 bool TFormFolderAndFormatSelection::Percent() const { return cmbSizeType->currentIndex() == 1; }
+bool TFormFolderAndFormatSelection::AspectLocked() const { return btnLink->isChecked(); }
 bool TFormFolderAndFormatSelection::KeepBoth() const { return CheckBox1->isChecked(); }
 
 void TFormFolderAndFormatSelection::showEvent(QShowEvent* event) {
@@ -395,8 +404,10 @@ void TFormFolderAndFormatSelection::btNewFolderClick() {
         ShowFolderWarning();
         return;
     }
-    if (!IsPlainFolderName(name) || !QDir().mkdir(path)) {
-        ShowTranslatedMessage(Tr("Unable to create directory:") + "\r\n" + path, TMsgDlgType::mtError, QMessageBox::Ok);
+    const int error = !IsPlainFolderName(name) ? EINVAL : ::mkdir(QFile::encodeName(path).constData(), 0777) != 0 ? errno : 0;
+    if (error) {
+        ShowTranslatedMessage(Tr("Unable to create directory:") + "\r\n" + path + "\r\n" + SystemReason(error),
+                              TMsgDlgType::mtError, QMessageBox::Ok);
         return;
     }
     ShowFolder(path);
@@ -413,8 +424,13 @@ void TFormFolderAndFormatSelection::btRenameFolderClick() {
         ShowFolderWarning();
         return;
     }
-    if (!IsPlainFolderName(name) || QFileInfo::exists(path) || !QDir().rename(current, path)) {
-        ShowTranslatedMessage(Tr("Unable to rename the folder:") + "\r\n" + current, TMsgDlgType::mtError, QMessageBox::Ok);
+    const int error = !IsPlainFolderName(name)   ? EINVAL
+                      : QFileInfo::exists(path) ? EEXIST
+                      : ::rename(QFile::encodeName(current).constData(), QFile::encodeName(path).constData()) != 0 ? errno
+                                                                                                             : 0;
+    if (error) {
+        ShowTranslatedMessage(Tr("Unable to rename the folder:") + "\r\n" + current + "\r\n" + SystemReason(error),
+                              TMsgDlgType::mtError, QMessageBox::Ok);
         return;
     }
     ShowFolder(path);

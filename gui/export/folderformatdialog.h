@@ -43,6 +43,7 @@ public:
     QString OutputExtension() const;  // ".jpg"
     bool NoChange() const;
     bool Percent() const;  // the unit is "%"
+    bool AspectLocked() const;  // the lock button is pressed
     bool KeepBoth() const;
 
     // Handlers, named as the window's events.

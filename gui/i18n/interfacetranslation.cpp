@@ -40,7 +40,7 @@ void TMainForm::TranslateInterface() {
         {ActionAbout, "About..."},
     };
     const std::pair<QAction*, const char*> dotted[] = {
-        {ActionPrinterSetup, "Printer Setup"},   {ActionPrinterPreview, "Printer Preview"},
+        {ActionPrinterSetup, "Printer Setup"},   {ActionPrinterPreview, "Printer Preview"}, {ActionPrint, "Print"},
         {ActionCrop, "Crop"},                    {ActionShowChannels, "Show Channels"},
         {ActionHistogram, "Show Histogram"},     {ActionExportAllToFolder, "Export Marked Photos"},
     };

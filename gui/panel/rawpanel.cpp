@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/base/rounding.h"
 #include "gui/i18n/tr.h"
@@ -84,7 +85,7 @@ void TRAWPanel::CreateControls() {
         ++row;
     };
 
-    cmbEngine = list(lblEngine, "lblEngine", "Engine:", "cmbEngine", {"DLL (LibRaw)", "WIC (Windows)", "Legacy (DCRaw)"});
+    cmbEngine = list(lblEngine, "lblEngine", "Engine:", "cmbEngine", {"LibRaw", "Embedded preview", "Legacy (DCRaw)"});
     cmbSize = list(lblSize, "lblSize", "Size:", "cmbSize", {"JPEG Thumbnail", "Embedded JPEG", "Half size RAW", "Full size RAW"});
     cmbSize->setCurrentIndex(3);
     chkAutoAdjustColors = check("chkAutoAdjustColors", "Auto Adjust Colors");
@@ -111,10 +112,29 @@ void TRAWPanel::CreateControls() {
 }
 
 void TRAWPanel::Connect() {
-    for (QCheckBox* box : {chkAutoAdjustColors, chkUseAutoWB, chkUseCameraWB, chkQuickInterpolate, chkFourColorRGB, chkAutoBright})
-        connect(box, &QCheckBox::toggled, this, &TRAWPanel::OptionChange);
-    for (QComboBox* list : {cmbSize, cmbColorSpace, cmbHighlight_, cmbInterpolation})
-        connect(list, &QComboBox::currentIndexChanged, this, &TRAWPanel::OptionChange);
+    const std::pair<QCheckBox*, bool TIOParams::*> checks[] = {
+        {chkAutoAdjustColors, &TIOParams::RAW_AutoAdjustColors}, {chkUseAutoWB, &TIOParams::RAW_UseAutoWB},
+        {chkUseCameraWB, &TIOParams::RAW_UseCameraWB},           {chkQuickInterpolate, &TIOParams::RAW_QuickInterpolate},
+        {chkFourColorRGB, &TIOParams::RAW_FourColorRGB},         {chkAutoBright, &TIOParams::RAW_AutoBright},
+    };
+    for (const auto& [box, field] : checks)
+        connect(box, &QCheckBox::toggled, this, [this, field](bool on) { OptionChange([&] { fParams.*field = on; }); });
+    connect(cmbSize, &QComboBox::currentIndexChanged, this, [this](int size) {
+        OptionChange([&] {
+            fParams.GetThumbnail = size == 0;
+            fParams.RAW_GetEmbeddedJpeg = size == 1;
+            fParams.RAW_HalfSize = size == 2;
+        });
+    });
+    connect(cmbColorSpace, &QComboBox::currentIndexChanged, this, [this](int index) {
+        OptionChange([&] { if (index >= 0) fParams.RAW_OutputColorSpace = TIERAWOutputColorSpace(index); });
+    });
+    connect(cmbHighlight_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        OptionChange([&] { if (index >= 0) fParams.RAW_Highlight = TIERAWHighlight(index); });
+    });
+    connect(cmbInterpolation, &QComboBox::currentIndexChanged, this, [this](int index) {
+        OptionChange([&] { if (index >= 0) fParams.RAW_Interpolation = TIERAWInterpolation(index); });
+    });
     connect(cmbEngine, &QComboBox::currentIndexChanged, this, &TRAWPanel::cmbEngineChange);
     connect(trkGamma, &QSlider::valueChanged, this, &TRAWPanel::trkGammaChange);
     connect(trkGammaSlope, &QSlider::valueChanged, this, &TRAWPanel::trkGammaSlopeChange);
@@ -122,6 +142,9 @@ void TRAWPanel::Connect() {
     connect(EdtGamma, &QLineEdit::textChanged, this, &TRAWPanel::EdtGammaChange);
     connect(EdtGammaSlope, &QLineEdit::textChanged, this, &TRAWPanel::EdtGammaSlopeChange);
     connect(EdtBright, &QLineEdit::textChanged, this, &TRAWPanel::EdtBrightChange);
+    // A typed box is written in its two-decimal form once the typing is over.
+    for (QLineEdit* box : {EdtGamma, EdtGammaSlope, EdtBright})
+        connect(box, &QLineEdit::editingFinished, this, [this, box] { BoxFinished(box); });
     connect(Button1, &QPushButton::clicked, this, &TRAWPanel::Button1Click);
 }
 
@@ -143,6 +166,9 @@ void TRAWPanel::TranslateInterface() {
     };
     for (const auto& [check, key] : checks) check->setText(Tr(key));
     Button1->setText(Tr("Set Defaults"));
+    // The engines by what they are on this system; the index stays the engine's value.
+    const char* engines[] = {"LibRaw", "Embedded preview", "Legacy (DCRaw)"};
+    for (int i = 0; i < 3; ++i) cmbEngine->setItemText(i, Tr(engines[i]));
 }
 
 void TRAWPanel::EnableForEngine(bool notWIC) {
@@ -181,22 +207,11 @@ void TRAWPanel::UpdateRAWPanel() {
     chkAutoBright->setEnabled(IEActiveCameraRawEngine() == ieenDLL);
 }
 
-void TRAWPanel::OptionChange() {
+// Each control writes its own field and nothing else: the other options of the
+// photo, its size choice among them, stay as its RAW sidecar set them.
+void TRAWPanel::OptionChange(const std::function<void()>& write) {
     if (SkipChanges) return;
-    const int size = cmbSize->currentIndex();
-    fParams.GetThumbnail = size == 0;
-    fParams.RAW_GetEmbeddedJpeg = size == 1;
-    fParams.RAW_HalfSize = size == 2;
-    fParams.RAW_AutoAdjustColors = chkAutoAdjustColors->isChecked();
-    fParams.RAW_UseAutoWB = chkUseAutoWB->isChecked();
-    fParams.RAW_UseCameraWB = chkUseCameraWB->isChecked();
-    fParams.RAW_QuickInterpolate = chkQuickInterpolate->isChecked();
-    fParams.RAW_FourColorRGB = chkFourColorRGB->isChecked();
-    fParams.RAW_AutoBright = chkAutoBright->isChecked();
-    if (cmbColorSpace->currentIndex() >= 0) fParams.RAW_OutputColorSpace = TIERAWOutputColorSpace(cmbColorSpace->currentIndex());
-    if (cmbHighlight_->currentIndex() >= 0) fParams.RAW_Highlight = TIERAWHighlight(cmbHighlight_->currentIndex());
-    if (cmbInterpolation->currentIndex() >= 0)
-        fParams.RAW_Interpolation = TIERAWInterpolation(cmbInterpolation->currentIndex());
+    write();
     emit RAWSettingsChanged();
 }
 
@@ -215,9 +230,17 @@ void TRAWPanel::WriteBox(QLineEdit* box, double value) {
     SkipChanges = false;
 }
 
+// A box the user is typing in is left as typed: rewriting it at every key would turn
+// "2.5" into "2.27" (the "2" moved the slider, whose text "2.00" then took the next
+// keys). It is rewritten when the typing ends.
 void TRAWPanel::SliderChanged(QLineEdit* box, double value) {
-    WriteBox(box, value);
+    if (!box->hasFocus()) WriteBox(box, value);
     emit RAWSettingsChanged();
+}
+
+void TRAWPanel::BoxFinished(QLineEdit* box) {
+    const double value = box == EdtGamma ? fParams.RAW_Gamma : box == EdtGammaSlope ? fParams.RAW_GammaToeSlope : fParams.RAW_Bright;
+    if (box->text() != RAWBoxText(value)) WriteBox(box, value);
 }
 
 void TRAWPanel::trkGammaChange(int position) {

@@ -5,7 +5,9 @@
 // panel shows only while a RAW photo is open.
 //
 // The three boxes show their values with two decimals in the user's locale; typing
-// in a box moves its slider (truncating), and the slider writes the record and the box.
+// in a box moves its slider (truncating), and the slider writes the record. While the
+// user types, the box keeps the text as typed; it shows the two-decimal form again
+// when the typing ends (Enter, or the focus leaves it) and whenever the slider moves.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QObject>
 #include <QPushButton>
 #include <QSlider>
+#include <functional>
 
 class TCategoryPanel;
 class TIOParams;
@@ -52,7 +55,8 @@ signals:
 private:
     void CreateControls();
     void Connect();
-    void OptionChange();  // the check boxes and lists other than the engine
+    // The check boxes and lists other than the engine: `write` sets the control's field.
+    void OptionChange(const std::function<void()>& write);
     void cmbEngineChange(int index);
     void trkGammaChange(int position);
     void trkGammaSlopeChange(int position);
@@ -66,6 +70,7 @@ private:
     void EnableForEngine(bool notWIC);
     void WriteBox(QLineEdit* box, double value);
     void SliderChanged(QLineEdit* box, double value);
+    void BoxFinished(QLineEdit* box);
 
     TIOParams& fParams;
 };

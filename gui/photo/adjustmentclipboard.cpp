@@ -33,6 +33,7 @@ void TAdjustmentClipboard::CopySelection(const TPasteSelection& selection) {
     if (HasEffectsChain(bitmap) && EffectsChain_Enabled(bitmap)) source->Assign(EffectsChain(bitmap), false);
     PrepareEffectsChain(*source);  // a chain without slots copies switched-off ones
     fSource = std::move(source);
+    fSourceFile = fPhoto->Params().FileName;  // the crop is scaled from its size
     fHasRAW = fPhoto->CurrentFileIsRAW();
     fRAW = TIOParams();
     if (fHasRAW) AssignRAWOptions(fRAW, fPhoto->Params());
@@ -53,7 +54,8 @@ QStringList TAdjustmentClipboard::Paste() {
     const TSidecarStore& store = fPhoto->Sidecars();
     for (const QString& target : targets) {
         try {
-            PasteAdjustmentsToPhoto(store, target.toStdString(), *fSource, fHasRAW ? &fRAW : nullptr, fSelection);
+            PasteAdjustmentsToPhoto(store, target.toStdString(), *fSource, fHasRAW ? &fRAW : nullptr, fSelection,
+                                    fSourceFile);
             const std::string key = GetFileMD5Hash(target.toStdString());
             emit AdjustmentsSaved(target, QFileInfo::exists(QString::fromStdString(store.AdjustmentPath(key))));
         } catch (const std::exception&) {

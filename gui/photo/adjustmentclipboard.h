@@ -44,6 +44,7 @@ private:
     TOpenPhoto* fPhoto;
     QWidget* fDialogParent;
     std::unique_ptr<TIEImageEffectsList> fSource;  // the twelve slots as copied
+    std::string fSourceFile;  // the photo copied from
     TIOParams fRAW;
     bool fHasRAW = false;
     TPasteSelection fSelection = TPasteSelection::All();

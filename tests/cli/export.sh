@@ -34,6 +34,16 @@ grep -qx "$T/in/a.tif: written $T/kb/a.jpg" "$T/log" || fail "first keeps the na
 grep -qx "$T/in/a.png: written $T/kb/a New.jpg" "$T/log" || fail "second gets New"
 [ "$(size_of "$T/kb/a New.jpg")" = 40x90 ] || fail "--size"
 
+# --fit: each photo within the box with its own proportions (render does the same).
+mkdir -p "$T/shapes"
+convert -size 1067x1600 gradient:'#203040-#e0c0a0' -depth 8 "$T/shapes/portrait.png"
+convert -size 1600x1067 gradient:'#203040-#e0c0a0' -depth 8 "$T/shapes/landscape.png"
+"$CLI" export --sidecars "$T/none" --out "$T/fit" --format png --fit 800x534 "$T/shapes/portrait.png" "$T/shapes/landscape.png" > /dev/null
+[ "$(size_of "$T/fit/portrait.png")" = 356x534 ] || fail "--fit portrait gives $(size_of "$T/fit/portrait.png")"
+[ "$(size_of "$T/fit/landscape.png")" = 800x534 ] || fail "--fit landscape gives $(size_of "$T/fit/landscape.png")"
+"$CLI" render "$T/shapes/portrait.png" "$T/fit/rendered.png" --fit 800x534
+[ "$(size_of "$T/fit/rendered.png")" = 356x534 ] || fail "render --fit gives $(size_of "$T/fit/rendered.png")"
+
 # Existing outputs: skipped without a terminal, written over or left alone on request.
 before="$(sha256sum < "$T/kb/a.jpg")"
 "$CLI" export --out "$T/kb" "$T/in/a.png" < /dev/null > "$T/log"

@@ -47,6 +47,26 @@ TEST(ExportNaming, TargetSizes) {
     }
 }
 
+// With the aspect lock each photo fits the box with its own proportions; a photo of
+// the box's shape meets it exactly, a smaller one grows to it, nothing leaves it.
+TEST(ExportNaming, FitWithinTheBox) {
+    struct Case { int fw, fh, w, h, tw, th; };
+    for (const Case& c : {Case{1600, 1067, 1067, 1600, 712, 1067},   // portrait in a landscape box (711.56)
+                          Case{1600, 1067, 3522, 2348, 1600, 1067},  // 1066.67: as the dialog's lock shows it
+                          Case{1600, 1066, 3522, 2348, 1599, 1066},  // the box a little wider than 3:2
+                          Case{1600, 1067, 1600, 1067, 1600, 1067},
+                          Case{1600, 1067, 4800, 3201, 1600, 1067},  // the box's shape, three times over
+                          Case{800, 600, 400, 300, 800, 600},
+                          Case{800, 800, 3000, 2000, 800, 533},
+                          Case{800, 800, 2000, 3000, 533, 800},
+                          Case{3, 3, 4, 2, 3, 2},  // 1.5 rounds to the even 2
+                          Case{100, 100, 10000, 10, 100, 1}}) {  // never below one pixel
+        const TExportSize s = ExportTargetSize(TExportSizeMode::Fit, c.fw, c.fh, c.w, c.h);
+        EXPECT_EQ(s.width, c.tw) << c.w << "x" << c.h << " in " << c.fw << "x" << c.fh;
+        EXPECT_EQ(s.height, c.th) << c.w << "x" << c.h << " in " << c.fw << "x" << c.fh;
+    }
+}
+
 TEST(ExportOverwrite, ToAllAnswersAreRememberedForTheRun) {
     int asked = 0;
     TOverwritePolicy p;

@@ -1,5 +1,8 @@
 // The output folder and format dialog: the Parameters button per format, the size
 // fields with their lock and unit, the OK check, Enter, New Folder and Rename.
+#include <cerrno>
+#include <cstring>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -183,6 +186,21 @@ private slots:
         QCOMPARE(log.boxes.size(), 1);
         QCOMPARE(log.boxes[0].title, QString("Error"));
         QVERIFY(!QFileInfo(parent + "/escaped").exists());
+
+        // A failure of the system says why, after the message's own text.
+        const QString tooLong(300, 'x');
+        log.Clear();
+        answer = tooLong;
+        d->btNewFolder->click();
+        QCOMPARE(log.boxes.size(), 1);
+        QCOMPARE(log.boxes[0].text, "Unable to create directory:\r\n" + parent + "/photos/" + tooLong + "\r\n" +
+                                        QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+        log.Clear();
+        d->btRenameFolder->click();
+        QCOMPARE(log.boxes.size(), 1);
+        QCOMPARE(log.boxes[0].text, "Unable to rename the folder:\r\n" + parent + "/photos\r\n" +
+                                        QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+        QVERIFY(QFileInfo(parent + "/photos").isDir());
     }
 };
 

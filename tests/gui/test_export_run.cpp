@@ -224,6 +224,25 @@ private slots:
 
     // The question comes in the strip's order; the "to all" answers hold for the later
     // photos, and a photo whose file is free is written all the same.
+    // With the aspect lock each photo fits the box with its own proportions: the
+    // portrait among landscapes is not squashed.
+    void TheAspectLockFitsEachPhoto() {
+        const QString shapes = FreshFolder("shapes"), out = FreshFolder("fitted");
+        SavePhoto(shapes + "/a_wide.png", 90, 60, 1);
+        SavePhoto(shapes + "/b_tall.png", 60, 90, 2);
+        TMainForm form;
+        OpenAndMark(form, shapes);
+        Export(form, To(out, 1, [](TFormFolderAndFormatSelection& d) {
+            d.chSizeDontChange->click();
+            if (!d.btnLink->isChecked()) d.btnLink->click();
+            d.EdHeight->setText("30");
+            d.EdWidth->setText("45");
+            QCOMPARE(d.EdHeight->text(), QString("30"));
+        }));
+        QCOMPARE(QImage(out + "/a_wide.png").size(), QSize(45, 30));
+        QCOMPARE(QImage(out + "/b_tall.png").size(), QSize(20, 30));
+    }
+
     void OverwriteAnswers() {
         using B = QMessageBox::StandardButton;
         struct Case { QList<B> answers; QStringList asked, rewritten; const char* counts; };

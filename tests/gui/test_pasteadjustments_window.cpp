@@ -100,6 +100,40 @@ private slots:
         QCOMPARE(StoredSlots(p1), source);               // the source is left alone
     }
 
+    // A crop copied from a larger photo cuts the same part of a smaller one and of a
+    // portrait.
+    void APastedCropIsScaledToEachPhoto() {
+        const QString dir = QDir::tempPath() + "/pastescaled";
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        const std::pair<const char*, QSize> photos[] = {{"a.png", {400, 300}}, {"b.png", {200, 150}}, {"c.png", {150, 200}}};
+        for (const auto& [name, size] : photos) {
+            QImage image(size, QImage::Format_RGB888);
+            image.fill(Qt::darkCyan);
+            QVERIFY(image.save(dir + "/" + name));
+        }
+        TMainForm form;
+        Show(form);
+        ShowFolder(form, dir, 3);
+        Select(form, 0);
+        form.AdjustmentPanel->edtCropLeft->setText("40");
+        form.AdjustmentPanel->edtCropBottom->setText("30");
+        emit form.SplitterBottom->splitterMoved(300, 1);  // a save point
+        CopyLightAndCrop(form);
+        form.FolderThumbView1->SetChecked(1, true);
+        form.FolderThumbView1->SetChecked(2, true);
+        form.ActionPasteAdjustments->trigger();
+        QVERIFY(log.boxes.isEmpty());
+        struct Case { const char* name; int left, bottom; };
+        for (const Case& c : {Case{"b.png", 20, 15}, Case{"c.png", 15, 20}}) {
+            TIEImageEffectsList chain;
+            ReadPhotoAdjustments(TSidecarStore(SidecarFolder().toStdString()), (dir + "/" + c.name).toStdString(), chain);
+            QVERIFY(chain.Item(slotCrop).Enabled);
+            QCOMPARE(chain.Item(slotCrop).Crop_Left, c.left);
+            QCOMPARE(chain.Item(slotCrop).Crop_Bottom, c.bottom);
+        }
+    }
+
     void APhotoThatCannotBeWrittenIsReportedAndTheOthersAreWritten() {
         const QString dir = MakeFolder("pastefail", 3);
         const QString p1 = dir + "/p1.png", p2 = dir + "/p2.png", p3 = dir + "/p3.png";

@@ -2,8 +2,10 @@
 // and check boxes with their fields, the engine list's enabling rules, Set Defaults.
 #include <QLocale>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "guitest.h"
+#include "engine/i18n/translation.h"
 #include "engine/imageio/ioparams.h"
 #include "gui/panel/rawpanel.h"
 #include "gui/widgets/categorypanel.h"
@@ -91,6 +93,60 @@ private slots:
         }
     }
 
+    // Typed key by key into a focused box: the box keeps every key as typed, the slider
+    // (and so the field) follows it, and the box is written with two decimals only when
+    // it loses the focus or Enter is pressed.
+    void ATypedBoxIsTheMasterWhileItHasTheFocus() {
+        struct Case { const char* box; const char* typed; int position; double value; const char* shown; bool enter; };
+        for (const Case& c : {Case{"EdtGamma", "2.5", 40, 2.5, "2.50", true},
+                              Case{"EdtBright", "1.55", 15, 1.5, "1.50", false},
+                              Case{"EdtGammaSlope", "3.37", 33, 3.3, "3.30", true}}) {
+            TFixture f;
+            f.panel.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f.panel));
+            auto* box = f.panel.findChild<QLineEdit*>(c.box);
+            QSlider* slider = box == f.raw.EdtGamma ? f.raw.trkGamma : box == f.raw.EdtGammaSlope ? f.raw.trkGammaSlope : f.raw.trkBright;
+            box->setFocus();
+            QVERIFY(box->hasFocus());
+            box->selectAll();
+            QTest::keyClicks(box, c.typed);
+            QCOMPARE(box->text(), QString(c.typed));
+            QCOMPARE(slider->value(), c.position);
+            const double field = box == f.raw.EdtGamma ? f.params.RAW_Gamma : box == f.raw.EdtGammaSlope ? f.params.RAW_GammaToeSlope : f.params.RAW_Bright;
+            QCOMPARE(field, c.value);
+            if (c.enter)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                f.raw.Button1->setFocus();
+            QCOMPARE(box->text(), QString(c.shown));
+        }
+    }
+
+    // Each check box and list writes its own field: a photo opened with half size keeps it
+    // when a check box is ticked.
+    void EachControlWritesItsOwnField() {
+        TFixture f;
+        f.params.RAW_HalfSize = true;
+        f.params.RAW_GetEmbeddedJpeg = true;
+        f.params.RAW_UseAutoWB = false;
+        f.params.RAW_Interpolation = ieRAWInterpolationDCB;
+        f.raw.chkFourColorRGB->setChecked(true);
+        QVERIFY(f.params.RAW_FourColorRGB);
+        f.raw.cmbColorSpace->setCurrentIndex(2);
+        QCOMPARE(f.params.RAW_OutputColorSpace, iercsADOBE);
+        f.raw.chkAutoBright->setChecked(!f.raw.chkAutoBright->isChecked());
+        QVERIFY(f.params.RAW_HalfSize);
+        QVERIFY(f.params.RAW_GetEmbeddedJpeg);
+        QVERIFY(!f.params.RAW_UseAutoWB);
+        QCOMPARE(f.params.RAW_Interpolation, ieRAWInterpolationDCB);
+        QCOMPARE(f.changed.count(), 3);
+        // The size list writes the three size fields and no other.
+        f.raw.cmbSize->setCurrentIndex(0);
+        QVERIFY(f.params.GetThumbnail && !f.params.RAW_HalfSize && !f.params.RAW_GetEmbeddedJpeg);
+        QVERIFY(!f.params.RAW_UseAutoWB);
+        QCOMPARE(f.params.RAW_Interpolation, ieRAWInterpolationDCB);
+    }
+
     void BoxesUseTheUsersLocale() {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         TFixture f;
@@ -164,6 +220,26 @@ private slots:
         QCOMPARE(f.raw.cmbEngine->currentIndex(), 0);
         QVERIFY(groupEnabled(true));
         QVERIFY(f.raw.chkAutoBright->isEnabled());
+    }
+
+    // The engine list names the engines of this system, in the user's language; the
+    // entries keep their engine values.
+    void TheEngineListNamesTheEnginesOfThisSystem() {
+        TFixture f;
+        auto items = [&] {
+            QStringList texts;
+            for (int i = 0; i < f.raw.cmbEngine->count(); ++i) texts << f.raw.cmbEngine->itemText(i);
+            return texts;
+        };
+        QCOMPARE(items(), QStringList({"LibRaw", "Embedded preview", "Legacy (DCRaw)"}));
+        Translations().LoadTranslations(QCoreApplication::applicationDirPath().toStdString(), "de");
+        f.raw.TranslateInterface();
+        QCOMPARE(items(), QStringList({"LibRaw", "Eingebettete Vorschau", "Älterer Decoder (DCRaw)"}));
+        Translations().LoadTranslations(QCoreApplication::applicationDirPath().toStdString(), "en");
+        f.raw.TranslateInterface();
+        QCOMPARE(items(), QStringList({"LibRaw", "Embedded preview", "Legacy (DCRaw)"}));
+        f.raw.cmbEngine->setCurrentIndex(1);
+        QCOMPARE(IECameraRawEngine(), ieenWIC);
     }
 
     void SetDefaultsRestoresTheRecordAndMarksItChanged() {

@@ -2,6 +2,10 @@
 // always on top, the menu, the title strip and About; the Space key's mark.
 #include <QImage>
 #include <QMenu>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
 #include <QScreen>
 #include <QSettings>
 #include <QWheelEvent>
@@ -131,7 +135,7 @@ private slots:
             return items.join(' ');
         };
         QCOMPARE(layout(form.mnuFile), QString("ActionOpenFolder - ActionExportAllToFolder - ActionExportAdjustments - ActionPrinterSetup "
-                                              "ActionPrinterPreview - ActionExit"));
+                                              "ActionPrinterPreview ActionPrint - ActionExit"));
         QCOMPARE(layout(form.mnuImage), QString("ActionRotate0 ActionCrop - ActionShowChannels ActionHistogram - "
                                                "ActionGeneralEXIFIPTCInfo"));
         QCOMPARE(layout(form.mnuView), QString("ActionRefresh - ActionZoomToFit ActionFullScreen - ActionZoomFilter - ActionAlwaysOnTop - "
@@ -143,6 +147,63 @@ private slots:
         QCOMPARE(form.ActionFullScreen->shortcut(), QKeySequence(Qt::Key_F11));
         QCOMPARE(form.ActionExit->shortcut(), QKeySequence("Alt+F4"));
         QCOMPARE(form.ActionPrinterSetup->text(), QString("Printer Setup..."));
+        QCOMPARE(form.ActionPrint->shortcut(), QKeySequence(QKeySequence::Print));
+    }
+
+    // Printer Setup shows the page setup; Print asks the print dialog, then prints the
+    // shown picture (to a PDF file here, as no printer is at hand).
+    void PrinterSetupAndPrint() {
+        TMainForm form;
+        Show(form);
+        form.OpenPhoto(photos + "/p1.png");
+        QTRY_VERIFY(!form.Photo->IsOpening());
+        QString shown = "no dialog";
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown = qobject_cast<QPageSetupDialog*>(dialog) ? "page setup" : dialog->metaObject()->className();
+                dialog->reject();
+            }
+        });
+        form.ActionPrinterSetup->trigger();
+        QCOMPARE(shown, QString("page setup"));
+
+        const QString pdf = QDir::tempPath() + "/printed.pdf";
+        QFile::remove(pdf);
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                asked = true;
+                dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                dialog->printer()->setOutputFileName(pdf);
+                dialog->done(QDialog::Accepted);
+            }
+        });
+        form.ActionPrint->trigger();
+        QVERIFY(asked);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        QVERIFY2(bytes.contains("/Image"), "the picture is not on the page");
+
+        // Cancelled: nothing printed.
+        QFile::remove(pdf);
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) dialog->reject();
+        });
+        form.ActionPrint->trigger();
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    // The strip's colours are given blue first: the pressed menu item is #44484D and
+    // the menu bar has the strip's own background.
+    void TitleStripColours() {
+        QCOMPARE(ColorFromBGR(0x4D4844), QColor("#44484D"));
+        QCOMPARE(ColorFromBGR(0x242220), QColor(32, 34, 36));
+        TTitleStrip strip;
+        const QString style = strip.MenuBar()->styleSheet();
+        QVERIFY2(style.contains("QMenuBar::item:pressed { background: #44484d; }"), qPrintable(style));
+        QVERIFY2(style.contains("QMenuBar { background: #202224;"), qPrintable(style));
     }
 
     void TitleStripDoubleClickAndAbout() {
