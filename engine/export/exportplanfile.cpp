@@ -172,6 +172,7 @@ std::string FormatExportPlan(const TExportPlanFile& plan) {
     switch (o.sizeMode) {
         case TExportSizeMode::Pixels: out << "size\tpixels\t" << o.sizeWidth << '\t' << o.sizeHeight << '\n'; break;
         case TExportSizeMode::Percent: out << "size\tpercent\t" << o.sizeWidth << '\t' << o.sizeHeight << '\n'; break;
+        case TExportSizeMode::Fit: out << "size\tfit\t" << o.sizeWidth << '\t' << o.sizeHeight << '\n'; break;
         default: out << "size\tno-change\t0\t0\n"; break;
     }
     out << "keep-both\t" << (o.keepBoth ? "yes" : "no") << '\n';
@@ -214,6 +215,8 @@ TExportPlanFile ParseExportPlan(const std::string& text) {
         o.sizeMode = TExportSizeMode::Pixels;
     else if (f[1] == "percent")
         o.sizeMode = TExportSizeMode::Percent;
+    else if (f[1] == "fit")
+        o.sizeMode = TExportSizeMode::Fit;
     else if (f[1] != "no-change")
         reader.Fail("unknown size mode \"" + f[1] + "\"");
     if (o.sizeMode != TExportSizeMode::NoChange) {

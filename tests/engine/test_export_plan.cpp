@@ -54,6 +54,15 @@ TEST(ExportPlanFile, AnyPathAndReasonSurvivesTheRoundTrip) {
         EXPECT_EQ(back.photos[k].replaces, plan.photos[k].replaces);
         EXPECT_EQ(back.photos[k].group, plan.photos[k].group);
     }
+    // Every size mode, with its sizes, comes back as it was planned.
+    for (const TExportSizeMode mode :
+         {TExportSizeMode::NoChange, TExportSizeMode::Pixels, TExportSizeMode::Percent, TExportSizeMode::Fit}) {
+        TExportPlanFile sized = Sample();
+        sized.options.sizeMode = mode;
+        const TExportPlanFile read = ParseExportPlan(FormatExportPlan(sized));
+        EXPECT_EQ(read.options.sizeMode, mode);
+        if (mode != TExportSizeMode::NoChange) EXPECT_EQ(read.options.sizeWidth, 50);
+    }
 }
 
 TEST(ExportPlanFile, ADamagedPlanIsRefusedNamingTheLine) {
