@@ -61,7 +61,9 @@ TEST(ExportPlanFile, AnyPathAndReasonSurvivesTheRoundTrip) {
         sized.options.sizeMode = mode;
         const TExportPlanFile read = ParseExportPlan(FormatExportPlan(sized));
         EXPECT_EQ(read.options.sizeMode, mode);
-        if (mode != TExportSizeMode::NoChange) EXPECT_EQ(read.options.sizeWidth, 50);
+        if (mode != TExportSizeMode::NoChange) {
+            EXPECT_EQ(read.options.sizeWidth, 50);
+        }
     }
 }
 
