@@ -5,6 +5,7 @@
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/panel/rawpanel.h"
 #include "gui/i18n/messages.h"
+#include "gui/i18n/qttranslations.h"
 #include "engine/i18n/textformat.h"
 #include "engine/i18n/translation.h"
 #include "engine/imageio/readableformats.h"
@@ -115,6 +116,7 @@ void TMainForm::UpdateLanguageMenu() {
 
 void TMainForm::LanguageMenuItemClick(QAction* sender) {
     Translations().SetCurrentLanguage(sender->data().toInt());
+    ApplyQtTranslations();
     sender->setChecked(true);
     TranslateInterface();
 }
