@@ -26,6 +26,9 @@ QString TimeFormat(const QLocale& locale) {
 TIEDisplayFormat LocaleDisplayFormat(const QLocale& locale) {
     TIEDisplayFormat format;
     format.decimalSeparator = locale.decimalPoint().toStdString();
+    // The C locale (LANG=C, POSIX) states no preference: the neutral form, as the
+    // command line writes it.
+    if (locale.language() == QLocale::C) return format;
     const QString pattern = DateFormat(locale) + " " + TimeFormat(locale);
     format.dateTime = [locale, pattern](int64_t seconds) {
         return locale.toString(QDateTime::fromSecsSinceEpoch(seconds), pattern).toStdString();

@@ -79,6 +79,21 @@ private slots:
         QCOMPARE(QString::fromStdString(Translations().CurrentLanguageCode()), QString("es"));
     }
 
+    void FilterListFollowsTheLanguage() {
+        TMainForm form;
+        form.show();  // the list is filled when the window first shows
+        QVERIFY2(form.FilterComboBox1->itemText(0).startsWith("All images (*.jpg;"),
+                 qPrintable(form.FilterComboBox1->itemText(0)));
+        const QString mask = form.FilterComboBox1->itemData(0).toString();
+        form.LanguageMenuItemClick(form.ActionList4[1]);
+        // The first filter names all readable types; the others are format names.
+        QCOMPARE(form.FilterComboBox1->itemText(0), "Alle Bilder (" + mask + ")");
+        QCOMPARE(form.FilterComboBox1->itemData(0).toString(), mask);
+        QVERIFY(form.FilterComboBox1->itemText(1).startsWith("JPEG ("));
+        form.LanguageMenuItemClick(form.ActionList4[0]);
+        QVERIFY(form.FilterComboBox1->itemText(0).startsWith("All images (*.jpg;"));
+    }
+
     void MessageBoxesHaveTranslatedTitlesAndButtons() {
         Translations().SetCurrentLanguage(1);
         ShowTranslatedMessage("x", TMsgDlgType::mtError, QMessageBox::Ok | QMessageBox::Cancel);

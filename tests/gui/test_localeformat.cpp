@@ -32,6 +32,9 @@ private slots:
                                << "48,00\u00B0 51,00' 28,80'' N" << "13.12.2026 11:49:22";
         QTest::newRow("en_US") << "en_US" << "1.5 KB" << "3 MB" << "1.01 MB" << "2.8"
                                << "48.00\u00B0 51.00' 28.80'' N" << "12/13/2026 11:49:22\u202FAM";
+        // No preference stated: the form the command line prints.
+        QTest::newRow("C") << "C" << "1.5 KB" << "3 MB" << "1.01 MB" << "2.8"
+                           << "48.00\u00B0 51.00' 28.80'' N" << "2026-12-13 11:49:22";
     }
 
     void NumbersAndTimesFollowTheLocale() {
