@@ -15,7 +15,18 @@
 #include "engine/imageio/exiffields.h"
 #include "engine/imageio/imageio.h"
 
-std::string IEFileSizeText(uint64_t size) {
+namespace {
+
+// A number in fixed notation with two decimals, whatever the C locale says.
+std::string FixedTwo(double value) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0.00");
+}
+
+}  // namespace
+
+std::string IEFileSizeText(uint64_t size, const TIEDisplayFormat& format) {
     static const char* kUnits[] = {"Bytes", "KB", "MB", "GB", "TB", "PB", "EB", "ZB"};
     int e = 1;
     long double unit = 1024.0L;
@@ -24,12 +35,10 @@ std::string IEFileSizeText(uint64_t size) {
         unit *= 1024.0L;
     }
     // "###0.##": at most two decimals, trailing zeros dropped.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2Lf", (long double)size / unit);
-    std::string s = buf;
+    std::string s = FixedTwo(double((long double)size / unit));
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.pop_back();
-    return s + " " + kUnits[e];
+    return IEWithDecimalSeparator(s, format) + " " + kUnits[e];
 }
 
 std::string IEExposureFraction(double t) {
@@ -50,16 +59,16 @@ std::string IEExposureFraction(double t) {
     return std::to_string(n) + "/" + std::to_string(d);
 }
 
-std::string IEGPSText(double degrees, double minutes, double seconds, const std::string& ref) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%.2f\xC2\xB0 %.2f' %.2f'' %s", degrees, minutes, seconds, ref.c_str());
-    return buf;
+std::string IEGPSText(double degrees, double minutes, double seconds, const std::string& ref,
+                      const TIEDisplayFormat& format) {
+    auto part = [&](double v) { return IEWithDecimalSeparator(FixedTwo(v), format); };
+    return part(degrees) + "\xC2\xB0 " + part(minutes) + "' " + part(seconds) + "'' " + ref;
 }
 
-std::string IERealText(double v) {
+std::string IERealText(double v, const TIEDisplayFormat& format) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    return IEWithDecimalSeparator(std::string(buf, r.ptr), format);
 }
 
 std::string IEColorDepthText(int bitsPerSample, int samplesPerPixel) {
@@ -85,14 +94,6 @@ bool OneOf(const std::string& ext, std::initializer_list<const char*> list) {
     return std::any_of(list.begin(), list.end(), [&](const char* e) { return ext == e; });
 }
 
-std::string LocalTime(time_t t) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[64];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
-
 }  // namespace
 
 bool IEIsReadableFileName(const std::string& path) {
@@ -108,11 +109,13 @@ bool IECarriesIPTC(const std::string& path) {
     return OneOf(Ext(path), {".jpg", ".jpeg", ".jpe", ".jif", ".tif", ".tiff", ".psd"});
 }
 
-std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIEBitmap& image, const TIOParams& params) {
-    return IEGeneralRows(path, params, std::to_string(IEUniqueColors(image)));
+std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIEBitmap& image, const TIOParams& params,
+                                    const TIEDisplayFormat& format) {
+    return IEGeneralRows(path, params, std::to_string(IEUniqueColors(image)), format);
 }
 
-std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIOParams& params, const std::string& uniqueColors) {
+std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIOParams& params, const std::string& uniqueColors,
+                                    const TIEDisplayFormat& format) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path p = fs::absolute(path, ec);
@@ -121,10 +124,10 @@ std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIOParams& pa
     std::string size, created, modified;
     struct statx sx {};
     if (statx(AT_FDCWD, path.c_str(), 0, STATX_SIZE | STATX_BTIME | STATX_MTIME, &sx) == 0) {
-        size = IEFileSizeText(sx.stx_size);
-        modified = LocalTime(time_t(sx.stx_mtime.tv_sec));
+        size = IEFileSizeText(sx.stx_size, format);
+        modified = IEDateTimeText(sx.stx_mtime.tv_sec, format);
         // Not every file system records a creation time; the change time stands in.
-        created = LocalTime(time_t((sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_ctime.tv_sec));
+        created = IEDateTimeText((sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_ctime.tv_sec, format);
     }
     std::string quality;
     const bool jpeg = OneOf(Ext(path), {".jpg", ".jpeg"});
@@ -157,7 +160,7 @@ std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIOParams& pa
     return rows;
 }
 
-std::vector<TInfoRow> IEEXIFRows(const std::string& path, const TIOParams& params) {
+std::vector<TInfoRow> IEEXIFRows(const std::string& path, const TIOParams& params, const TIEDisplayFormat& format) {
     std::vector<TInfoRow> rows;
     if (!IEIsReadableFileName(path)) return rows;
     const TIOEXIF& e = params.EXIF;
@@ -166,17 +169,18 @@ std::vector<TInfoRow> IEEXIFRows(const std::string& path, const TIOParams& param
         switch (f.Kind) {
             case TEXIFKind::Text: v = e.*f.Text; break;
             case TEXIFKind::Integer: v = std::to_string(e.*f.Integer); break;
-            case TEXIFKind::Real: v = IERealText(e.*f.Real); break;
+            case TEXIFKind::Real: v = IERealText(e.*f.Real, format); break;
             case TEXIFKind::ExposureTime: v = IEExposureFraction(e.ExposureTime) + " sec"; break;
             case TEXIFKind::SubjectArea:
                 v = std::to_string(e.SubjectArea[0]) + ", " + std::to_string(e.SubjectArea[1]) + ", " +
                     std::to_string(e.SubjectArea[2]) + ", " + std::to_string(e.SubjectArea[3]);
                 break;
             case TEXIFKind::Latitude:
-                v = IEGPSText(e.GPSLatitudeDegrees, e.GPSLatitudeMinutes, e.GPSLatitudeSeconds, e.GPSLatitudeRef);
+                v = IEGPSText(e.GPSLatitudeDegrees, e.GPSLatitudeMinutes, e.GPSLatitudeSeconds, e.GPSLatitudeRef, format);
                 break;
             case TEXIFKind::Longitude:
-                v = IEGPSText(e.GPSLongitudeDegrees, e.GPSLongitudeMinutes, e.GPSLongitudeSeconds, e.GPSLongitudeRef);
+                v = IEGPSText(e.GPSLongitudeDegrees, e.GPSLongitudeMinutes, e.GPSLongitudeSeconds, e.GPSLongitudeRef,
+                              format);
                 break;
         }
         rows.push_back({f.Label, e.HasEXIFData ? v : std::string()});

@@ -143,7 +143,7 @@ void TMainForm::EnsureDocumentFolders() {
         // A new palette folder gets an empty custom palette.
         QFile custom(palette + "/Custom.pal");
         if (!custom.open(QIODevice::WriteOnly))
-            ShowTranslatedMessage(QString::fromStdString(FormatText("Failed to create file: %s", {custom.fileName().toStdString()})),
+            ShowTranslatedMessage(QString::fromStdString(FormatText(Translate("Failed to create file: %s"), {custom.fileName().toStdString()})),
                                   TMsgDlgType::mtError, QMessageBox::Ok);
     }
     const QString sidecars = SidecarFolder();

@@ -14,6 +14,7 @@
 #include "gui/app/resources.h"
 #include "gui/app/style.h"
 #include "gui/i18n/messages.h"
+#include "gui/i18n/qttranslations.h"
 #include "engine/i18n/translation.h"
 #include "gui/update/startupcheck.h"
 
@@ -31,6 +32,7 @@ void LoadProgramTranslations() {
         if (!stored.isEmpty()) code = stored.toStdString();
     }
     LoadTranslations(ProgramDataFolder(QCoreApplication::applicationDirPath()).toStdString(), code);
+    ApplyQtTranslations();
 }
 
 bool PrepareSettingsFolder() {

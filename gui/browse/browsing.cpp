@@ -159,7 +159,7 @@ void TMainForm::UpdateControlsState() {
                                  : view;
     lblImageInfo->setText(any && !shown.IsEmpty()
                               ? "  " + Tr("Size:") + " " +
-                                    QString("%1x%2 %3 bit").arg(shown.Width()).arg(shown.Height()).arg(shown.BitCount())
+                                    QString("%1x%2 %3 ").arg(shown.Width()).arg(shown.Height()).arg(shown.BitCount()) + Tr("bit")
                               : QString());
     const int checked = FolderThumbView1->CheckedCount();
     lblMarkedCount->setText(QString::fromStdString(

@@ -5,8 +5,10 @@
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/panel/rawpanel.h"
 #include "gui/i18n/messages.h"
+#include "gui/i18n/qttranslations.h"
 #include "engine/i18n/textformat.h"
 #include "engine/i18n/translation.h"
+#include "engine/imageio/readableformats.h"
 #include "gui/widgets/categorypanel.h"
 
 void TMainForm::TranslateInterface() {
@@ -61,6 +63,11 @@ void TMainForm::TranslateInterface() {
     SpeedButton4_->setToolTip(Tr("Scroll"));
 
     Label89->setText(Tr("Filter:"));
+    // The first filter, all readable types, has a translated name; the others are
+    // format names.
+    if (FilterComboBox1->count() > 0 && !IEReadableFormats().empty())
+        FilterComboBox1->setItemText(0, Tr(QString::fromStdString(IEReadableFormats().front().name)) + " (" +
+                                            FilterComboBox1->itemData(0).toString() + ")");
     Label73->setText(Tr("Sort:"));
     RebuildList(cmbSort, {"None", "File Name", "File Extension", "File Size", "Date of Creation", "Date of Modification"});
     ApplySortIndex();
@@ -110,6 +117,7 @@ void TMainForm::UpdateLanguageMenu() {
 
 void TMainForm::LanguageMenuItemClick(QAction* sender) {
     Translations().SetCurrentLanguage(sender->data().toInt());
+    ApplyQtTranslations();
     sender->setChecked(true);
     TranslateInterface();
 }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "gui/i18n/localeformat.h"
 #include "gui/i18n/tr.h"
 
 namespace {
@@ -144,7 +145,7 @@ void TFormImageInfo::FormShow() {
 
 void TFormImageInfo::FillEXIF() {
     // 61 rows and an empty one; labels with empty values when the photo has no EXIF.
-    FillGrid(StringGridEXIF, IEEXIFRows(fFileName, fParams), 1);
+    FillGrid(StringGridEXIF, IEEXIFRows(fFileName, fParams, LocaleDisplayFormat()), 1);
     chEXIF->setChecked(fParams.EXIF.HasEXIFData);
     chEXIFClick();
 }
@@ -155,7 +156,7 @@ void TFormImageInfo::FillIPTC() {
 }
 
 void TFormImageInfo::FillGeneral() {
-    FillGrid(StringGridGeneral, IEGeneralRows(fFileName, fParams, kCounting));
+    FillGrid(StringGridGeneral, IEGeneralRows(fFileName, fParams, kCounting, LocaleDisplayFormat()));
     const auto image = fImage ? fImage : std::make_shared<const TIEBitmap>();
     fCounting.setFuture(QtConcurrent::run([image] { return IEUniqueColors(*image); }));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "engine/imageio/imageinfo.h"
 #include "engine/imageio/imageio.h"
 
@@ -9,6 +11,20 @@ TEST(ImageInfo, FileSizeRule) {
                           Case{1048576, "1024 KB"}, Case{1048577, "1 MB"}, Case{uint64_t{5} << 30, "5 GB"},
                           Case{1073741824, "1024 MB"}})
         EXPECT_EQ(IEFileSizeText(c.bytes), c.text) << c.bytes;
+}
+
+// The window runs with the C library set to the user's locale; a comma locale must
+// neither cut a size short ("3, MB") nor change the neutral form.
+TEST(ImageInfo, NeutralNumbersIgnoreTheCLocale) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+        GTEST_SKIP() << "no comma locale installed";
+    const std::string size = IEFileSizeText(3u << 20), half = IEFileSizeText(1536);
+    const std::string gps = IEGPSText(1.5, 0, 0, "S");
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(size, "3 MB");
+    EXPECT_EQ(half, "1.5 KB");
+    EXPECT_EQ(gps, "1.50\xC2\xB0 0.00' 0.00'' S");
 }
 
 TEST(ImageInfo, ExposureFractionRule) {

@@ -3,7 +3,12 @@
 #include "gui/app/folders.h"
 #include "gui/app/mainform.h"
 #include "gui/panel/adjustmentpanel.h"
+#include "gui/i18n/qttranslations.h"
 #include "guitest.h"
+
+#include <QDialogButtonBox>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include "engine/i18n/translation.h"
 #include "gui/widgets/categorypanel.h"
 
@@ -23,6 +28,7 @@ private slots:
         log.Clear();
         QFile::remove(SettingsFilePath());
         Translations().LoadTranslations(QCoreApplication::applicationDirPath().toStdString(), "en");
+        ApplyQtTranslations();
     }
 
     void MenuListsTheFilesLanguages() {
@@ -73,6 +79,21 @@ private slots:
         QCOMPARE(QString::fromStdString(Translations().CurrentLanguageCode()), QString("es"));
     }
 
+    void FilterListFollowsTheLanguage() {
+        TMainForm form;
+        form.show();  // the list is filled when the window first shows
+        QVERIFY2(form.FilterComboBox1->itemText(0).startsWith("All images (*.jpg;"),
+                 qPrintable(form.FilterComboBox1->itemText(0)));
+        const QString mask = form.FilterComboBox1->itemData(0).toString();
+        form.LanguageMenuItemClick(form.ActionList4[1]);
+        // The first filter names all readable types; the others are format names.
+        QCOMPARE(form.FilterComboBox1->itemText(0), "Alle Bilder (" + mask + ")");
+        QCOMPARE(form.FilterComboBox1->itemData(0).toString(), mask);
+        QVERIFY(form.FilterComboBox1->itemText(1).startsWith("JPEG ("));
+        form.LanguageMenuItemClick(form.ActionList4[0]);
+        QVERIFY(form.FilterComboBox1->itemText(0).startsWith("All images (*.jpg;"));
+    }
+
     void MessageBoxesHaveTranslatedTitlesAndButtons() {
         Translations().SetCurrentLanguage(1);
         ShowTranslatedMessage("x", TMsgDlgType::mtError, QMessageBox::Ok | QMessageBox::Cancel);
@@ -84,6 +105,27 @@ private slots:
         QCOMPARE(log.boxes[1].title, QString("Bestätigen"));
         for (const char* b : {"Ja", "Nein", "Nein für alle"}) QVERIFY2(log.boxes[1].buttons.contains(b), b);
         QCOMPARE(log.boxes[2].title, QString("Warnung"));
+    }
+
+    void QtDialogsFollowTheLanguageMenu() {
+        if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+            QSKIP("Qt's German translation (package qt6-translations-l10n) is not installed");
+        TMainForm form;
+        auto cancelText = [] {
+            QDialogButtonBox box(QDialogButtonBox::Cancel);
+            return box.button(QDialogButtonBox::Cancel)->text().remove(QChar('&'));
+        };
+        QCOMPARE(cancelText(), QString("Cancel"));
+        form.LanguageMenuItemClick(form.ActionList4[1]);
+        QCOMPARE(cancelText(), QString("Abbrechen"));
+        // Qt's own message box buttons, as a folder picker or input box shows them.
+        QMessageBox box(QMessageBox::Question, "t", "x", QMessageBox::YesToAll | QMessageBox::NoToAll);
+        QCOMPARE(box.button(QMessageBox::YesToAll)->text().remove('&'), QString("Ja, alle"));
+        form.LanguageMenuItemClick(form.ActionList4[2]);
+        QCOMPARE(cancelText(), QString("Annuler"));
+        // Back to English leaves no German behind.
+        form.LanguageMenuItemClick(form.ActionList4[0]);
+        QCOMPARE(cancelText(), QString("Cancel"));
     }
 
     void AddLanguageExplainsTheTemplate() {
