@@ -112,12 +112,12 @@ void TRAWPanel::CreateControls() {
 }
 
 void TRAWPanel::Connect() {
-    const std::pair<QCheckBox*, bool TIOParams::*> checks[] = {
+    const std::pair<QCheckBox*, bool TIOParams::*> switches[] = {
         {chkAutoAdjustColors, &TIOParams::RAW_AutoAdjustColors}, {chkUseAutoWB, &TIOParams::RAW_UseAutoWB},
         {chkUseCameraWB, &TIOParams::RAW_UseCameraWB},           {chkQuickInterpolate, &TIOParams::RAW_QuickInterpolate},
         {chkFourColorRGB, &TIOParams::RAW_FourColorRGB},         {chkAutoBright, &TIOParams::RAW_AutoBright},
     };
-    for (const auto& [box, field] : checks)
+    for (const auto& [box, field] : switches)
         connect(box, &QCheckBox::toggled, this, [this, field](bool on) { OptionChange([&] { fParams.*field = on; }); });
     connect(cmbSize, &QComboBox::currentIndexChanged, this, [this](int size) {
         OptionChange([&] {

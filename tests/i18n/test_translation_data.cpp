@@ -186,6 +186,10 @@ const TKeySource kKeySources[] = {
     {"gui/panel/adjustmentpanel_controls.cpp", "std::string(key).c_str()", {}, FieldCaptions},
     {"gui/panel/pastedialog.cpp", "caption", {{"kinds", 0}}, {}},
     {"gui/panel/rawpanel.cpp", "key", {{"labels", 1}, {"checks", 1}}, {}},
+    {"gui/panel/rawpanel.cpp", "engines[i]", {{"engines", -1}}, {}},
+    // The folder tree's places: only Home has a caption of its own to translate.
+    {"gui/widgets/foldertree.cpp", "key", {}, [] { return std::vector<std::string>{"Home"}; }},
+    {"gui/widgets/foldertree.cpp", "fKeys.value(place.get())", {}, [] { return std::vector<std::string>{"Home"}; }},
     // Keys from the engine.
     {"gui/app/mainform.cpp", "name", {}, FirstFilterName},
     {"gui/i18n/interfacetranslation.cpp", "QString::fromStdString(IEReadableFormats().front().name)", {},
