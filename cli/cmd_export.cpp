@@ -147,24 +147,16 @@ int RunExport(const Args& args) {
     base.SetDefaultRAWParameters();
 
     // Lines come out in the order the photos were given, whichever finishes first.
-    std::vector<std::optional<TExportResult>> results(o.files.size());
-    size_t printed = 0, written = 0, skipped = 0, failed = 0;
+    TExportReport report(o.files);
     bar.Draw();
     TExportBatchSettings settings;
     settings.workers = o.jobs;
     RunExportBatch(o.files, planner, base, settings, [&](size_t k, const TExportResult& r) {
         std::lock_guard lock(terminal);
-        results[k] = r;
         bar.Erase();
-        for (; printed < results.size() && results[printed]; ++printed) {
-            const TExportResult& p = *results[printed];
-            std::cout << ExportResultLine(o.files[printed], p) << "\n";
-            (p.status == TExportStatus::Written ? written : p.status == TExportStatus::Skipped ? skipped : failed)++;
-        }
-        std::cout << std::flush;
+        report.Add(k, r);
         bar.Advance();
     });
     bar.Erase();
-    std::cout << written << " written, " << skipped << " skipped, " << failed << " failed\n";
-    return failed > 0 ? 1 : 0;
+    return report.Finish();
 }

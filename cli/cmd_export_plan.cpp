@@ -100,26 +100,18 @@ int RunExportFromPlan(const Args& args) {
     // Lines come out in the plan's order, whichever photo finishes first.
     std::mutex terminal;
     TProgressBar bar(count, ::isatty(STDERR_FILENO) != 0);
-    std::vector<std::optional<TExportResult>> results(plan.photos.size());
-    size_t printed = 0, written = 0, skipped = 0, failed = 0;
-    auto outside = [&](size_t k) { return !InExportPart(plan.photos[k], o.part, o.parts); };
+    std::vector<std::string> sources;
+    for (const TPlannedPhoto& p : plan.photos) sources.push_back(p.source);
+    TExportReport report(std::move(sources), [&](size_t k) { return !InExportPart(plan.photos[k], o.part, o.parts); });
     bar.Draw();
     TExportBatchSettings settings;
     settings.workers = o.jobs;
     RunExportPart(plan, o.part, o.parts, base, settings, [&](size_t k, const TExportResult& r) {
         std::lock_guard lock(terminal);
-        results[k] = r;
         bar.Erase();
-        for (; printed < results.size() && (outside(printed) || results[printed]); ++printed) {
-            if (outside(printed)) continue;
-            const TExportResult& p = *results[printed];
-            std::cout << ExportResultLine(plan.photos[printed].source, p) << "\n";
-            (p.status == TExportStatus::Written ? written : p.status == TExportStatus::Skipped ? skipped : failed)++;
-        }
-        std::cout << std::flush;
+        report.Add(k, r);
         bar.Advance();
     });
     bar.Erase();
-    std::cout << written << " written, " << skipped << " skipped, " << failed << " failed\n";
-    return failed > 0 ? 1 : 0;
+    return report.Finish();
 }

@@ -47,3 +47,20 @@ std::string ExportResultLine(const std::string& source, const TExportResult& res
         default: return source + ": failed: " + result.message;
     }
 }
+
+void TExportReport::Add(size_t k, const TExportResult& result) {
+    fResults[k] = result;
+    const auto outside = [&](size_t i) { return fOutside && fOutside(i); };
+    for (; fPrinted < fResults.size() && (outside(fPrinted) || fResults[fPrinted]); ++fPrinted) {
+        if (outside(fPrinted)) continue;
+        const TExportResult& p = *fResults[fPrinted];
+        std::cout << ExportResultLine(fSources[fPrinted], p) << "\n";
+        (p.status == TExportStatus::Written ? fWritten : p.status == TExportStatus::Skipped ? fSkipped : fFailed)++;
+    }
+    std::cout << std::flush;
+}
+
+int TExportReport::Finish() const {
+    std::cout << fWritten << " written, " << fSkipped << " skipped, " << fFailed << " failed\n";
+    return fFailed > 0 ? 1 : 0;
+}
