@@ -10,6 +10,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 refused='This image could not be loaded. It is not an image format Brisca reads.'
 
 # 256 MB of zeros (a sparse file: no disk is used); peak memory in KB from GNU time.
+# The program's own footprint (libraries, and a sanitizer's shadow memory in those
+# builds) is measured on a small photo; refusing the large file may add 32 MB to it.
+convert -size 16x16 xc:gray "$T/small.png"
+/usr/bin/time -o "$T/peak" -f %M "$CLI" info "$T/small.png" > /dev/null 2>&1 || fail "info of a small photo"
+limit=$(( $(tail -1 "$T/peak") + 32768 ))
 for name in zeros.CR2 zeros.jpg zeros.tga; do
   truncate -s 256M "$T/$name"
   for cmd in info render; do
@@ -18,7 +23,7 @@ for name in zeros.CR2 zeros.jpg zeros.tga; do
     [ $rc = 1 ] || fail "$cmd $name: exit $rc"
     [ "$(cat "$T/err")" = "brisca-cli $cmd: $refused" ] || fail "$cmd $name: $(cat "$T/err")"
     peak="$(tail -1 "$T/peak")"
-    [ "$peak" -lt 51200 ] || fail "$cmd $name: $peak KB at the peak"
+    [ "$peak" -lt "$limit" ] || fail "$cmd $name: $peak KB at the peak (at most $limit KB)"
   done
 done
 
