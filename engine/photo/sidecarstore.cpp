@@ -22,6 +22,20 @@ bool IsAnyEffectEnabled(const TIEImageEffectsList* chain) {
     return false;
 }
 
+std::vector<uint8_t> AdjustmentBytes(const TIEImageEffectsList* chain) {
+    if (!IsAnyEffectEnabled(chain)) return {};
+    TIEMemoryStream s;
+    chain->SaveToStream(s);
+    return s.Data();
+}
+
+TSidecarStamp SidecarStampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {true, static_cast<uint64_t>(st.st_ino), static_cast<int64_t>(st.st_size),
+            int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 static void RemoveIfExists(const std::string& path) {
     std::error_code ec;
     if (fs::exists(path, ec) && !fs::remove(path, ec) && ec)
@@ -35,6 +49,15 @@ void TSidecarStore::SaveAdjustments(const std::string& key, const TIEImageEffect
         IEWriteFileAtomically(path, [&](TIEStream& s) { chain->SaveToStream(s); });
     else
         RemoveIfExists(path);
+}
+
+void TSidecarStore::SaveAdjustmentBytes(const std::string& key, const std::vector<uint8_t>& bytes) const {
+    const TSidecarLock lock(fFolder, key);
+    const std::string path = AdjustmentPath(key);
+    if (bytes.empty())
+        RemoveIfExists(path);
+    else
+        IEWriteFileAtomically(path, [&](TIEStream& s) { s.Write(bytes.data(), bytes.size()); });
 }
 
 void TSidecarStore::SaveRAWParameters(const std::string& key,

@@ -4,8 +4,10 @@
 // decoding parameters). This unit holds the names and the rules for writing, reading
 // and deleting them; the window decides when (on leaving a photo, export, backup,
 // close).
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TIEImageEffectsList;
 class TIEStream;
@@ -22,6 +24,22 @@ void IEReadSettingsFile(const char* kind, const std::string& path, const std::fu
 
 // True when the chain is enabled and at least one record is switched on.
 bool IsAnyEffectEnabled(const TIEImageEffectsList* chain);
+
+// The bytes the adjustment sidecar of the chain holds: empty when no record is on
+// (then the photo has no adjustment sidecar).
+std::vector<uint8_t> AdjustmentBytes(const TIEImageEffectsList* chain);
+
+// What identifies one version of a sidecar on disk. A writer replaces a sidecar by
+// renaming a new file over it, so any write gives a new inode and time; a file that
+// was never there or was deleted is "absent".
+struct TSidecarStamp {
+    bool exists = false;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const TSidecarStamp&) const = default;
+};
+TSidecarStamp SidecarStampOf(const std::string& path);
 
 class TSidecarStore {
 public:
@@ -48,6 +66,8 @@ public:
     // otherwise deletes the sidecar. The write replaces the old file only once the
     // new one is complete. Throws when the file cannot be written or deleted.
     void SaveAdjustments(const std::string& key, const TIEImageEffectsList* chain) const;
+    // The same from the bytes of AdjustmentBytes (empty bytes delete the sidecar).
+    void SaveAdjustmentBytes(const std::string& key, const std::vector<uint8_t>& bytes) const;
     // Writes the RAW sidecar with the given record writer (replacing it atomically).
     void SaveRAWParameters(const std::string& key, const std::function<void(TIEStream&)>& writeRecord) const;
 

@@ -9,6 +9,7 @@
 #include "gui/export/adjustmentsbackup.h"
 #include "gui/export/exportmarked.h"
 #include "gui/export/folderformatdialog.h"
+#include "gui/i18n/messages.h"
 #include "gui/photo/openphoto.h"
 #include "gui/widgets/foldertree.h"
 #include "gui/widgets/imageview.h"
@@ -18,7 +19,6 @@ void TMainForm::ConnectExport() {
     FormFolderAndFormatSelection = new TFormFolderAndFormatSelection(this);
 
     // The open photo's sidecars are brought up to date before the run reads them.
-    auto saveOpenPhoto = [this] { Photo->SaveAtTrigger(); };
 
     TExportWindow w;
     w.markedPhotos = [this] {
@@ -35,7 +35,16 @@ void TMainForm::ConnectExport() {
         }
         return QSize(shown.Width(), shown.Height());
     };
-    w.saveOpenPhoto = saveOpenPhoto;
+    // The run closes the photo: when its adjustments cannot be written, it does not start.
+    w.saveOpenPhoto = [this] {
+        try {
+            Photo->SaveAdjustmentsOfCurrentPhoto();
+            return true;
+        } catch (const std::exception& e) {
+            ShowPlainMessage(QMessageBox::Critical, QString::fromStdString(e.what()));
+            return false;
+        }
+    };
     w.closeOpenPhoto = [this] {
         FolderThumbView1->clearSelection();
         Photo->Close();
@@ -85,7 +94,10 @@ void TMainForm::ConnectExport() {
     connect(ActionExportAllToFolder, &QAction::triggered, this,
             [this] { ExportMarkedPhotos->ActionExportAllToFolderExecute(); });
 
-    AdjustmentsBackup = std::make_unique<TAdjustmentsBackup>(TBackupWindow{SidecarFolder(), saveOpenPhoto, {}});
+    AdjustmentsBackup = std::make_unique<TAdjustmentsBackup>(TBackupWindow{SidecarFolder(), [this] {
+        // A failure stops the backup with its reason.
+        if (!Photo->SaveAdjustmentsOfCurrentPhoto()) Photo->Reopen();
+    }, {}});
     connect(ActionExportAdjustments, &QAction::triggered, this,
             [this] { AdjustmentsBackup->ActionExportAdjustmentsExecute(); });
 }

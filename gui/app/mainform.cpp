@@ -219,21 +219,27 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    try {
-        FormCloseQuery();
-    } catch (const std::exception& e) {
-        // The open photo's adjustments could not be saved: the window stays open.
-        ShowPlainMessage(QMessageBox::Critical, QString::fromStdString(e.what()));
+    if (!FormCloseQuery()) {
         event->ignore();
         return;
     }
     event->accept();
 }
 
-void TMainForm::FormCloseQuery() {
-    Photo->SaveAdjustmentsOfCurrentPhoto();
+bool TMainForm::FormCloseQuery() {
+    // Adjustments that cannot be written (the open photo's, and those kept in memory
+    // for photos left earlier) are named; closing then loses them only when asked to.
+    const QStringList unsaved = Photo->SaveBeforeClosing();
+    if (!unsaved.isEmpty() &&
+        ShowChoiceMessage(Tr("The adjustments of these photos could not be saved:") + "\r\n\r\n" +
+                              unsaved.join("\r\n"),
+                          TMsgDlgType::mtWarning,
+                          {{QMessageBox::Discard, Tr("Close without saving")}, {QMessageBox::Cancel, Tr("Cancel")}},
+                          QMessageBox::Cancel) != QMessageBox::Discard)
+        return false;
     SaveSettingsInRegistry();
     DeleteTempMagickFiles();
+    return true;
 }
 
 void TMainForm::RequestPreviewUpdate(bool immediate) { fPreviewUpdate->Request(immediate); }

@@ -178,6 +178,7 @@ public:
     QLabel* lblNoFiles2 = nullptr;
     QWidget* panelStatus = nullptr;
     QLabel* lblImageInfo = nullptr;
+    QLabel* lblPhotoNote = nullptr;
     QLabel* lblMarkedCount = nullptr;
     QProgressBar* ProgressBarExport = nullptr;
     QToolButton* SpeedButton62 = nullptr;
@@ -246,7 +247,8 @@ private:
     void EnsureDocumentFolders();
     void FormShow();
     void FormResize();
-    void FormCloseQuery();
+    // The saves before the window closes; false when the user keeps it open.
+    bool FormCloseQuery();
     void PostRealignPanels();
     // Lays the splitters out: the stored left width and grid height, the right panel
     // at its design width, the image view taking the rest.

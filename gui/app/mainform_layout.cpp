@@ -361,6 +361,11 @@ void TMainForm::CreateBottomPanel() {
     lblImageInfo->setObjectName("lblImageInfo");
     lblMarkedCount = new QLabel(panelStatus);
     lblMarkedCount->setObjectName("lblMarkedCount");
+    // What the user must know about the open photo: damaged, or its adjustments unsaved.
+    lblPhotoNote = new QLabel(panelStatus);
+    lblPhotoNote->setObjectName("lblPhotoNote");
+    lblPhotoNote->setStyleSheet("color: #f0a848;");
+    lblPhotoNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long reason never widens the window
     ProgressBarExport = new QProgressBar(panelStatus);
     ProgressBarExport->setObjectName("ProgressBarExport");
     ProgressBarExport->setFixedWidth(200);
@@ -373,6 +378,7 @@ void TMainForm::CreateBottomPanel() {
     SpeedButton62->hide();
     status->addWidget(lblImageInfo);
     status->addWidget(lblMarkedCount);
+    status->addWidget(lblPhotoNote, 1);
     status->addStretch(1);
     status->addWidget(ProgressBarExport);
     status->addWidget(SpeedButton62);

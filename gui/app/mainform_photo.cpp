@@ -49,6 +49,10 @@ void TMainForm::ConnectPhoto() {
         around.removeAll(QString());
         return around;
     };
+    connect(Photo, &TOpenPhoto::NoteChanged, this, [this](const QString& note) {
+        lblPhotoNote->setText(note);
+        lblPhotoNote->setToolTip(note);
+    });
     connect(btResetAllAdjustments, &QToolButton::clicked, Photo, &TOpenPhoto::ResetAll);
     connect(Photo, &TOpenPhoto::AdjustmentsSaved, FolderThumbView1, &TFolderThumbView::SetEdited);
     // A re-decode may change the photo's size (half size, the embedded preview).

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include "gui/app/folders.h"
 #include "gui/browse/folderchooser.h"
@@ -24,7 +25,12 @@
 
 void TMainForm::ConnectBrowsing() {
     connect(IEFolderTree1, &TIEFolderTree::FolderChanged, this, [this](const QString& path) {
-        Photo->SaveAtTrigger();
+        if (!Photo->SaveBeforeLeaving()) {
+            // The user stays on the photo: the tree goes back to its folder.
+            const QSignalBlocker quiet(IEFolderTree1);
+            IEFolderTree1->SetFolder(FolderThumbView1->Folder());
+            return;
+        }
         edPath_->setText(path);
         fOpenFile_RecentFolder = edPath_->text();
         FolderThumbView1->SetFolder(path);
@@ -45,8 +51,9 @@ void TMainForm::ConnectBrowsing() {
             UpdateTitle();
         }
     });
+    // Leaving a photo saves it first; when that fails the user may stay on it.
+    FolderThumbView1->MayLeaveSelection = [this] { return Photo->SaveBeforeLeaving(); };
     connect(FolderThumbView1, &TFolderThumbView::SelectionChanging, this, [this] {
-        Photo->SaveAtTrigger();
         if (NewImageView->HasSelection()) AdjustmentPanel->EndCropSelection();
     });
     connect(FolderThumbView1, &TFolderThumbView::Resized, this, [this] {
@@ -69,19 +76,13 @@ void TMainForm::ConnectBrowsing() {
     connect(btNext_, &QToolButton::clicked, this, [this] {
         if (FolderThumbView1->ImageCount() == 0) return;
         const int i = FolderThumbView1->SelectedIndex();
-        if (i < FolderThumbView1->ImageCount() - 1) {
-            Photo->SaveAtTrigger();
-            FolderThumbView1->SetSelectedIndex(i + 1);
-        }
+        if (i < FolderThumbView1->ImageCount() - 1) FolderThumbView1->SetSelectedIndex(i + 1);
         UpdateControlsState();
     });
     connect(btPrevious_, &QToolButton::clicked, this, [this] {
         if (FolderThumbView1->ImageCount() == 0) return;
         const int i = FolderThumbView1->SelectedIndex();
-        if (i > 0) {
-            Photo->SaveAtTrigger();
-            FolderThumbView1->SetSelectedIndex(i - 1);
-        }
+        if (i > 0) FolderThumbView1->SetSelectedIndex(i - 1);
         UpdateControlsState();
     });
     connect(SpeedButton5_, &QToolButton::clicked, this, [this](bool down) {
@@ -95,7 +96,8 @@ void TMainForm::ConnectBrowsing() {
         for (int i = 0; i < FolderThumbView1->ImageCount(); ++i) FolderThumbView1->SetChecked(i, down);
         UpdateControlsState();
     });
-    connect(SplitterBottom, &QSplitter::splitterMoved, this, [this] { Photo->SaveAtTrigger(); });
+    // A drag moves the splitter many times: a failure goes to the status line, not a box each time.
+    connect(SplitterBottom, &QSplitter::splitterMoved, this, [this] { Photo->SaveQuietly(); });
 
     ActionOpenFolder = new QAction("Open Folder...", this);
     ActionOpenFolder->setObjectName("ActionOpenFolder");
@@ -115,7 +117,7 @@ void TMainForm::ConnectBrowsing() {
         IEFolderTree1->SetFolder(folder);
         // A folder the tree does not show (a hidden one) is still listed.
         if (QDir::cleanPath(FolderThumbView1->Folder()) != QDir::cleanPath(folder)) {
-            Photo->SaveAtTrigger();
+            if (!Photo->SaveBeforeLeaving()) return;
             edPath_->setText(QDir::cleanPath(folder));
             fOpenFile_RecentFolder = edPath_->text();
             FolderThumbView1->SetFolder(QDir::cleanPath(folder));

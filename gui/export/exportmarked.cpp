@@ -115,7 +115,8 @@ bool TExportMarkedPhotos::Start(TRun& run) {
     // written costs only that.
     fDialog.SaveFormatParams(fWindow.formatParamsPath);
 
-    fWindow.saveOpenPhoto();
+    // A photo whose adjustments cannot be written stays open, and nothing is exported.
+    if (!fWindow.saveOpenPhoto()) return false;
     fWindow.closeOpenPhoto();
 
     // Names and overwrite answers in the strip's order, before anything is written,

@@ -31,7 +31,7 @@ struct TMarkedPhoto {
 struct TExportWindow {
     std::function<std::vector<TMarkedPhoto>()> markedPhotos;  // in the strip's order
     std::function<QSize()> openPhotoSize;                     // the unadjusted size of the open photo
-    std::function<void()> saveOpenPhoto;                      // its sidecars, before the run reads them
+    std::function<bool()> saveOpenPhoto;                      // its sidecars, before the run reads them; false: not saved
     std::function<void()> closeOpenPhoto;                     // clear the strip's selection, empty the view
     // Shows the strip's photo at index: only highlighted while the run goes on,
     // opened in the view at the end.

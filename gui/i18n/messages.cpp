@@ -18,15 +18,7 @@ QMessageBox::StandardButton Present(QMessageBox& box) {
     return QMessageBox::StandardButton(box.exec());
 }
 
-}  // namespace
-
-void SetMessageBoxHook(TMessageBoxHook hook) { Hook() = std::move(hook); }
-
-QMessageBox::StandardButton ShowTranslatedMessage(const QString& text, TMsgDlgType kind,
-                                                  QMessageBox::StandardButtons buttons, int /*helpContext*/) {
-    QMessageBox box(QApplication::activeWindow());
-    box.setText(text);
-    box.setStandardButtons(buttons);
+void SetKind(QMessageBox& box, TMsgDlgType kind) {
     switch (kind) {
         case TMsgDlgType::mtWarning:
             box.setIcon(QMessageBox::Warning);
@@ -45,11 +37,38 @@ QMessageBox::StandardButton ShowTranslatedMessage(const QString& text, TMsgDlgTy
             box.setWindowTitle(Tr("Confirm"));
             break;
     }
+}
+
+}  // namespace
+
+void SetMessageBoxHook(TMessageBoxHook hook) { Hook() = std::move(hook); }
+
+QMessageBox::StandardButton ShowTranslatedMessage(const QString& text, TMsgDlgType kind,
+                                                  QMessageBox::StandardButtons buttons, int /*helpContext*/) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setText(text);
+    box.setStandardButtons(buttons);
+    SetKind(box, kind);
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
         {QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "Cancel"}, {QMessageBox::Yes, "Yes"},
         {QMessageBox::No, "No"}, {QMessageBox::NoToAll, "No to All"}, {QMessageBox::YesToAll, "Yes to All"}};
     for (const auto& [button, caption] : captions)
         if (QAbstractButton* b = box.button(button)) b->setText(Tr(caption));
+    return Present(box);
+}
+
+QMessageBox::StandardButton ShowChoiceMessage(const QString& text, TMsgDlgType kind,
+                                              std::initializer_list<TMessageAnswer> answers,
+                                              QMessageBox::StandardButton defaultAnswer) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setText(text);
+    SetKind(box, kind);
+    QMessageBox::StandardButtons buttons;
+    for (const TMessageAnswer& a : answers) buttons |= a.button;
+    box.setStandardButtons(buttons);
+    for (const TMessageAnswer& a : answers) box.button(a.button)->setText(a.caption);
+    box.setDefaultButton(defaultAnswer);
+    box.setEscapeButton(defaultAnswer);
     return Present(box);
 }
 

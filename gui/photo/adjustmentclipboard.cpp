@@ -49,7 +49,9 @@ QStringList TAdjustmentClipboard::Paste() {
     // The open photo's own edits go to its sidecar first, so that the paste keeps them.
     const QString open = QString::fromStdString(fPhoto->Params().FileName);
     const bool openIsTarget = !fPhoto->CurrentFileMD5Hash().isEmpty() && targets.contains(open);
-    if (openIsTarget) fPhoto->SaveAtTrigger();
+    // When they cannot be written (the box says why) nothing is pasted: the paste
+    // would write the sidecar without them.
+    if (openIsTarget && !fPhoto->SaveAtTrigger()) return targets;
 
     const TSidecarStore& store = fPhoto->Sidecars();
     for (const QString& target : targets) {

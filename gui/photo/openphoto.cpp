@@ -11,6 +11,7 @@
 #include "engine/effects/effectslist.h"
 #include "gui/i18n/messages.h"
 #include "gui/i18n/tr.h"
+#include "engine/i18n/textformat.h"
 #include "engine/imageio/imageio.h"
 #include "gui/panel/rawpanel.h"
 #include "gui/photo/adjustmentpanellink.h"
@@ -32,6 +33,21 @@ private:
 
 void ShowError(const std::exception& e) { ShowPlainMessage(QMessageBox::Critical, QString::fromStdString(e.what())); }
 
+QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
+
+QString Formatted(const char* key, const QString& a) {
+    return QString::fromStdString(FormatText(Translate(key), {a.toStdString()}));
+}
+QString Formatted(const char* key, const QString& a, const QString& b) {
+    return QString::fromStdString(FormatText(Translate(key), {a.toStdString(), b.toStdString()}));
+}
+
+std::vector<uint8_t> RecordBytes(const TIOParams& params) {
+    TIEMemoryStream s;
+    params.SaveToStream(s);
+    return s.Data();
+}
+
 }  // namespace
 
 TOpenPhoto::TOpenPhoto(const QString& sidecarFolder, const TParts& parts, QObject* parent)
@@ -40,6 +56,9 @@ TOpenPhoto::TOpenPhoto(const QString& sidecarFolder, const TParts& parts, QObjec
     connect(&fRenderer, &TPreviewRenderer::Rendered, this, &TOpenPhoto::ShowPicture);
     connect(&fRenderer, &TPreviewRenderer::Failed, this,
             [](const QString& message) { ShowPlainMessage(QMessageBox::Critical, message); });
+    fAutosave.setSingleShot(true);
+    fAutosave.setInterval(2000);
+    connect(&fAutosave, &QTimer::timeout, this, &TOpenPhoto::SaveQuietly);
 }
 
 TOpenPhoto::~TOpenPhoto() { EndBusy(); }
@@ -78,11 +97,16 @@ void TOpenPhoto::Open(const QString& path) {
 void TOpenPhoto::Handover(TDecodedPhotoPtr photo) {
     const int generation = ++fGeneration;
     fOpening = false;
-    try {
+    if (!fKey.isEmpty()) {
         // Adjustments made while the photo decoded belong to the photo being left.
-        SaveAdjustmentsOfCurrentPhoto();
-    } catch (const std::exception& e) {
-        ShowError(e);
+        const TPhotoSidecarChanges changes = PendingChanges();
+        try {
+            if (changes.Any()) SaveChanges(changes);
+        } catch (const std::exception& e) {
+            // Kept in memory like those of a photo left on purpose, and said.
+            KeepUnsaved(e.what());
+            ShowError(e);
+        }
     }
     TPutTogether step = TPutTogether::Failed;
     try {
@@ -133,8 +157,17 @@ TOpenPhoto::TPutTogether TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
     }
     if (!photo.error.isEmpty()) {
         view.BitmapReplaced();
+        // The view says why it is empty (a file emptied, moved or deleted meanwhile).
+        view.SetHint(photo.error);
+        view.ShowHint(true);
+        fReasonShown = true;
+        SetNote(QString());
         emit TitlePrefixChanged(QString());
         return TPutTogether::Failed;
+    }
+    if (fReasonShown) {
+        view.ShowHint(false);
+        fReasonShown = false;
     }
 
     fParts.panelGroup->setEnabled(true);
@@ -150,6 +183,10 @@ TOpenPhoto::TPutTogether TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
         fDamagedAdjustments = false;
         const std::string key = photo.key;
 
+        // The versions read now are the ones a later save must find unchanged.
+        fSeen = TPhotoSidecarsSeen::Now(fStore, key);
+        std::optional<TUnsavedAdjustments> kept = fUnsaved.Take(key);
+
         fIsRAW = photo.isRAW;
         if (fIsRAW) {
             fParams.SetDefaultRAWParameters();
@@ -158,6 +195,12 @@ TOpenPhoto::TPutTogether TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
             } catch (const std::exception& e) {
                 // The record is unchanged by a bad stream: the photo develops with the defaults.
                 ShowError(e);
+            }
+            if (kept && kept->changes.raw) {
+                // The options the photo was left with, not yet written.
+                TIEMemoryStream s(*kept->changes.raw);
+                fParams.LoadFromStream(s);
+                fRAWSettingsChanged = true;
             }
         }
         if (fRAWPanel) fRAWPanel->ShowFor(fIsRAW);
@@ -170,7 +213,24 @@ TOpenPhoto::TPutTogether TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
             fDamagedAdjustments = true;
             ShowError(e);
         }
-        if (generation != fGeneration) return TPutTogether::Failed;
+        std::optional<std::vector<uint8_t>> onDisk;
+        if (kept && kept->changes.adjustments) {
+            // The adjustments the photo was left with; the sidecar still holds older ones.
+            onDisk = AdjustmentBytes(&chain);
+            if (kept->changes.adjustments->empty()) {
+                chain.SetEnabled(false);
+            } else {
+                TIEMemoryStream s(*kept->changes.adjustments);
+                chain.SetEnabled(true);
+                chain.LoadFromStream(s, false);
+            }
+        }
+        if (kept) fSeen = kept->seen;
+        if (generation != fGeneration) {
+            // A newer photo took over while a box was open: the kept ones wait on.
+            if (kept) fUnsaved.Keep(std::move(*kept));
+            return TPutTogether::Failed;
+        }
 
         fParts.previewUpdate->Cancel();
         fParts.rawReload->Cancel();
@@ -181,7 +241,10 @@ TOpenPhoto::TPutTogether TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
         if (photo.proxy) chain.OfferFastPreview(std::move(photo.proxy), bitmap.Width(), bitmap.Height());
         fParts.panel->PrepareEffectsChain();
         chain.OfferFastPreview(nullptr, 0, 0);
+        // What preparing the chain sets is no edit of the user's.
+        fSavedAdjustments = onDisk ? *onDisk : AdjustmentBytes(&chain);
     }
+    SetNote(DamageNote());
 
     // The decode ran with the photo's own options when they were known beforehand;
     // otherwise (options or engine changed since) it is decoded again now.
@@ -206,6 +269,7 @@ void TOpenPhoto::ShowOpened(const QString& path) {
 }
 
 void TOpenPhoto::Forget() {
+    fAutosave.stop();
     fKey.clear();
     fPath.clear();
     fIsRAW = false;
@@ -236,28 +300,163 @@ void TOpenPhoto::Reopen() {
     Open(path);
 }
 
-void TOpenPhoto::SaveAdjustmentsOfCurrentPhoto() {
-    if (fKey.isEmpty() || !fParts.view) return;
-    const std::string key = fKey.toStdString();
+TPhotoSidecarChanges TOpenPhoto::PendingChanges() const {
+    TPhotoSidecarChanges changes;
+    if (fKey.isEmpty() || !fParts.view) return changes;
     const TIEBitmap& bitmap = fParts.view->IEBitmap();
     const TIEImageEffectsList* chain = HasEffectsChain(bitmap) ? &EffectsChain(const_cast<TIEBitmap&>(bitmap)) : nullptr;
-    if (!(fDamagedAdjustments && !IsAnyEffectEnabled(chain))) {
-        fStore.SaveAdjustments(key, chain);
+    std::vector<uint8_t> bytes = AdjustmentBytes(chain);
+    // A damaged sidecar stays until the photo is adjusted.
+    if (bytes != fSavedAdjustments && !(fDamagedAdjustments && bytes.empty())) changes.adjustments = std::move(bytes);
+    if (fIsRAW && fRAWSettingsChanged) changes.raw = RecordBytes(fParams);
+    return changes;
+}
+
+void TOpenPhoto::MarkSaved(const TPhotoSidecarChanges& changes) {
+    if (changes.adjustments) {
+        fSavedAdjustments = *changes.adjustments;
         fDamagedAdjustments = false;
-        emit AdjustmentsSaved(fPath, IsAnyEffectEnabled(chain));
     }
-    if (fIsRAW && fRAWSettingsChanged) {
-        fStore.SaveRAWParameters(key, [&](TIEStream& s) { fParams.SaveToStream(s); });
-        fRAWSettingsChanged = false;
+    if (changes.raw) fRAWSettingsChanged = false;
+}
+
+bool TOpenPhoto::AskKeepOurs(const QString& photoPath) const {
+    return ShowChoiceMessage(Formatted("The adjustments of \"%s\" were changed by another program since the photo "
+                                       "was opened.",
+                                       FileNameOf(photoPath)) +
+                                 "\r\n\r\n" + Tr("Keep the adjustments shown here, or take those of the file?"),
+                             TMsgDlgType::mtConfirmation,
+                             {{QMessageBox::Save, Tr("Keep these")}, {QMessageBox::Discard, Tr("Take the file's")}},
+                             QMessageBox::Save) == QMessageBox::Save;
+}
+
+bool TOpenPhoto::SaveChanges(const TPhotoSidecarChanges& changes) {
+    const std::string key = fKey.toStdString();
+    const QString path = fPath;
+    fSaving = true;
+    TPhotoSaveOutcome outcome;
+    try {
+        outcome = SavePhotoSidecars(fStore, key, changes, fSeen, [&] { return AskKeepOurs(path); });
+    } catch (...) {
+        fSaving = false;
+        throw;
+    }
+    fSaving = false;
+    MarkSaved(changes);
+    SetNote(DamageNote());
+    emit AdjustmentsSaved(path, std::filesystem::exists(fStore.AdjustmentPath(key)));
+    return outcome == TPhotoSaveOutcome::Written;
+}
+
+bool TOpenPhoto::SaveAdjustmentsOfCurrentPhoto() {
+    TPhotoSidecarChanges changes = PendingChanges();
+    // Changes of this photo kept in memory when it was left go with it.
+    std::optional<TUnsavedAdjustments> kept = fKey.isEmpty() ? std::nullopt : fUnsaved.Take(fKey.toStdString());
+    if (kept) {
+        if (!changes.adjustments) changes.adjustments = kept->changes.adjustments;
+        if (!changes.raw) changes.raw = kept->changes.raw;
+    }
+    if (!changes.Any()) return true;
+    try {
+        return SaveChanges(changes);
+    } catch (...) {
+        if (kept) fUnsaved.Keep(std::move(*kept));
+        throw;
     }
 }
 
-void TOpenPhoto::SaveAtTrigger() {
+bool TOpenPhoto::SaveAtTrigger() {
+    WriteKeptOthers();
     try {
-        SaveAdjustmentsOfCurrentPhoto();
+        if (!SaveAdjustmentsOfCurrentPhoto()) Reopen();
+        return true;
     } catch (const std::exception& e) {
         ShowError(e);
+        return false;
     }
+}
+
+bool TOpenPhoto::SaveBeforeLeaving() {
+    WriteKeptOthers();
+    if (fKey.isEmpty()) return true;
+    try {
+        SaveAdjustmentsOfCurrentPhoto();  // the photo is left: files taken need no reopening
+        return true;
+    } catch (const std::exception& e) {
+        const QString reason = QString::fromStdString(e.what());
+        const bool leave =
+            ShowChoiceMessage(Formatted("The adjustments of \"%s\" cannot be saved: %s", FileNameOf(fPath), reason) +
+                                  "\r\n\r\n" +
+                                  Tr("Stay on this photo, or leave it and keep its adjustments in memory until the "
+                                     "program closes?"),
+                              TMsgDlgType::mtWarning,
+                              {{QMessageBox::Cancel, Tr("Stay on the photo")}, {QMessageBox::Ignore, Tr("Leave it")}},
+                              QMessageBox::Cancel) == QMessageBox::Ignore;
+        if (!leave) return false;
+        KeepUnsaved(e.what());
+        return true;
+    }
+}
+
+QStringList TOpenPhoto::SaveBeforeClosing() {
+    fAutosave.stop();
+    const std::string open = fKey.toStdString();
+    if (!open.empty()) {
+        try {
+            SaveAdjustmentsOfCurrentPhoto();
+        } catch (const std::exception& e) {
+            KeepUnsaved(e.what());
+        }
+    }
+    WriteKeptOthers();  // the open photo was tried just now
+    QStringList lines;
+    for (const TUnsavedAdjustments& e : fUnsaved.Entries())
+        lines << FileNameOf(QString::fromStdString(e.photoPath)) + ": " + QString::fromStdString(e.reason);
+    return lines;
+}
+
+void TOpenPhoto::KeepUnsaved(const std::string& reason) {
+    const std::string key = fKey.toStdString();
+    const TPhotoSidecarChanges changes = PendingChanges();
+    TUnsavedAdjustments entry{key, fPath.toStdString(), changes, fSeen, reason};
+    if (std::optional<TUnsavedAdjustments> kept = fUnsaved.Take(key)) {
+        if (!entry.changes.adjustments) entry.changes.adjustments = kept->changes.adjustments;
+        if (!entry.changes.raw) entry.changes.raw = kept->changes.raw;
+    }
+    if (entry.changes.Any()) fUnsaved.Keep(std::move(entry));
+    MarkSaved(changes);
+}
+
+void TOpenPhoto::WriteKeptOthers() {
+    if (fUnsaved.Empty()) return;
+    std::optional<TUnsavedAdjustments> own = fKey.isEmpty() ? std::nullopt : fUnsaved.Take(fKey.toStdString());
+    fUnsaved.WriteAll(fStore, [this](const TUnsavedAdjustments& e) { return AskKeepOurs(QString::fromStdString(e.photoPath)); });
+    if (own) fUnsaved.Keep(std::move(*own));
+}
+
+void TOpenPhoto::SaveQuietly() {
+    if (fKey.isEmpty()) return;
+    if (fSaving) {  // a save point's question is open: try once it is answered
+        fAutosave.start();
+        return;
+    }
+    try {
+        if (!SaveAdjustmentsOfCurrentPhoto()) Reopen();
+    } catch (const std::exception& e) {
+        // No box every few seconds: the status line says it, the next save point asks.
+        SetNote(Formatted("Adjustments not saved: %s", QString::fromStdString(e.what())));
+    }
+}
+
+QString TOpenPhoto::DamageNote() const {
+    return fParams.DamageReason.empty() ? QString()
+                                        : Formatted("Damaged photo: %s", QString::fromStdString(fParams.DamageReason));
+}
+
+void TOpenPhoto::SetNote(const QString& note) {
+    if (note == fNote) return;
+    fNote = note;
+    emit NoteChanged(note);
 }
 
 void TOpenPhoto::ResetAll() {
@@ -266,6 +465,9 @@ void TOpenPhoto::ResetAll() {
         fParts.previewUpdate->Cancel();
         fParts.rawReload->Cancel();
         fStore.Reset(fKey.toStdString());
+        fUnsaved.Take(fKey.toStdString());
+        fSeen = TPhotoSidecarsSeen::Now(fStore, fKey.toStdString());
+        fSavedAdjustments.clear();
         emit AdjustmentsSaved(fPath, false);
         fRAWSettingsChanged = false;
         fDamagedAdjustments = false;
@@ -281,6 +483,7 @@ void TOpenPhoto::ResetAll() {
 
 void TOpenPhoto::MarkRAWSettingsChanged() {
     fRAWSettingsChanged = true;
+    fAutosave.start();
     fParts.rawReload->Request(false);
 }
 
@@ -355,6 +558,7 @@ double TOpenPhoto::GetPreviewToFullFactor() const {
 }
 
 void TOpenPhoto::RenderPreview() {
+    fAutosave.start();  // an edit: saved unless another follows soon
     TImageView& view = *fParts.view;
     TIEBitmap& bitmap = view.IEBitmap();
     TRenderSnapshotPtr snapshot =

@@ -6,6 +6,11 @@
 // order), saves their adjustments at every save point, resets them, and re-decodes a
 // RAW photo when its options change.
 //
+// Its sidecars are written only with what changed since the window read or wrote
+// them, never over another program's newer version unasked, two seconds after the last
+// edit as well as at the save points; adjustments that cannot be written are kept in
+// memory, never dropped without a word.
+//
 // Its preview renders on a worker (TPreviewRenderer): each commit of an edit hands
 // the worker a snapshot of the chain, and the pictures come back to the view.
 //
@@ -14,12 +19,16 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "engine/imageio/ioparams.h"
 #include "gui/photo/photodecoder.h"
 #include "gui/photo/previewrenderer.h"
+#include "engine/photo/photosave.h"
 #include "engine/photo/sidecarstore.h"
+#include "engine/photo/unsavedadjustments.h"
 
 class QWidget;
 class TAdaptiveDebounce;
@@ -62,12 +71,34 @@ public:
     void Open(const QString& path);
     bool IsOpening() const { return fOpening; }
 
-    // Writes the open photo's sidecars (or deletes the adjustment sidecar when no
-    // slot is on). File errors propagate.
-    void SaveAdjustmentsOfCurrentPhoto();
-    // The same at a save point of the window (leaving a photo, a folder change, the
-    // bottom splitter): a failure is shown in the error box.
-    void SaveAtTrigger();
+    // Writes what changed of the open photo's sidecars since they were read or last
+    // written (the adjustment sidecar deleted when no slot is on). When another program
+    // changed a sidecar meanwhile the user chooses: the window's adjustments are written
+    // over it, or the file's are taken (the photo opens again from its files). File
+    // errors propagate. Returns false when the files' adjustments were taken: the
+    // photo shows what they replaced until it is opened again (Reopen).
+    bool SaveAdjustmentsOfCurrentPhoto();
+    // The same at a save point where the photo stays open (the bottom splitter): a
+    // failure is shown in the error box. Returns whether the photo's changes are saved.
+    bool SaveAtTrigger();
+    // The same before the window leaves the photo (another photo, another folder).
+    // When the save fails the user chooses to stay on the photo (false) or to leave it
+    // with its adjustments kept in memory (true); they are written at a later save point
+    // once the folder can be written, and come back when the photo is opened again.
+    // Adjustments kept earlier are tried again first.
+    bool SaveBeforeLeaving();
+    // The last save, when the window closes: the open photo and every kept photo.
+    // Returns a line (file name and reason) for each photo whose adjustments could not
+    // be written; they are lost when the window closes anyway.
+    QStringList SaveBeforeClosing();
+    // The same without a box (a save point that comes many times in a row, the timer
+    // after an edit): a failure is said in the status line, the next save point asks.
+    void SaveQuietly();
+    // Photos left with adjustments that could not be written yet.
+    const TUnsavedAdjustmentsList& Unsaved() const { return fUnsaved; }
+    // The open photo is saved this long after the last change, so a crash or a power
+    // cut loses at most that much work.
+    QTimer& AutosaveTimer() { return fAutosave; }
     // Empties the view and forgets the photo, so that no later save point writes or
     // deletes its sidecars (the export does this once the photo is saved).
     void Close();
@@ -105,6 +136,9 @@ signals:
     // A snapshot went to the render worker, and a picture of it is shown.
     void PreviewCommitted(quint64 serial);
     void PreviewShown(quint64 serial, bool reduced, double renderMs);
+    // A line for the status bar about the open photo: why it shows damaged, or that
+    // its adjustments could not be saved; "" when there is nothing to say.
+    void NoteChanged(const QString& note);
 
 private:
     enum class TPutTogether { Failed, Opened, Reloading };
@@ -118,6 +152,21 @@ private:
     void EndBusy();
     void Forget();  // no photo is open any more
     void ShowPicture(const TRenderSnapshotPtr& snapshot, const TRenderResultPtr& result, double renderMs);
+    // What the window holds that its sidecars do not: the chain's bytes when they
+    // differ from those last read or written, the RAW record when a RAW option changed.
+    TPhotoSidecarChanges PendingChanges() const;
+    // Writes PendingChanges; returns false when the user took the files' adjustments.
+    bool SaveChanges(const TPhotoSidecarChanges& changes);
+    // The pending changes count as saved (they were kept in memory or thrown away).
+    void MarkSaved(const TPhotoSidecarChanges& changes);
+    bool AskKeepOurs(const QString& photoPath) const;
+    // The open photo's pending changes kept in memory (with those kept for it before),
+    // after a save that failed with reason; they count as saved from now on.
+    void KeepUnsaved(const std::string& reason);
+    // Tries to write the kept adjustments of the other photos.
+    void WriteKeptOthers();
+    void SetNote(const QString& note);
+    QString DamageNote() const;  // "" for a photo read whole
 
     TSidecarStore fStore;
     TParts fParts;
@@ -132,6 +181,15 @@ private:
     bool fRAWSettingsChanged = false;
     // The adjustment sidecar could not be read: it is kept until the photo is adjusted.
     bool fDamagedAdjustments = false;
+    // The chain as its sidecar holds it (AdjustmentBytes) and the sidecars' versions,
+    // both as last read or written by the window.
+    std::vector<uint8_t> fSavedAdjustments;
+    TPhotoSidecarsSeen fSeen;
+    TUnsavedAdjustmentsList fUnsaved;
+    QTimer fAutosave;
+    bool fSaving = false;  // a save (and perhaps its question) is under way
+    QString fNote;
+    bool fReasonShown = false;  // the view says why no photo shows
     bool fOpening = false;
     // The photo being opened waits for its decode with its own RAW options.
     bool fFinishAfterReload = false;

@@ -76,6 +76,7 @@ public:
     void SetHint(const QString& text);
     void ShowHint(bool on);
     bool HintShown() const { return fShowHint; }
+    const QString& Hint() const { return fHint; }
 
     // Before/after: shows the given picture (the photo without its adjustments, at the
     // scale of the shown bitmap) in place of the bitmap, at the same zoom, centred where

@@ -431,7 +431,7 @@ int TFolderThumbView::SelectedIndex() const {
 
 void TFolderThumbView::SetSelectedIndex(int index) {
     if (index < 0 || index >= count()) return;
-    if (index != SelectedIndex()) emit SelectionChanging();
+    if (index != SelectedIndex() && !LeaveSelection()) return;
     setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
     scrollToItem(item(index));
 }
@@ -464,7 +464,10 @@ void TFolderThumbView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QModelIndex at = indexAt(event->pos());
-    if (at.isValid() && at.row() != SelectedIndex()) emit SelectionChanging();
+    if (at.isValid() && at.row() != SelectedIndex() && !LeaveSelection()) {
+        event->accept();
+        return;
+    }
     QListWidget::mousePressEvent(event);
 }
 
@@ -505,7 +508,17 @@ void TFolderThumbView::resizeEvent(QResizeEvent* event) {
 
 void TFolderThumbView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || event->key() == Qt::Key_Home ||
-        event->key() == Qt::Key_End)
-        emit SelectionChanging();
+        event->key() == Qt::Key_End) {
+        if (!LeaveSelection()) {
+            event->accept();
+            return;
+        }
+    }
     QListWidget::keyPressEvent(event);
+}
+
+bool TFolderThumbView::LeaveSelection() {
+    if (MayLeaveSelection && !MayLeaveSelection()) return false;
+    emit SelectionChanging();
+    return true;
 }

@@ -5,6 +5,8 @@
 // A thumbnail's check box (its mark) shows when the mouse is over it or it is checked.
 // A photo that has an adjustment sidecar carries an "edited" badge; the loader finds
 // them after the thumbnails, from the photos' keys (cached for the session).
+#include <functional>
+
 #include <QFileInfo>
 #include <QHash>
 #include <QListWidget>
@@ -60,6 +62,10 @@ public:
     // The window saved or reset a photo: its badge follows without hashing it again.
     void SetEdited(const QString& path, bool edited);
 
+    // Asked before the selection moves away from the current thumbnail (a click, a
+    // key, SetSelectedIndex); false keeps it where it is.
+    std::function<bool()> MayLeaveSelection;
+
 signals:
     void FolderChanged();
     void ContentsChanged();
@@ -83,6 +89,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // MayLeaveSelection, then SelectionChanging when the selection may move.
+    bool LeaveSelection();
     friend class TThumbItem;
     QList<QFileInfo> ListEntries() const;
     void Populate();

@@ -209,6 +209,7 @@ const THelper kHelpers[] = {
     {"gui/export/exportmarked.cpp", "Format", 0},       {"gui/export/adjustmentsbackup.cpp", "Format", 0},
     {"gui/update/newversion.cpp", "Formatted", 0},      {"gui/export/formatoptionsdialog.cpp", "Check", 2},
     {"gui/export/formatoptionsdialog.cpp", "Choice", 2}, {"", "RebuildList", 1},
+    {"gui/photo/openphoto.cpp", "Formatted", 0},
 };
 
 // The keys of a named table `name[] = { rows }` (or `name[] = { ... }` of plain literals).
