@@ -89,7 +89,7 @@ void TMainForm::EdZoomPrepareEnter() {
     const int percent = text.toInt(&ok);
     if (!ok || percent <= 0) return;
     NewImageView->SetZoom(percent);
-    EdZoomPrepare->setText(QString::number(percent) + "%");
+    ZoomFeedback();  // the zoom in force: the view keeps it within its limits
     NewImageView->setFocus();
 }
 

@@ -50,7 +50,9 @@ private slots:
         form.OpenPhoto(photos + "/p1.png");
         QTRY_VERIFY(!form.Photo->IsOpening());
         struct Case { const char* typed; double zoom; const char* shown; };
-        for (const Case& c : {Case{"250%", 250, "250%"}, Case{"250", 250, "250%"}, Case{" 75 ", 75, "75%"},
+        for (const Case& c : {Case{"250%", 250, "250%"}, Case{"250", 250, "250%"},
+                              Case{"10000%", 6400, "6400%"},  // the box shows the zoom the view allows
+                              Case{" 75 ", 75, "75%"},
                               Case{"0", 75, "0"}, Case{"-5", 75, "-5"}, Case{"abc", 75, "abc"}, Case{"%", 75, "%"},
                               Case{"", 75, ""}, Case{"12%%", 75, "12%%"}}) {
             form.EdZoomPrepare->setText(c.typed);
