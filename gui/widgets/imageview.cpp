@@ -45,7 +45,7 @@ void TImageView::Update() { ImageChanged(); }
 
 void TImageView::BitmapReplaced() {
     RefreshImage();
-    if (fAutoFit) Fit();
+    if (fAutoFit) AutoFit();
 }
 
 void TImageView::RefreshImage() {
@@ -118,11 +118,20 @@ void TImageView::ZoomAt(double percent, QPointF p) {
     InteractionMoved();
 }
 
-void TImageView::Fit() {
-    if (fBitmap.IsEmpty()) return;
+double TImageView::FitZoom() const {
+    if (fBitmap.IsEmpty()) return 0.0;
     const QSize vp = viewport()->size();
-    const double z = std::min(double(vp.width()) / fBitmap.Width(), double(vp.height()) / fBitmap.Height()) * 100.0;
+    return std::min(double(vp.width()) / fBitmap.Width(), double(vp.height()) / fBitmap.Height()) * 100.0;
+}
+
+void TImageView::Fit() {
+    const double z = FitZoom();
     if (z > 0) SetZoom(z);
+}
+
+void TImageView::AutoFit() {
+    const double z = FitZoom();
+    if (z > 0) ZoomAt(std::min(z, 100.0), QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
 }
 
 void TImageView::SetZoomFilter(TResampleFilter filter) {

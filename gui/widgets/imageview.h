@@ -37,7 +37,7 @@ public:
     // preview update.
     void Update();
     // The bitmap's pixels changed outside the chain (a new photo): repaint; with
-    // autoFit on, fit it into the view.
+    // autoFit on, fit it automatically (AutoFit).
     void BitmapReplaced();
     // While held, the chain's notices of a changed image are ignored: a photo being
     // put together repaints once, when it is complete.
@@ -49,9 +49,13 @@ public:
     void ShowQuick(const QImage& image);
     bool QuickShown() const { return !fQuick.isNull(); }
 
-    double Zoom() const { return fZoom; }  // percent
+    double Zoom() const { return fZoom; }  // percent, kept within 0.5 .. 6400
     void SetZoom(double percent);
+    // Zoom to fit: the whole image fills the view, small images enlarged.
     void Fit();
+    // The automatic fit: an image larger than the view shrinks to fit it, a smaller one
+    // shows at 100 %.
+    void AutoFit();
     void SetAutoFit(bool on) { fAutoFit = on; }
 
     TResampleFilter ZoomFilter() const { return fZoomFilter; }
@@ -105,6 +109,8 @@ protected:
 
 private:
     void UpdateScrollBars();
+    // The zoom at which the whole image just fills the view (0 without an image).
+    double FitZoom() const;
     void ZoomAt(double percent, QPointF viewportPoint);
     void InteractionMoved();
     void BuildFiltered();

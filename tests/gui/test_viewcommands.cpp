@@ -119,6 +119,31 @@ private slots:
         QVERIFY(form.windowState() & Qt::WindowMaximized);
     }
 
+    // The automatic fit on opening: a photo larger than the view shrinks to fit it, a
+    // smaller one shows at 100 %, not blown up.
+    void OpeningShrinksALargePhotoAndShowsASmallOneAtFullSize() {
+        const QString dir = QDir::tempPath() + "/fitsizes";
+        QDir().mkpath(dir);
+        QImage small(48, 64, QImage::Format_RGB888);
+        small.fill(QColor(200, 120, 40));
+        QVERIFY(small.save(dir + "/small.jpg"));
+        QImage large(1200, 900, QImage::Format_RGB888);
+        large.fill(QColor(40, 120, 200));
+        QVERIFY(large.save(dir + "/large.png"));
+        TMainForm form;
+        Show(form);
+        for (const QString name : {"small.jpg", "large.png"}) {
+            form.OpenPhoto(dir + "/" + name);
+            QTRY_VERIFY(!form.Photo->IsOpening());
+            const QSize vp = form.NewImageView->viewport()->size();
+            const TIEBitmap& shown = form.NewImageView->IEBitmap();
+            const double fit = std::min(double(vp.width()) / shown.Width(), double(vp.height()) / shown.Height()) * 100;
+            QCOMPARE(form.NewImageView->Zoom(), std::min(fit, 100.0));
+            QCOMPARE(form.EdZoomPrepare->text(), QString::number(qRound(form.NewImageView->Zoom())) + "%");
+        }
+        QVERIFY(form.NewImageView->Zoom() < 100);
+    }
+
     void AlwaysOnTopIsSavedAtOnce() {
         TMainForm form;
         form.ActionAlwaysOnTop->trigger();
