@@ -56,6 +56,10 @@ public:
     // The automatic fit: an image larger than the view shrinks to fit it, a smaller one
     // shows at 100 %.
     void AutoFit();
+    // The automatic fit now and again at every resize of the view, until the zoom is
+    // set another way: after a change of the window's mode, the view reaches its size
+    // only once the window's layout has settled. Each fit at a resize emits ZoomChanged.
+    void AutoFitAfterLayout();
     void SetAutoFit(bool on) { fAutoFit = on; }
 
     TResampleFilter ZoomFilter() const { return fZoomFilter; }
@@ -94,6 +98,8 @@ public:
 signals:
     void ZoomIn();
     void ZoomOut();
+    // The view changed its zoom by itself (the automatic fit at a resize).
+    void ZoomChanged();
     void SelectionChanged();
     // The unadjusted picture gave way to the bitmap (a render or a new photo came).
     void DevelopedShownAgain();
@@ -134,6 +140,7 @@ private:
     bool fUpdatesHeld = false;
     double fZoom = 100.0;
     bool fAutoFit = true;
+    bool fFitAtResize = false;  // AutoFitAfterLayout is in force
     TResampleFilter fZoomFilter = rfFastLinear;
     bool fDelayZoomFilter = true;
     TMouseInteract fMouse = miScroll;

@@ -144,6 +144,44 @@ private slots:
         QVERIFY(form.NewImageView->Zoom() < 100);
     }
 
+    // Full screen and back: the photo is fitted to the view as the layout leaves it,
+    // wholly inside it and touching two of its sides.
+    void FullScreenFitsThePhotoOnceTheLayoutHasSettled() {
+        const QString dir = QDir::tempPath() + "/fitlarge";
+        QDir().mkpath(dir);
+        QImage large(1200, 900, QImage::Format_RGB888);
+        large.fill(QColor(90, 60, 30));
+        QVERIFY(large.save(dir + "/large.png"));
+        TMainForm form;
+        Show(form);
+        form.showNormal();
+        form.setGeometry(20, 20, 760, 540);
+        QTest::qWait(50);
+        form.OpenPhoto(dir + "/large.png");
+        QTRY_VERIFY(!form.Photo->IsOpening());
+        auto checkFitted = [&](const char* when) {
+            QTest::qWait(100);  // the layout settles
+            const QSize vp = form.NewImageView->viewport()->size();
+            const double fit = std::min(double(vp.width()) / 1200, double(vp.height()) / 900) * 100;
+            QVERIFY2(qFuzzyCompare(form.NewImageView->Zoom(), fit),
+                     qPrintable(QString("%1: zoom %2, fit %3").arg(when).arg(form.NewImageView->Zoom()).arg(fit)));
+            const QRectF image = form.NewImageView->ImageRect();
+            QVERIFY2(QRectF(form.NewImageView->viewport()->rect()).adjusted(-0.01, -0.01, 0.01, 0.01).contains(image), when);
+            QCOMPARE(form.EdZoomPrepare->text(), QString::number(qRound(fit)) + "%");
+        };
+        checkFitted("opened");
+        form.ActionFullScreen->trigger();
+        checkFitted("full screen");
+        form.ActionFullScreen->trigger();
+        checkFitted("back");
+        // A zoom chosen afterwards stays when the window is resized.
+        form.EdZoomPrepare->setText("50");
+        QTest::keyClick(form.EdZoomPrepare, Qt::Key_Return);
+        form.resize(700, 500);
+        QTest::qWait(50);
+        QCOMPARE(form.NewImageView->Zoom(), 50.0);
+    }
+
     void AlwaysOnTopIsSavedAtOnce() {
         TMainForm form;
         form.ActionAlwaysOnTop->trigger();
