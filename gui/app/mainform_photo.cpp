@@ -49,7 +49,6 @@ void TMainForm::ConnectPhoto() {
         around.removeAll(QString());
         return around;
     };
-    connect(btResetAllAdjustments, &QToolButton::clicked, Photo, &TOpenPhoto::ResetAll);
     connect(Photo, &TOpenPhoto::AdjustmentsSaved, FolderThumbView1, &TFolderThumbView::SetEdited);
     // A re-decode may change the photo's size (half size, the embedded preview).
     fRAWReload->OnCompleted = [this] {
