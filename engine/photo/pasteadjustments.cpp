@@ -148,8 +148,12 @@ void PasteAdjustmentsToPhoto(const TSidecarStore& store, const std::string& targ
     }
     TIEImageEffectsList chain;
     TPhotoAdjustments own = ReadWithKey(store, target, key, chain);
+    const double turnBefore = QuarterTurnAngle(chain.Item(slotQuarterTurn));
     for (int i = 0; i < kAdjustmentSlotCount; ++i)
         if (selection.chosenSlots[i]) chain.SetItems(i, source.Item(i));
+    // A pasted turn under the target's own crop turns that crop along with the picture.
+    if (selection.chosenSlots[slotQuarterTurn] && !selection.chosenSlots[slotCrop])
+        TurnCropMargins(chain.Items(slotCrop), turnBefore, QuarterTurnAngle(chain.Item(slotQuarterTurn)));
     if (selection.chosenSlots[slotCrop] && !sourceFile.empty()) {
         const auto from = IEReadUprightSize(sourceFile), to = IEReadUprightSize(target);
         if (from && to) ScalePastedCrop(chain, source, *from, *to);

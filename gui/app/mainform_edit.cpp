@@ -21,6 +21,7 @@ void TMainForm::CreateEditParts() {
         RAWPanel->UpdateRAWPanel();
         Photo->MarkRAWSettingsChanged();  // decoded again with the restored options
     };
+    parts.photoKey = [this] { return Photo->CurrentFileMD5Hash(); };
     AdjustmentHistory = new TAdjustmentHistory(std::move(parts), this);
     AdjustmentHistory->WatchGestures(CategoryPanelGroup1);
 
@@ -28,6 +29,13 @@ void TMainForm::CreateEditParts() {
     connect(RAWPanel, &TRAWPanel::RAWSettingsChanged, AdjustmentHistory, &TAdjustmentHistory::Changed);
     connect(Photo, &TOpenPhoto::Opened, AdjustmentHistory, &TAdjustmentHistory::Start);
     connect(Photo, &TOpenPhoto::OpenFailed, AdjustmentHistory, &TAdjustmentHistory::Clear);
+    // Reset All is one step of the history: the photo opens again without its sidecars,
+    // and Undo brings its adjustments and RAW options back (written at the next save point).
+    connect(btResetAllAdjustments, &QToolButton::clicked, this, [this] {
+        AdjustmentHistory->BeginReset();
+        Photo->ResetAll();
+        if (!Photo->IsOpening()) AdjustmentHistory->CancelReset();  // not opened again, or already opened
+    });
     // The title loses the file name when no photo shows any more (closed by the export).
     connect(Photo, &TOpenPhoto::TitlePrefixChanged, AdjustmentHistory, [this](const QString& prefix) {
         if (prefix.isEmpty()) AdjustmentHistory->Clear();

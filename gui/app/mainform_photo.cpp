@@ -53,7 +53,6 @@ void TMainForm::ConnectPhoto() {
         lblPhotoNote->setText(note);
         lblPhotoNote->setToolTip(note);
     });
-    connect(btResetAllAdjustments, &QToolButton::clicked, Photo, &TOpenPhoto::ResetAll);
     connect(Photo, &TOpenPhoto::AdjustmentsSaved, FolderThumbView1, &TFolderThumbView::SetEdited);
     // A re-decode may change the photo's size (half size, the embedded preview).
     fRAWReload->OnCompleted = [this] {

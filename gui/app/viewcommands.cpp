@@ -35,6 +35,7 @@ void TMainForm::ConnectCommands() {
     connect(EdZoomPrepare, &QLineEdit::returnPressed, this, &TMainForm::EdZoomPrepareEnter);
     connect(NewImageView, &TImageView::ZoomIn, this, &TMainForm::ZoomFeedback);
     connect(NewImageView, &TImageView::ZoomOut, this, &TMainForm::ZoomFeedback);
+    connect(NewImageView, &TImageView::ZoomChanged, this, &TMainForm::ZoomFeedback);
     connect(ActionZoomToFit, &QAction::triggered, this, [this] { ActionZoomToFitExecute(0); });
     connect(SpeedButton3_, &QToolButton::clicked, this, &TMainForm::SpeedButton3_Click);
     connect(SpeedButton4_, &QToolButton::clicked, this, &TMainForm::SpeedButton4_Click);
@@ -89,7 +90,7 @@ void TMainForm::EdZoomPrepareEnter() {
     const int percent = text.toInt(&ok);
     if (!ok || percent <= 0) return;
     NewImageView->SetZoom(percent);
-    EdZoomPrepare->setText(QString::number(percent) + "%");
+    ZoomFeedback();  // the zoom in force: the view keeps it within its limits
     NewImageView->setFocus();
 }
 
@@ -152,7 +153,8 @@ void TMainForm::SetFullScreen(bool enable) {
         }
         FormResize();
     }
-    NewImageView->Fit();
+    // The view gets its new size once the layout has settled: it fits the photo then.
+    NewImageView->AutoFitAfterLayout();
     ZoomFeedback();
 }
 

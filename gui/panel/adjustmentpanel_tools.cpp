@@ -147,6 +147,9 @@ void TAdjustmentPanel::btAutoEnhance1Click() {
 void TAdjustmentPanel::btTurnRightClick() {
     if (SkipChanges) return;
     Guarded([&] {
+        // The turn the picture had, before the buttons switch the slot.
+        const bool slotted = fChain && fChain->Enabled() && fChain->Count() > slotCrop;
+        const double before = slotted ? QuarterTurnAngle(fChain->Item(slotQuarterTurn)) : 0.0;
         fEdit.Edit(slotQuarterTurn, [&](TIEImageEffect& e) {
             if (fTools.btTurnLeft->isChecked()) {
                 e.Rotate_Angle = 90.0;
@@ -160,6 +163,20 @@ void TAdjustmentPanel::btTurnRightClick() {
             }
             e.Rotate_AndCrop = false;
             e.Rotate_Antialias = ierFast;
+            // The crop was drawn on the picture as it was turned: it turns along, so that
+            // it keeps the same part of the photo, and its boxes show it.
+            if (fChain->Count() > slotCrop) {
+                TIEImageEffect& crop = fChain->Items(slotCrop);
+                TurnCropMargins(crop, before, QuarterTurnAngle(e));
+                const std::pair<QLineEdit*, int32_t> margins[] = {{edtCropLeft, crop.Crop_Left},
+                                                                  {edtCropTop, crop.Crop_Top},
+                                                                  {edtCropRight, crop.Crop_Right},
+                                                                  {edtCropBottom, crop.Crop_Bottom}};
+                for (const auto& [edit, margin] : margins) {
+                    edit->setText(QString::number(margin));
+                    NoteReading(edit, slotCrop, true);
+                }
+            }
         });
     });
 }

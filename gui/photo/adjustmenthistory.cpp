@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <utility>
 
 #include "engine/base/stream.h"
 #include "engine/effects/effectslist.h"
@@ -40,6 +41,15 @@ TAdjustmentHistory::~TAdjustmentHistory() {
 }
 
 void TAdjustmentHistory::Start() {
+    const QString resetKey = std::exchange(fResetKey, QString());
+    if (fStarted && !resetKey.isEmpty() && fParts.photoKey && fParts.photoKey() == resetKey) {
+        // The reset photo opened again: its fresh state is the step after the last one.
+        fSettle.stop();
+        fChangePending = true;
+        Settle();
+        emit StepsChanged();
+        return;
+    }
     fSettle.stop();
     fChangePending = false;
     fStates.clear();
@@ -49,7 +59,16 @@ void TAdjustmentHistory::Start() {
     emit StepsChanged();
 }
 
+void TAdjustmentHistory::BeginReset() {
+    if (!fStarted || !fParts.photoKey) return;
+    Settle();
+    fResetKey = fParts.photoKey();
+}
+
+void TAdjustmentHistory::CancelReset() { fResetKey.clear(); }
+
 void TAdjustmentHistory::Clear() {
+    fResetKey.clear();
     fSettle.stop();
     fChangePending = false;
     fStates.clear();
@@ -59,7 +78,7 @@ void TAdjustmentHistory::Clear() {
 }
 
 void TAdjustmentHistory::Changed() {
-    if (fRestoring || !fStarted) return;
+    if (fRestoring || !fStarted || !fResetKey.isEmpty()) return;
     const bool first = !fChangePending;
     fChangePending = true;
     if (!fInGesture) fSettle.start(SettleMs);

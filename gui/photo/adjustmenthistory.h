@@ -8,9 +8,14 @@
 // state writes the records back, shows them in the panel and renders again; a
 // different RAW state also decodes the photo again.
 //
+// Reset All opens the photo again from its file: the state it opens with is one more
+// step of the same history, so that undoing it brings every adjustment and the RAW
+// options back.
+//
 // GUI thread only.
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <functional>
 #include <vector>
@@ -33,12 +38,21 @@ public:
         std::function<void()> render;  // renders the view again
         // The RAW options were restored: shown in the RAW panel and decoded again.
         std::function<void()> rawRestored;
+        // The key of the open photo (its sidecars' name), empty without one.
+        std::function<QString()> photoKey;
     };
     TAdjustmentHistory(TParts parts, QObject* parent = nullptr);
     ~TAdjustmentHistory() override;
 
     // A photo opened: its present state is the first, with nothing to undo or redo.
+    // After BeginReset, the same photo opening again adds its state as the next step.
     void Start();
+    // Reset All of the open photo begins: a change not settled yet becomes a step; a
+    // change made before the photo has opened again is no step of its own, but part of
+    // the state the photo opens with.
+    void BeginReset();
+    // The reset did not open the photo again: the history goes on as before.
+    void CancelReset();
     // No photo is open: nothing to undo or redo.
     void Clear();
     // The panel asked for a render: a step follows once the change settles.
@@ -81,6 +95,7 @@ private:
     bool fRestoring = false;
     bool fChangePending = false;
     bool fInGesture = false;
+    QString fResetKey;  // the photo whose Reset All is opening it again
     QTimer fSettle;
     QPointer<QWidget> fArea;
 };

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QWidget>
 #include <filesystem>
+#include <utility>
 
 #include "gui/app/debounce.h"
 #include "engine/base/ieexception.h"
@@ -79,6 +80,7 @@ void TOpenPhoto::EndBusy() {
 
 void TOpenPhoto::Open(const QString& path) {
     ++fGeneration;
+    fResetOpening = false;
     fFinishAfterReload = false;
     // Nothing of the photo being left is still to be rendered or decoded.
     fParts.previewUpdate->Cancel();
@@ -162,9 +164,12 @@ TOpenPhoto::TPutTogether TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
         view.ShowHint(true);
         fReasonShown = true;
         SetNote(QString());
+        if (std::exchange(fResetOpening, false))
+            ShowTranslatedMessage(Tr("Error") + ": " + photo.error, TMsgDlgType::mtError, QMessageBox::Ok);
         emit TitlePrefixChanged(QString());
         return TPutTogether::Failed;
     }
+    fResetOpening = false;
     if (fReasonShown) {
         view.ShowHint(false);
         fReasonShown = false;
@@ -460,7 +465,15 @@ void TOpenPhoto::SetNote(const QString& note) {
 }
 
 void TOpenPhoto::ResetAll() {
-    if (fKey.isEmpty() || fPath.isEmpty() || !std::filesystem::exists(fParams.FileName)) return;
+    if (fKey.isEmpty() || fPath.isEmpty()) return;
+    const auto showError = [](const QString& message) {
+        ShowTranslatedMessage(Tr("Error") + ": " + message, TMsgDlgType::mtError, QMessageBox::Ok);
+    };
+    if (!std::filesystem::exists(fParams.FileName)) {
+        // Moved or deleted since it opened: its adjustments stay, and the user is told.
+        showError(Tr("File or folder not found:") + " " + QString::fromStdString(fParams.FileName));
+        return;
+    }
     try {
         fParts.previewUpdate->Cancel();
         fParts.rawReload->Cancel();
@@ -475,9 +488,10 @@ void TOpenPhoto::ResetAll() {
         if (fIsRAW) fParams.SetDefaultRAWParameters();
         fDecoder.Forget(fPath);
         Open(fPath);
+        fResetOpening = true;  // a photo that no longer decodes is reported as a Reset All error
     } catch (const std::exception& e) {
         EndBusy();
-        ShowTranslatedMessage(Tr("Error") + ": " + QString::fromStdString(e.what()), TMsgDlgType::mtError, QMessageBox::Ok);
+        showError(QString::fromStdString(e.what()));
     }
 }
 

@@ -190,6 +190,7 @@ private:
     bool fSaving = false;  // a save (and perhaps its question) is under way
     QString fNote;
     bool fReasonShown = false;  // the view says why no photo shows
+    bool fResetOpening = false;  // the photo opens again for Reset All
     bool fOpening = false;
     // The photo being opened waits for its decode with its own RAW options.
     bool fFinishAfterReload = false;

@@ -45,7 +45,7 @@ void TImageView::Update() { ImageChanged(); }
 
 void TImageView::BitmapReplaced() {
     RefreshImage();
-    if (fAutoFit) Fit();
+    if (fAutoFit) AutoFit();
 }
 
 void TImageView::RefreshImage() {
@@ -105,6 +105,7 @@ void TImageView::UpdateScrollBars() {
 }
 
 void TImageView::SetZoom(double percent) {
+    fFitAtResize = false;
     ZoomAt(percent, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
 }
 
@@ -118,11 +119,25 @@ void TImageView::ZoomAt(double percent, QPointF p) {
     InteractionMoved();
 }
 
-void TImageView::Fit() {
-    if (fBitmap.IsEmpty()) return;
+double TImageView::FitZoom() const {
+    if (fBitmap.IsEmpty()) return 0.0;
     const QSize vp = viewport()->size();
-    const double z = std::min(double(vp.width()) / fBitmap.Width(), double(vp.height()) / fBitmap.Height()) * 100.0;
+    return std::min(double(vp.width()) / fBitmap.Width(), double(vp.height()) / fBitmap.Height()) * 100.0;
+}
+
+void TImageView::Fit() {
+    const double z = FitZoom();
     if (z > 0) SetZoom(z);
+}
+
+void TImageView::AutoFit() {
+    const double z = FitZoom();
+    if (z > 0) ZoomAt(std::min(z, 100.0), QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+}
+
+void TImageView::AutoFitAfterLayout() {
+    AutoFit();
+    fFitAtResize = true;
 }
 
 void TImageView::SetZoomFilter(TResampleFilter filter) {
@@ -283,6 +298,10 @@ void TImageView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
     InteractionMoved();
+    if (fFitAtResize && !fBitmap.IsEmpty()) {
+        AutoFit();
+        emit ZoomChanged();
+    }
 }
 
 void TImageView::scrollContentsBy(int, int) { InteractionMoved(); }
@@ -293,6 +312,7 @@ void TImageView::wheelEvent(QWheelEvent* event) {
     if (delta == 0) return;
     // Turning the wheel away from the user enlarges, the opposite of scrolling.
     const bool in = delta > 0;
+    fFitAtResize = false;
     ZoomAt(in ? fZoom * kZoomStep : fZoom / kZoomStep, event->position());
     if (in)
         emit ZoomIn();
@@ -306,6 +326,7 @@ void TImageView::mousePressEvent(QMouseEvent* event) {
     if (fBitmap.IsEmpty()) return;
     switch (fMouse) {
         case miZoom:
+            fFitAtResize = false;
             if (event->button() == Qt::LeftButton) {
                 ZoomAt(fZoom * kZoomStep, event->position());
                 emit ZoomIn();

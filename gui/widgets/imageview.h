@@ -37,7 +37,7 @@ public:
     // preview update.
     void Update();
     // The bitmap's pixels changed outside the chain (a new photo): repaint; with
-    // autoFit on, fit it into the view.
+    // autoFit on, fit it automatically (AutoFit).
     void BitmapReplaced();
     // While held, the chain's notices of a changed image are ignored: a photo being
     // put together repaints once, when it is complete.
@@ -49,9 +49,17 @@ public:
     void ShowQuick(const QImage& image);
     bool QuickShown() const { return !fQuick.isNull(); }
 
-    double Zoom() const { return fZoom; }  // percent
+    double Zoom() const { return fZoom; }  // percent, kept within 0.5 .. 6400
     void SetZoom(double percent);
+    // Zoom to fit: the whole image fills the view, small images enlarged.
     void Fit();
+    // The automatic fit: an image larger than the view shrinks to fit it, a smaller one
+    // shows at 100 %.
+    void AutoFit();
+    // The automatic fit now and again at every resize of the view, until the zoom is
+    // set another way: after a change of the window's mode, the view reaches its size
+    // only once the window's layout has settled. Each fit at a resize emits ZoomChanged.
+    void AutoFitAfterLayout();
     void SetAutoFit(bool on) { fAutoFit = on; }
 
     TResampleFilter ZoomFilter() const { return fZoomFilter; }
@@ -91,6 +99,8 @@ public:
 signals:
     void ZoomIn();
     void ZoomOut();
+    // The view changed its zoom by itself (the automatic fit at a resize).
+    void ZoomChanged();
     void SelectionChanged();
     // The unadjusted picture gave way to the bitmap (a render or a new photo came).
     void DevelopedShownAgain();
@@ -106,6 +116,8 @@ protected:
 
 private:
     void UpdateScrollBars();
+    // The zoom at which the whole image just fills the view (0 without an image).
+    double FitZoom() const;
     void ZoomAt(double percent, QPointF viewportPoint);
     void InteractionMoved();
     void BuildFiltered();
@@ -129,6 +141,7 @@ private:
     bool fUpdatesHeld = false;
     double fZoom = 100.0;
     bool fAutoFit = true;
+    bool fFitAtResize = false;  // AutoFitAfterLayout is in force
     TResampleFilter fZoomFilter = rfFastLinear;
     bool fDelayZoomFilter = true;
     TMouseInteract fMouse = miScroll;

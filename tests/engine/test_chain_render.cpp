@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/processing/geometry_flip_rotate.h"
 #include "engine/processing/parallel.h"
 #include "typical_chain.h"
 #include "view_double.h"
@@ -75,4 +76,67 @@ TEST(ChainRender, ApplyWithoutKeepingTheOriginalGivesTheSameBytes) {
         EXPECT_EQ(EffectsChain(photo).Count(), 0);
         EXPECT_TRUE(EffectsChain(photo).Enabled());
     }
+}
+
+namespace {
+
+// A photo with only a quarter turn and a crop switched on, rendered at full size.
+TIEBitmap RenderTurnedAndCropped(double turn, const TIEImageEffect& crop) {
+    TIEBitmap photo = SyntheticPhoto(80, 60);
+    SetEffectsChain_Enabled(photo, true);
+    TIEImageEffectsList& chain = EffectsChain(photo);
+    PrepareEffectsChain(chain);
+    for (int slot = 0; slot < kAdjustmentSlotCount; ++slot) chain.Items(slot).Enabled = false;
+    TIEImageEffect& quarter = chain.Items(slotQuarterTurn);
+    quarter.Rotate_Angle = turn, quarter.Rotate_AndCrop = false, quarter.Rotate_Antialias = ierFast;
+    quarter.Enabled = turn != 0.0;
+    chain.SetItems(slotCrop, crop);
+    chain.Items(slotCrop).Enabled = true;
+    chain.Apply();
+    return photo;
+}
+
+}  // namespace
+
+// The crop is measured on the turned picture: when the turn changes, the margins turn
+// with it and the same part of the photo stays, now turned.
+TEST(ChainRender, ACropTurnsWithTheQuarterTurn) {
+    EXPECT_EQ(QuarterTurnsOf(0.0), 0);
+    EXPECT_EQ(QuarterTurnsOf(90.0), 1);
+    EXPECT_EQ(QuarterTurnsOf(-90.0), -1);
+    EXPECT_EQ(QuarterTurnsOf(180.0), 2);
+    EXPECT_EQ(QuarterTurnsOf(450.0), 1);
+    EXPECT_EQ(QuarterTurnsOf(10.0), 0);
+
+    TIEImageEffect upright(peCrop);
+    upright.Crop_Left = 3, upright.Crop_Top = 5, upright.Crop_Right = 11, upright.Crop_Bottom = 2;
+    const TIEBitmap uprightCut = RenderTurnedAndCropped(0.0, upright);
+    ASSERT_EQ(uprightCut.Width(), 80 - 3 - 11);
+    ASSERT_EQ(uprightCut.Height(), 60 - 5 - 2);
+
+    struct Case {
+        double from, to;
+        int32_t left, top, right, bottom;  // the margins on the picture turned to `to`
+    };
+    const Case cases[] = {{0, 90, 5, 11, 2, 3}, {0, -90, 2, 3, 5, 11}, {90, -90, 2, 3, 5, 11},
+                          {-90, 0, 3, 5, 11, 2}, {90, 90, 5, 11, 2, 3}, {0, 180, 11, 2, 3, 5}};
+    for (const Case& c : cases) {
+        TIEImageEffect crop = upright;
+        TurnCropMargins(crop, 0.0, c.from);  // the crop as it was made on the turned picture
+        TurnCropMargins(crop, c.from, c.to);
+        EXPECT_EQ(crop.Crop_Left, c.left) << c.from << " -> " << c.to;
+        EXPECT_EQ(crop.Crop_Top, c.top) << c.from << " -> " << c.to;
+        EXPECT_EQ(crop.Crop_Right, c.right) << c.from << " -> " << c.to;
+        EXPECT_EQ(crop.Crop_Bottom, c.bottom) << c.from << " -> " << c.to;
+        TIEBitmap expected = uprightCut;
+        Rotate(expected, c.to, ierFast, -1);
+        EXPECT_TRUE(RenderTurnedAndCropped(c.to, crop).SameImage(expected)) << c.from << " -> " << c.to;
+    }
+
+    // A turn that is off turns nothing.
+    TIEImageEffect turn(peRotate);
+    turn.Rotate_Angle = 90.0;
+    EXPECT_EQ(QuarterTurnAngle(turn), 90.0);
+    turn.Enabled = false;
+    EXPECT_EQ(QuarterTurnAngle(turn), 0.0);
 }

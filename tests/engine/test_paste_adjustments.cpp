@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -73,6 +74,38 @@ TEST_F(PasteFixture, ChosenSlotsReplaceTheTargetsAndTheOthersStay) {
     TIEImageEffectsList fresh;
     ReadPhotoAdjustments(store, b, fresh);
     EXPECT_FALSE(fresh.Item(slotTint).Enabled);  // b had nothing: its other slots stay off
+}
+
+// A turn pasted over a photo's own crop turns that crop with the picture; a crop
+// pasted with the turn is the source's, as it was drawn on the turned picture.
+TEST_F(PasteFixture, APastedTurnTurnsTheTargetsOwnCrop) {
+    const std::string from = Photo("turned.jpg", "turned left"), target = Photo("cropped.jpg", "cropped");
+    Develop(from, [](TIEImageEffectsList& c) {
+        c.Items(slotQuarterTurn).Enabled = true;
+        c.Items(slotQuarterTurn).Rotate_Angle = 90.0;
+    });
+    auto cropOf = [](const TIEImageEffect& e) {
+        return std::array<int32_t, 4>{e.Crop_Left, e.Crop_Top, e.Crop_Right, e.Crop_Bottom};
+    };
+    TIEImageEffectsList source;
+    ReadPhotoAdjustments(store, from, source);
+    struct Case {
+        const char* chosen;
+        std::array<int32_t, 4> crop;  // left, top, right, bottom after the paste
+    };
+    for (const Case& c : {Case{"turn", {5, 11, 2, 3}}, Case{"light", {3, 5, 11, 2}}, Case{"turn,crop", {0, 0, 0, 0}}}) {
+        Develop(target, [](TIEImageEffectsList& t) {
+            t.Items(slotQuarterTurn).Enabled = false;
+            t.Items(slotQuarterTurn).Rotate_Angle = 0.0;
+            t.Items(slotCrop).Enabled = true;
+            t.Items(slotCrop).Crop_Left = 3, t.Items(slotCrop).Crop_Top = 5;
+            t.Items(slotCrop).Crop_Right = 11, t.Items(slotCrop).Crop_Bottom = 2;
+        });
+        PasteAdjustmentsToPhoto(store, target, source, nullptr, ParsePasteSelection(c.chosen));
+        TIEImageEffectsList pasted;
+        ReadPhotoAdjustments(store, target, pasted);
+        EXPECT_EQ(cropOf(pasted.Item(slotCrop)), c.crop) << c.chosen;
+    }
 }
 
 TEST_F(PasteFixture, PastingSlotsThatAreOffRemovesTheSidecarWhenNothingIsLeft) {

@@ -1,7 +1,8 @@
 // Undo and redo of the open photo's adjustments in the real window: one step per
-// drag, typed value and Set Defaults; the states come back in both directions, and
-// undoing to the opened state deletes the sidecar when the photo is left.
+// drag, typed value, Set Defaults and Reset All; the states come back in both
+// directions, and undoing to the opened state deletes the sidecar when the photo is left.
 #include <QImage>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSplitter>
 
@@ -14,6 +15,9 @@
 #include "windowsteps.h"
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/photo/adjustmenthistory.h"
+#include "gui/photo/openphoto.h"
+#include "gui/panel/rawpanel.h"
+#include "engine/base/stream.h"
 #include "gui/widgets/imageview.h"
 
 namespace {
@@ -117,6 +121,63 @@ private slots:
         // The next photo starts a history of its own.
         QVERIFY(!form.ActionUndo->isEnabled());
         QVERIFY(!form.ActionRedo->isEnabled());
+    }
+
+    // Reset All opens the photo again without its sidecars; it is one step, and undoing
+    // it brings the adjustments and the RAW options back, written at the next save point.
+    void ResetAllIsOneStepThatUndoTakesBack() {
+        const QString cr2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
+        if (!QFile::exists(cr2)) QSKIP("the CR2 of rawtran-doc is not installed");
+        const QString dir = QDir::tempPath() + "/resetraw";
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        const QString photo = dir + "/IMG_5952.CR2";
+        QVERIFY(QFile::copy(cr2, photo));
+        TMainForm form;
+        ShowAndOpen(form, dir, 1);
+        TAdjustmentHistory& history = *form.AdjustmentHistory;
+        QSignalSpy decoded(&form.TimerRAWReload, &QTimer::timeout);
+        auto decodedAgain = [&](int times) {
+            QTRY_VERIFY_WITH_TIMEOUT(decoded.count() == times && !form.RAWReload().InProgress(), 30000);
+        };
+        auto saved = [&] {
+            emit form.SplitterBottom->splitterMoved(300, 1);  // a save point
+            return QFile::exists(SidecarOf(photo, ".zadi")) && QFile::exists(SidecarOf(photo, ".nder"));
+        };
+
+        form.AdjustmentPanel->edtExposure->setText("35");
+        form.RAWPanel->EdtBright->setText("1.8");
+        decodedAgain(1);
+        history.Settle();
+        QCOMPARE(history.Position(), size_t(1));
+        QVERIFY(saved());
+
+        QSignalSpy opened(form.Photo, &TOpenPhoto::Opened);
+        form.btResetAllAdjustments->click();
+        QTRY_VERIFY_WITH_TIMEOUT(opened.count() == 1, 30000);
+        CheckLight(form, {0, 0, false});
+        QCOMPARE(form.Photo->Params().RAW_Bright, 1.0);
+        QCOMPARE(history.Position(), size_t(2));
+        QVERIFY(form.ActionUndo->isEnabled());
+        QVERIFY(!form.ActionRedo->isEnabled());
+        QVERIFY(!QFile::exists(SidecarOf(photo, ".zadi")));
+
+        form.ActionUndo->trigger();
+        CheckLight(form, {35, 0, true});
+        QCOMPARE(form.Photo->Params().RAW_Bright, 1.8);
+        QCOMPARE(form.RAWPanel->EdtBright->text(), QString("1.80"));
+        decodedAgain(2);  // developed again with its own options
+        QVERIFY(saved());
+        TIOParams written;
+        QVERIFY(form.Photo->Sidecars().LoadRAWParameters(form.Photo->CurrentFileMD5Hash().toStdString(),
+                                                          [&](TIEStream& s) { written.LoadFromStream(s); }));
+        QCOMPARE(written.RAW_Bright, 1.8);
+
+        form.ActionRedo->trigger();
+        CheckLight(form, {0, 0, false});
+        QCOMPARE(form.Photo->Params().RAW_Bright, 1.0);
+        decodedAgain(3);
+        QVERIFY(log.boxes.isEmpty());
     }
 };
 

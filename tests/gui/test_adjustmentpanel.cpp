@@ -12,11 +12,13 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QToolButton>
+#include <array>
 #include <functional>
 
 #include "gui/app/mainform.h"
 #include "engine/effects/effectslist.h"
 #include "engine/effects/programslots.h"
+#include "engine/processing/geometry_flip_rotate.h"
 #include "guitest.h"
 #include "windowsteps.h"
 #include "gui/panel/adjustmentpanel.h"
@@ -320,6 +322,41 @@ private slots:
         f.btAutoEnhance1->click();
         QCOMPARE(w.Slot(slotAutoEnhance).AutoEnhance_Method, -1);
         QVERIFY(!w.Slot(slotAutoEnhance).Enabled);
+    }
+
+    // The crop is drawn on the turned picture; a turn after it turns the crop along, so
+    // the same part of the photo stays, and the crop boxes show the turned margins.
+    void ATurnAfterACropKeepsTheCroppedPart() {
+        TOpenWindow w;
+        TMainForm& f = w.form;
+        TAdjustmentPanel& p = w.panel;
+        Show(f);
+        w.EnableTools();
+        const std::array<QLineEdit*, 4> boxes{p.edtCropLeft, p.edtCropTop, p.edtCropRight, p.edtCropBottom};
+        for (int i = 0; i < 4; ++i) boxes[i]->setText(QString::number(std::array{3, 5, 11, 2}[i]));
+        QTRY_COMPARE(w.Shown().Width(), 64 - 3 - 11);
+        QCOMPARE(w.Shown().Height(), 48 - 5 - 2);
+        const TIEBitmap upright = w.Shown();
+
+        struct Case {
+            std::function<void()> press;
+            double turn;
+            std::array<int, 4> margins;  // left, top, right, bottom on the turned picture
+        };
+        const Case cases[] = {{[&] { f.btTurnLeft->click(); }, 90.0, {5, 11, 2, 3}},
+                              {[&] { f.btTurnRight->click(); }, -90.0, {2, 3, 5, 11}},
+                              {[&] { f.ActionTurnLeft->trigger(); }, 90.0, {5, 11, 2, 3}},
+                              {[&] { f.ActionTurnNone->trigger(); }, 0.0, {3, 5, 11, 2}}};
+        for (const Case& c : cases) {
+            c.press();
+            const TIEImageEffect& crop = w.Slot(slotCrop);
+            QCOMPARE((std::array{crop.Crop_Left, crop.Crop_Top, crop.Crop_Right, crop.Crop_Bottom}), c.margins);
+            QVERIFY(crop.Enabled);
+            for (int i = 0; i < 4; ++i) QCOMPARE(boxes[i]->text(), QString::number(c.margins[i]));
+            TIEBitmap expected = upright;
+            Rotate(expected, c.turn, ierFast, -1);
+            QTRY_VERIFY2(w.Shown().SameImage(expected), qPrintable(QString("turn %1").arg(c.turn)));
+        }
     }
 
     // A 6000 x 4000 photo shows through a 1600 x 1067 proxy: 3.75 full-size pixels for

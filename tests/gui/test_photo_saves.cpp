@@ -5,6 +5,7 @@
 // killed window keeps it), and a photo that is damaged or gone says so.
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
@@ -20,6 +21,7 @@
 #include "gui/app/mainform.h"
 #include "gui/app/resources.h"
 #include "gui/app/style.h"
+#include "gui/export/adjustmentsbackup.h"
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/photo/openphoto.h"
 #include "gui/widgets/imageview.h"
@@ -225,6 +227,48 @@ private slots:
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished());
         QCOMPARE(SavedExposure(dir + "/p1.png"), 42);
+    }
+
+    void ABackupStopsWhenTheOpenPhotoCannotBeSaved() {
+        const QString dir = MakeFolder("backupfails", 1);
+        TMainForm form;
+        ShowAndOpen(form, dir, 1);
+        Expose(form, 20);
+        // A folder where the sidecar would go: no writer can replace it, root included.
+        QVERIFY(QDir().mkpath(SidecarOf(dir + "/p1.png")));
+        const QString picked = QDir::tempPath() + "/backupfails-target";
+        QDir(picked).removeRecursively();
+        QVERIFY(QDir().mkpath(picked));
+        form.AdjustmentsBackup->SetFolderPicker([&](const QString&, const QString&) { return picked; });
+        log.answers = {QMessageBox::Yes};
+        form.ActionExportAdjustments->trigger();
+        QVERIFY(!log.boxes.isEmpty());
+        QVERIFY2(log.boxes.last().text.startsWith("Unable to back up adjustments: "), qPrintable(log.boxes.last().text));
+        QVERIFY(!QFileInfo::exists(picked + "/ZOV"));
+        QDir(SidecarOf(dir + "/p1.png")).removeRecursively();
+    }
+
+    void ResetAllSaysWhyItCannotReset() {
+        const QString dir = MakeFolder("resetfails", 2);
+        TMainForm form;
+        ShowAndOpen(form, dir, 2);
+        // The photo moved away meanwhile: nothing is reset, and the box says why.
+        QVERIFY(QFile::rename(dir + "/p1.png", dir + "/moved.png"));
+        form.btResetAllAdjustments->click();
+        QCOMPARE(log.boxes.size(), 1);
+        QCOMPARE(log.boxes[0].text, "Error: File or folder not found: " + dir + "/p1.png");
+
+        // A photo that no longer decodes: the reset's reopening reports the loader's reason.
+        log.Clear();
+        Select(form, 1);
+        QFile broken(dir + "/p2.png");
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("not a picture");
+        broken.close();
+        form.btResetAllAdjustments->click();
+        QTRY_VERIFY(!form.Photo->IsOpening());
+        QCOMPARE(log.boxes.size(), 1);
+        QVERIFY2(log.boxes[0].text.startsWith("Error: ") && log.boxes[0].text.size() > 10, qPrintable(log.boxes[0].text));
     }
 
     void ADamagedPhotoSaysSoAndAVanishedOneSaysWhy() {

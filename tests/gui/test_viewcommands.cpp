@@ -50,7 +50,9 @@ private slots:
         form.OpenPhoto(photos + "/p1.png");
         QTRY_VERIFY(!form.Photo->IsOpening());
         struct Case { const char* typed; double zoom; const char* shown; };
-        for (const Case& c : {Case{"250%", 250, "250%"}, Case{"250", 250, "250%"}, Case{" 75 ", 75, "75%"},
+        for (const Case& c : {Case{"250%", 250, "250%"}, Case{"250", 250, "250%"},
+                              Case{"10000%", 6400, "6400%"},  // the box shows the zoom the view allows
+                              Case{" 75 ", 75, "75%"},
                               Case{"0", 75, "0"}, Case{"-5", 75, "-5"}, Case{"abc", 75, "abc"}, Case{"%", 75, "%"},
                               Case{"", 75, ""}, Case{"12%%", 75, "12%%"}}) {
             form.EdZoomPrepare->setText(c.typed);
@@ -115,6 +117,69 @@ private slots:
         form.SetFullScreen(true);
         form.SetFullScreen(false);
         QVERIFY(form.windowState() & Qt::WindowMaximized);
+    }
+
+    // The automatic fit on opening: a photo larger than the view shrinks to fit it, a
+    // smaller one shows at 100 %, not blown up.
+    void OpeningShrinksALargePhotoAndShowsASmallOneAtFullSize() {
+        const QString dir = QDir::tempPath() + "/fitsizes";
+        QDir().mkpath(dir);
+        QImage small(48, 64, QImage::Format_RGB888);
+        small.fill(QColor(200, 120, 40));
+        QVERIFY(small.save(dir + "/small.jpg"));
+        QImage large(1200, 900, QImage::Format_RGB888);
+        large.fill(QColor(40, 120, 200));
+        QVERIFY(large.save(dir + "/large.png"));
+        TMainForm form;
+        Show(form);
+        for (const QString name : {"small.jpg", "large.png"}) {
+            form.OpenPhoto(dir + "/" + name);
+            QTRY_VERIFY(!form.Photo->IsOpening());
+            const QSize vp = form.NewImageView->viewport()->size();
+            const TIEBitmap& shown = form.NewImageView->IEBitmap();
+            const double fit = std::min(double(vp.width()) / shown.Width(), double(vp.height()) / shown.Height()) * 100;
+            QCOMPARE(form.NewImageView->Zoom(), std::min(fit, 100.0));
+            QCOMPARE(form.EdZoomPrepare->text(), QString::number(qRound(form.NewImageView->Zoom())) + "%");
+        }
+        QVERIFY(form.NewImageView->Zoom() < 100);
+    }
+
+    // Full screen and back: the photo is fitted to the view as the layout leaves it,
+    // wholly inside it and touching two of its sides.
+    void FullScreenFitsThePhotoOnceTheLayoutHasSettled() {
+        const QString dir = QDir::tempPath() + "/fitlarge";
+        QDir().mkpath(dir);
+        QImage large(1200, 900, QImage::Format_RGB888);
+        large.fill(QColor(90, 60, 30));
+        QVERIFY(large.save(dir + "/large.png"));
+        TMainForm form;
+        Show(form);
+        form.showNormal();
+        form.setGeometry(20, 20, 760, 540);
+        QTest::qWait(50);
+        form.OpenPhoto(dir + "/large.png");
+        QTRY_VERIFY(!form.Photo->IsOpening());
+        auto checkFitted = [&](const char* when) {
+            QTest::qWait(100);  // the layout settles
+            const QSize vp = form.NewImageView->viewport()->size();
+            const double fit = std::min(double(vp.width()) / 1200, double(vp.height()) / 900) * 100;
+            QVERIFY2(qFuzzyCompare(form.NewImageView->Zoom(), fit),
+                     qPrintable(QString("%1: zoom %2, fit %3").arg(when).arg(form.NewImageView->Zoom()).arg(fit)));
+            const QRectF image = form.NewImageView->ImageRect();
+            QVERIFY2(QRectF(form.NewImageView->viewport()->rect()).adjusted(-0.01, -0.01, 0.01, 0.01).contains(image), when);
+            QCOMPARE(form.EdZoomPrepare->text(), QString::number(qRound(fit)) + "%");
+        };
+        checkFitted("opened");
+        form.ActionFullScreen->trigger();
+        checkFitted("full screen");
+        form.ActionFullScreen->trigger();
+        checkFitted("back");
+        // A zoom chosen afterwards stays when the window is resized.
+        form.EdZoomPrepare->setText("50");
+        QTest::keyClick(form.EdZoomPrepare, Qt::Key_Return);
+        form.resize(700, 500);
+        QTest::qWait(50);
+        QCOMPARE(form.NewImageView->Zoom(), 50.0);
     }
 
     void AlwaysOnTopIsSavedAtOnce() {
