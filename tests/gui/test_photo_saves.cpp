@@ -16,6 +16,7 @@
 #include "engine/effects/effectslist.h"
 #include "engine/effects/programslots.h"
 #include "engine/photo/photokey.h"
+#include "engine/photo/sidecarlock.h"
 #include "engine/photo/sidecarstore.h"
 #include "gui/app/folders.h"
 #include "gui/app/mainform.h"
@@ -50,8 +51,10 @@ void WriteBehindTheWindow(const QString& photo, int exposure) {
     TIEImageEffectsList& chain = EffectsChain(bitmap);
     PrepareEffectsChain(chain);
     chain.SetEnabled(true);
-    chain.Item(slotLight).Enabled = true;
-    chain.Item(slotLight).BrightnessContrastExposure_Exposure = exposure;
+    TIEImageEffect light = chain.Item(slotLight);
+    light.Enabled = true;
+    light.BrightnessContrastExposure_Exposure = exposure;
+    chain.SetItems(slotLight, light);
     TSidecarStore(SidecarFolder().toStdString()).SaveAdjustments(KeyOf(photo), &chain);
 }
 
@@ -222,7 +225,9 @@ private slots:
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {"--edit-and-wait", dir});
         QVERIFY(child.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(child.readAllStandardOutput().contains("edited"), 30000);
+        QByteArray said;
+        QTRY_VERIFY2_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("edited"),
+                                  child.readAllStandardError().constData(), 30000);
         QTest::qWait(3000);
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished());
@@ -234,8 +239,10 @@ private slots:
         TMainForm form;
         ShowAndOpen(form, dir, 1);
         Expose(form, 20);
-        // A folder where the sidecar would go: no writer can replace it, root included.
-        QVERIFY(QDir().mkpath(SidecarOf(dir + "/p1.png")));
+        // A folder where the photo's lock file goes: the save cannot lock, root included.
+        const QString lock = QString::fromStdString(
+            TSidecarLock::LockPath(SidecarFolder().toStdString(), KeyOf(dir + "/p1.png")));
+        QVERIFY(QDir().mkpath(lock));
         const QString picked = QDir::tempPath() + "/backupfails-target";
         QDir(picked).removeRecursively();
         QVERIFY(QDir().mkpath(picked));
@@ -245,7 +252,7 @@ private slots:
         QVERIFY(!log.boxes.isEmpty());
         QVERIFY2(log.boxes.last().text.startsWith("Unable to back up adjustments: "), qPrintable(log.boxes.last().text));
         QVERIFY(!QFileInfo::exists(picked + "/ZOV"));
-        QDir(SidecarOf(dir + "/p1.png")).removeRecursively();
+        QDir(lock).removeRecursively();
     }
 
     void ResetAllSaysWhyItCannotReset() {

@@ -170,6 +170,7 @@ const TKeySource kKeySources[] = {
     {"gui/export/exportmarked.cpp", "text", {}, {}},
     {"gui/export/adjustmentsbackup.cpp", "text", {}, {}},
     {"gui/update/newversion.cpp", "text", {}, {}},
+    {"gui/photo/openphoto.cpp", "key", {}, {}},
     {"gui/export/formatoptionsdialog.cpp", "caption", {}, {}},
     {"gui/export/formatoptionsdialog.cpp", "item", {}, {}},
     {"gui/i18n/tr.cpp", "key", {}, {}},
