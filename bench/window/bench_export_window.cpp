@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
             d.Button2->click();
         });
         form.ActionExportAllToFolder->trigger();
+        // The run goes on after the trigger returns; the end message stops the clock.
+        while (form.ExportMarkedPhotos->Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         window.push_back(endMessage);
         std::printf("run %d: brisca-cli export %.2f s, window %.2f s (%d photos)\n", r + 1, cli.back(), window.back(),
                     int(paths.size()));

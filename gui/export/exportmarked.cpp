@@ -1,8 +1,6 @@
 #include "gui/export/exportmarked.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,8 +55,7 @@ struct TExportMarkedPhotos::TRun {
     TExportOptions options;
     std::vector<std::optional<TExportResult>> results;
     size_t done = 0;
-    bool finished = false;
-    QEventLoop loop;
+    std::thread worker;
 };
 
 TExportMarkedPhotos::TExportMarkedPhotos(TFormFolderAndFormatSelection& dialog, TExportWindow window, QObject* parent)
@@ -67,18 +64,29 @@ TExportMarkedPhotos::TExportMarkedPhotos(TFormFolderAndFormatSelection& dialog, 
         connect(fWindow.cancelButton, &QAbstractButton::clicked, this, &TExportMarkedPhotos::SpeedButton62Click);
 }
 
-TExportMarkedPhotos::~TExportMarkedPhotos() { fCancelled = true; }
+TExportMarkedPhotos::~TExportMarkedPhotos() {
+    // The program is closing during a run: no photo starts after the one being written.
+    fCancelled = true;
+    if (fRun && fRun->worker.joinable()) fRun->worker.join();
+}
 
 void TExportMarkedPhotos::SpeedButton62Click() { fCancelled = true; }
 
 void TExportMarkedPhotos::ActionExportAllToFolderExecute() {
     if (fRunning) return;
-    TRun run;
-    if (!Start(run)) return;
+    auto run = std::make_unique<TRun>();
+    if (!Start(*run)) return;
     fRunning = true;
-    Write(run);
-    End(run);
+    fRun = std::move(run);
+    Write(*fRun);
+}
+
+void TExportMarkedPhotos::Finish() {
+    fRun->worker.join();
+    End(*fRun);
+    fRun.reset();
     fRunning = false;
+    emit Finished();
 }
 
 bool TExportMarkedPhotos::Start(TRun& run) {
@@ -150,20 +158,14 @@ void TExportMarkedPhotos::Write(TRun& run) {
         if (fBeforePhoto) fBeforePhoto();
         return fCancelled.load();
     };
-    std::thread worker([this, &run, base, settings] {
+    // The run lives in fRun until Finish; each result, then the end, reach the window
+    // in the order they were posted.
+    run.worker = std::thread([this, &run, base, settings] {
         RunExportBatch(run.plans, run.options, base, settings, [this, &run](size_t k, const TExportResult& r) {
             QMetaObject::invokeMethod(this, [this, &run, k, r] { PhotoDone(run, k, r); }, Qt::QueuedConnection);
         });
-        QMetaObject::invokeMethod(this, [&run] {
-            run.finished = true;
-            run.loop.quit();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { Finish(); }, Qt::QueuedConnection);
     });
-    if (!run.finished) run.loop.exec();
-    if (!run.finished) fCancelled = true;  // the program is quitting: start nothing more
-    worker.join();
-    // Results still on their way to the window, when the loop ended early.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void TExportMarkedPhotos::PhotoDone(TRun& run, size_t k, const TExportResult& result) {

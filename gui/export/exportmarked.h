@@ -53,7 +53,8 @@ public:
     TExportMarkedPhotos(TFormFolderAndFormatSelection& dialog, TExportWindow window, QObject* parent = nullptr);
     ~TExportMarkedPhotos() override;
 
-    // Runs the whole export; returns when it has ended, was cancelled or refused.
+    // Asks for the output and starts the run on worker threads; returns at once. The
+    // run ends on the window's thread with its message, then Finished.
     void ActionExportAllToFolderExecute();
     // The cancel button: no photo starts after it.
     void SpeedButton62Click();
@@ -67,6 +68,8 @@ public:
 signals:
     // A photo's result reached the window (k = its place in the run).
     void PhotoFinished(int k);
+    // The run has ended (written, cancelled or failed) and its message was shown.
+    void Finished();
 
 private:
     struct TRun;
@@ -75,6 +78,7 @@ private:
     void PhotoDone(TRun& run, size_t k, const TExportResult& result);
     void ShowProgress(TRun& run);
     void End(TRun& run);
+    void Finish();  // the worker is done: joined, the end shown
 
     TFormFolderAndFormatSelection& fDialog;
     TExportWindow fWindow;
@@ -82,4 +86,5 @@ private:
     std::function<void()> fBeforePhoto;
     std::atomic<bool> fCancelled{false};
     bool fRunning = false;
+    std::unique_ptr<TRun> fRun;  // the run under way
 };

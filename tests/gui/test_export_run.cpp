@@ -86,7 +86,8 @@ class TestExportRun : public QObject {
         });
         form.ActionExportAllToFolder->trigger();
         QVERIFY(shown);
-        QVERIFY(!form.ExportMarkedPhotos->Running());
+        // The run goes on in the background; the window's thread is free meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(!form.ExportMarkedPhotos->Running(), 60000);
     }
 
     // A dialog answer: the folder, the format and OK; more through extra.
