@@ -64,6 +64,7 @@ QStringList Files(const QString& folder) { return QDir(folder).entryList(QDir::F
 class TestExportRun : public QObject {
     Q_OBJECT
     TMessageLog log;
+    QString endStatus;  // the status line when the last export run ended
     QString root, three, small, mixed;
 
     // Lists the folder in the window and marks the photos named (all when empty).
@@ -84,10 +85,15 @@ class TestExportRun : public QObject {
             shown = d.isVisible();
             if (shown) fill(d);
         });
+        // The status line as the run ends; the photo that opens afterwards shows its size there.
+        endStatus.clear();
+        const QMetaObject::Connection atEnd = connect(form.ExportMarkedPhotos.get(), &TExportMarkedPhotos::Finished,
+                                                      this, [&] { endStatus = form.lblImageInfo->text(); });
         form.ActionExportAllToFolder->trigger();
         QVERIFY(shown);
         // The run goes on in the background; the window's thread is free meanwhile.
         QTRY_VERIFY_WITH_TIMEOUT(!form.ExportMarkedPhotos->Running(), 60000);
+        disconnect(atEnd);
     }
 
     // A dialog answer: the folder, the format and OK; more through extra.
@@ -183,7 +189,7 @@ private slots:
                 }));
                 QCOMPARE(LastBox().title, QString("Information"));
                 QCOMPARE(LastBox().text, QString("Operation ended successfully\r\n\r\nWritten: 3, skipped: 0, failed: 0"));
-                QCOMPARE(form.lblImageInfo->text(), QString("Operation ended successfully"));
+                QCOMPARE(endStatus, QString("Operation ended successfully"));
             }
             QProcess p;
             QStringList args = {"export", "--out", cli, "--format", c.ext, "--format-params",
@@ -308,7 +314,7 @@ private slots:
         QCOMPARE(status, QStringList({"Processing Image 2 of 3 @1"}));  // the strip follows the run
         QCOMPARE(LastBox().title, QString("Warning"));
         QCOMPARE(LastBox().text, QString("Cancelled!\r\n\r\nWritten: 1, skipped: 0, failed: 0"));
-        QCOMPARE(form.lblImageInfo->text(), QString("Cancelled!"));
+        QCOMPARE(endStatus, QString("Cancelled!"));
         QVERIFY(!form.SpeedButton62->isEnabled());
         QCOMPARE(form.ProgressBarExport->value(), 0);
         QVERIFY(form.IEFolderTree1->isEnabled());
