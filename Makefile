@@ -36,7 +36,7 @@ test: deps build
 # The engine tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISCA_SANITIZE=ON -DBRISCA_GUI=OFF
-	cmake --build $(BUILD_ASAN) -j $(JOBS) --target engine_tests brisca-cli
+	cmake --build $(BUILD_ASAN) -j $(JOBS) --target engine_tests translation_data_tests brisca-cli
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
 # The tests of the threaded code under ThreadSanitizer: the row-band pool (the tests that
