@@ -55,7 +55,8 @@ void TAdjustmentsBackup::ActionExportAdjustmentsExecute() {
 
     try {
         if (!QDir().mkpath(fWindow.sidecarFolder))
-            throw std::runtime_error("Unable to create directory: " + fWindow.sidecarFolder.toStdString());
+            throw std::runtime_error(Translate("Unable to create directory:") + " " +
+                                     fWindow.sidecarFolder.toStdString());
         fWindow.saveOpenPhoto();
         BackupSidecarFolder(fWindow.sidecarFolder.toStdString(), target.toStdString());
     } catch (const std::exception& e) {
