@@ -57,6 +57,10 @@ void TRAWPanel::CreateControls() {
         label = Named(new QLabel(caption, content), labelName);
         auto* combo = Named(new QComboBox(content), name);
         combo->addItems(items);
+        // The list takes the column's width rather than its longest entry's, which in
+        // some languages is wider than the panel; the open list still shows them whole.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(5);
         grid->addWidget(label, row, 0);
         grid->addWidget(combo, row, 1, 1, 2);
         ++row;

@@ -242,6 +242,21 @@ private slots:
         QCOMPARE(IECameraRawEngine(), ieenWIC);
     }
 
+    // The right panel is 269 pixels wide; its scroll bar takes some of it. Every row of
+    // the panel fits in every language, so no box or button is cut off at the edge.
+    void TheRowsFitTheRightPanelInEveryLanguage() {
+        TFixture f;
+        const std::string folder = QCoreApplication::applicationDirPath().toStdString();
+        for (const char* code : {"en", "de", "fr", "es"}) {
+            Translations().LoadTranslations(folder, code);
+            f.raw.TranslateInterface();
+            const int needed = f.panel.Content()->minimumSizeHint().width();
+            QVERIFY2(needed <= 269 - 16, qPrintable(QString("%1: %2 pixels").arg(code).arg(needed)));
+        }
+        Translations().LoadTranslations(folder, "en");
+        f.raw.TranslateInterface();
+    }
+
     void SetDefaultsRestoresTheRecordAndMarksItChanged() {
         TFixture f;
         f.raw.cmbEngine->setCurrentIndex(1);
