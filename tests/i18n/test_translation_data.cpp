@@ -170,7 +170,7 @@ const TKeySource kKeySources[] = {
     {"gui/export/exportmarked.cpp", "text", {}, {}},
     {"gui/export/adjustmentsbackup.cpp", "text", {}, {}},
     {"gui/update/newversion.cpp", "text", {}, {}},
-    {"gui/photo/openphoto.cpp", "key", {}, {}},
+    {"gui/photo/photomessages.h", "key", {}, {}},
     {"gui/export/formatoptionsdialog.cpp", "caption", {}, {}},
     {"gui/export/formatoptionsdialog.cpp", "item", {}, {}},
     {"gui/i18n/tr.cpp", "key", {}, {}},
@@ -210,7 +210,7 @@ const THelper kHelpers[] = {
     {"gui/export/exportmarked.cpp", "Format", 0},       {"gui/export/adjustmentsbackup.cpp", "Format", 0},
     {"gui/update/newversion.cpp", "Formatted", 0},      {"gui/export/formatoptionsdialog.cpp", "Check", 2},
     {"gui/export/formatoptionsdialog.cpp", "Choice", 2}, {"", "RebuildList", 1},
-    {"gui/photo/openphoto.cpp", "Formatted", 0},
+    {"gui/photo/openphoto_saves.cpp", "Formatted", 0},
 };
 
 // The keys of a named table `name[] = { rows }` (or `name[] = { ... }` of plain literals).
