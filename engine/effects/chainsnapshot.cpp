@@ -9,17 +9,19 @@ std::vector<TIEImageEffect> IERecordsForSource(const TIERenderSnapshot& s, int w
     std::vector<TIEImageEffect> records = s.records;
     if (enhancementBaked && s.enhanceIndex >= 0) records[size_t(s.enhanceIndex)].Enabled = false;
     const bool scaled = w != s.originalWidth || h != s.originalHeight;
-    if (scaled && s.originalWidth > 0 && s.originalHeight > 0) {
-        const double sx = double(w) / s.originalWidth, sy = double(h) / s.originalHeight;
-        for (TIEImageEffect& e : records) {
-            if (e.Operation != peCrop) continue;
-            e.Crop_Left = ie::Round32(e.Crop_Left * sx);
-            e.Crop_Top = ie::Round32(e.Crop_Top * sy);
-            e.Crop_Right = ie::Round32(e.Crop_Right * sx);
-            e.Crop_Bottom = ie::Round32(e.Crop_Bottom * sy);
-        }
-    }
+    if (scaled && s.originalWidth > 0 && s.originalHeight > 0)
+        IEScaleCropMargins(records, double(w) / s.originalWidth, double(h) / s.originalHeight);
     return records;
+}
+
+void IEScaleCropMargins(std::vector<TIEImageEffect>& records, double sx, double sy) {
+    for (TIEImageEffect& e : records) {
+        if (e.Operation != peCrop) continue;
+        e.Crop_Left = ie::Round32(e.Crop_Left * sx);
+        e.Crop_Top = ie::Round32(e.Crop_Top * sy);
+        e.Crop_Right = ie::Round32(e.Crop_Right * sx);
+        e.Crop_Bottom = ie::Round32(e.Crop_Bottom * sy);
+    }
 }
 
 TIERenderResult IERenderSnapshot(const TIERenderSnapshot& s, bool reduced, TIERenderCache& cache) {

@@ -53,3 +53,7 @@ TIERenderResult IERenderSnapshot(const TIERenderSnapshot& snapshot, bool reduced
 // The records as they render on a picture of w x h from an original of the snapshot's
 // size: crop margins scaled (ties to even), the enhancement kept apart switched off.
 std::vector<TIEImageEffect> IERecordsForSource(const TIERenderSnapshot& snapshot, int w, int h, bool enhancementBaked);
+
+// The crop records' margins scaled by sx across and sy down (ties to even), for a
+// rendering from a reduced copy of the original.
+void IEScaleCropMargins(std::vector<TIEImageEffect>& records, double sx, double sy);

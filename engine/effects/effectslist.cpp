@@ -249,89 +249,77 @@ void TIEImageEffectsList::Render(TIEBitmap& target, const TIEImageEffect* single
         proc.ApplyPreviews(&target, this);
 }
 
+void TIEImageEffectsList::Render(TIEBitmap& target, const std::vector<TIEImageEffect>& records) {
+    TImageProc proc(&target);
+    if (fOwner && fOwner->DisplayView()) proc.SetHandlers(fOwner->DisplayView()->ProgressHandlers());
+    proc.ApplyPreviews(&target, records);
+}
+
 void TIEImageEffectsList::Update(bool fullUpdate) {
     if (fIgnoreChange) return;
     if (fullUpdate) fChanged = true;
     const TIEChangeState state = ChangeState();
     if (!fOwner || !fOriginalBitmap || state == eccNoChange || !fEnabled) return;
 
-    fIgnoreChange = true;
-    // The chain's own rendering scales the crop margins and switches a baked
-    // enhancement off in its records for the time of the rendering, and puts them back
-    // (a snapshot's rendering does the same on copies).
-    struct SavedCrop {
-        TIEImageEffect* e;
-        int32_t l, t, r, b;
-    };
-    std::vector<SavedCrop> savedCrops;
-    TIEImageEffect* enhance = nullptr;
-    auto restore = [&] {
-        for (const SavedCrop& c : savedCrops) {
-            c.e->Crop_Left = c.l, c.e->Crop_Top = c.t, c.e->Crop_Right = c.r, c.e->Crop_Bottom = c.b;
-        }
-        if (enhance) enhance->Enabled = true;
-        fIgnoreChange = false;
-    };
-    try {
-        const bool hadProxy = fFastPreviewBitmap != nullptr;
-        const TIEBitmap* source = RenderSource(UsesFastPreview());
-        if (source != fOriginalBitmap.get()) {
-            const bool proxyIsClean = !hadProxy || fFastPreviewAutoEnhanceState == 0;
-            enhance = const_cast<TIEImageEffect*>(EnabledEnhancement());
-            if (enhance) {
-                const uint32_t H = uint32_t(enhance->AsHash());
-                if (H != fFastPreviewAutoEnhanceState) {
-                    // A proxy that holds no enhancement yet need not be made again.
-                    if (!proxyIsClean) RebuildFastPreview();
-                    auto enhanced = std::make_shared<TIEBitmap>(*fFastPreviewBitmap);
-                    Render(*enhanced, enhance);
-                    fFastPreviewBitmap = std::move(enhanced);
-                    fFastPreviewAutoEnhanceState = H;
-                }
-                enhance->Enabled = false;
-            } else if (fFastPreviewAutoEnhanceState != 0) {
-                RebuildFastPreview();
-            }
-            source = fFastPreviewBitmap.get();
-        }
+    {
+    fIgnoreChange = true;  // the rendering's progress may ask for another update
+    struct TGuard {
+        bool& flag;
+        ~TGuard() { flag = false; }
+    } guard{fIgnoreChange};
+    // The rendering works on copies of the records: from the preview proxy the crop
+    // margins are scaled to the proxy and an enhancement baked into it is left out,
+    // and the user's records stay as they are (as a snapshot's rendering does).
+    std::vector<TIEImageEffect> records;
+    records.reserve(fItems.size());
+    for (const auto& e : fItems) records.push_back(*e);
 
-        const TIEBitmap& original = *fOriginalBitmap;
-        if (source != &original && original.Width() > 0 && original.Height() > 0) {
-            const double sx = double(source->Width()) / original.Width();
-            const double sy = double(source->Height()) / original.Height();
-            for (const auto& e : fItems) {
-                if (e->Operation != peCrop) continue;
-                savedCrops.push_back({e.get(), e->Crop_Left, e->Crop_Top, e->Crop_Right, e->Crop_Bottom});
-                e->Crop_Left = ie::Round32(e->Crop_Left * sx);
-                e->Crop_Top = ie::Round32(e->Crop_Top * sy);
-                e->Crop_Right = ie::Round32(e->Crop_Right * sx);
-                e->Crop_Bottom = ie::Round32(e->Crop_Bottom * sy);
+    const bool hadProxy = fFastPreviewBitmap != nullptr;
+    const TIEBitmap* source = RenderSource(UsesFastPreview());
+    if (source != fOriginalBitmap.get()) {
+        const bool proxyIsClean = !hadProxy || fFastPreviewAutoEnhanceState == 0;
+        if (const TIEImageEffect* enhance = EnabledEnhancement()) {
+            const uint32_t H = uint32_t(enhance->AsHash());
+            if (H != fFastPreviewAutoEnhanceState) {
+                // A proxy that holds no enhancement yet need not be made again.
+                if (!proxyIsClean) RebuildFastPreview();
+                auto enhanced = std::make_shared<TIEBitmap>(*fFastPreviewBitmap);
+                Render(*enhanced, enhance);
+                fFastPreviewBitmap = std::move(enhanced);
+                fFastPreviewAutoEnhanceState = H;
             }
+            for (size_t i = 0; i < fItems.size(); ++i)
+                if (fItems[i].get() == enhance) records[i].Enabled = false;
+        } else if (fFastPreviewAutoEnhanceState != 0) {
+            RebuildFastPreview();
         }
-
-        auto startFromSource = [&] {
-            if (fMoveOriginalIntoOwner && source == fOriginalBitmap.get()) {
-                // The owner's present pixels are not needed: free them before rendering.
-                fOwner->SwapImage(*fOriginalBitmap);
-                fOriginalBitmap->Clear();
-            } else {
-                fOwner->Assign(*source);
-            }
-        };
-        if (fItems.empty()) {
-            startFromSource();
-        } else if (fItems.size() > 1 && state == eccAddedNew) {
-            // The earlier records' result is already in the owner.
-            Render(*fOwner, fItems.back().get());
-        } else {
-            startFromSource();
-            Render(*fOwner, nullptr);
-        }
-    } catch (...) {
-        restore();
-        throw;
+        source = fFastPreviewBitmap.get();
     }
-    restore();
+
+    const TIEBitmap& original = *fOriginalBitmap;
+    if (source != &original && original.Width() > 0 && original.Height() > 0)
+        IEScaleCropMargins(records, double(source->Width()) / original.Width(),
+                           double(source->Height()) / original.Height());
+
+    auto startFromSource = [&] {
+        if (fMoveOriginalIntoOwner && source == fOriginalBitmap.get()) {
+            // The owner's present pixels are not needed: free them before rendering.
+            fOwner->SwapImage(*fOriginalBitmap);
+            fOriginalBitmap->Clear();
+        } else {
+            fOwner->Assign(*source);
+        }
+    };
+    if (records.empty()) {
+        startFromSource();
+    } else if (records.size() > 1 && state == eccAddedNew) {
+        // The earlier records' result is already in the owner.
+        Render(*fOwner, &records.back());
+    } else {
+        startFromSource();
+        Render(*fOwner, records);
+    }
+    }
     fChanged = false;
     fCurrentState.clear();
     for (const auto& e : fItems) fCurrentState.push_back(e->AsHash());

@@ -6,13 +6,13 @@
 // rendering. While the owner is shown by the marked view, large images render on a
 // reduced copy (the preview proxy); Apply renders at full size for good.
 //
-// The window renders through Snapshot on another thread: the crop margins scaled to
-// the proxy and an enhancement baked into it are then set on copies of the records.
-// The chain's own Update (opening, the crop tool, Apply) sets them on the records for
-// the time of the rendering and puts them back.
+// The window renders through Snapshot on another thread, the chain's own Update
+// (opening, the crop tool, Apply) on the owner's; both render from copies of the
+// records, with the crop margins scaled to the proxy and an enhancement baked into it
+// left out, so the user's records are never changed by a rendering.
 //
 // Threading: one thread owns the chain; fIgnoreChange guards against re-entry from the
-// owner notification, not against other threads. Snapshot hands what one rendering
+// rendering's progress handlers, not against other threads. Snapshot hands what one rendering
 // needs to another thread (copies of the records, the unadjusted picture shared
 // read-only); TakeRendered puts the picture rendered there into the owner.
 #include <cstdint>
@@ -135,6 +135,7 @@ private:
     const TIEBitmap* RenderSource(bool useProxy);
     void RebuildFastPreview();
     void Render(TIEBitmap& target, const TIEImageEffect* single);
+    void Render(TIEBitmap& target, const std::vector<TIEImageEffect>& records);
     const TIEImageEffect* EnabledEnhancement() const;
 
     bool fEnabled = false;

@@ -65,7 +65,7 @@ TEST(Chain, PreviewProxyRules) {
     }
 }
 
-TEST(Chain, CropMarginsAreScaledForTheProxyAndRestored) {
+TEST(Chain, CropMarginsAreScaledForTheProxyOnCopies) {
     Fixture f(6000, 4000);
     const int crop = f.chain().Add(peCrop);
     TIEImageEffect& e = f.chain().Items(crop);
@@ -76,10 +76,12 @@ TEST(Chain, CropMarginsAreScaledForTheProxyAndRestored) {
         seen = {r.Crop_Left, r.Crop_Top, r.Crop_Right, r.Crop_Bottom};
     };
     f.chain().Update(true);
-    // 1600/6000 and 1067/4000: 160, Round(0.26675) = 0, 160, Round(0.80025) = 1.
-    EXPECT_EQ(seen, (std::vector<int32_t>{160, 0, 160, 1}));
-    EXPECT_EQ(e.Crop_Left, 600);
-    EXPECT_EQ(e.Crop_Bottom, 3);
+    // The user's record is never touched, not even while the rendering runs.
+    EXPECT_EQ(seen, (std::vector<int32_t>{600, 1, 600, 3}));
+    // The proxy (1600 x 1067) cropped by the scaled margins: 160, Round(0.26675) = 0,
+    // 160, Round(0.80025) = 1.
+    EXPECT_EQ(f.bitmap.Width(), 1600 - 160 - 160);
+    EXPECT_EQ(f.bitmap.Height(), 1067 - 0 - 1);
     EXPECT_EQ(f.chain().ChangeState(), eccNoChange);  // hashed in full-size units
 }
 
