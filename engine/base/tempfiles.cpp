@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,8 +25,16 @@ std::atomic<int> gState[kSlots];
 char gPath[kSlots][PATH_MAX];
 
 void RemoveAndReraise(int sig) {
-    for (int i = 0; i < kSlots; ++i)
-        if (gState[i].load(std::memory_order_acquire) == kLive) ::unlink(gPath[i]);
+    // Other threads go on writing while this runs: a file registered and created just
+    // after the first pass is caught by the second, a moment later.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < kSlots; ++i)
+            if (gState[i].load(std::memory_order_acquire) == kLive) ::unlink(gPath[i]);
+        if (pass == 0) {
+            const struct timespec moment {0, 20 * 1000 * 1000};
+            ::nanosleep(&moment, nullptr);
+        }
+    }
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }
@@ -177,14 +186,17 @@ TIEPendingFile::TIEPendingFile(const std::string& target, bool named) : fTarget(
     }
     IERemoveStaleTemporaryFiles(folder);
     fNamed = IETemporaryNameBeside(target);
+    // Registered before it exists, so a signal between its creation and its
+    // registration cannot leave it behind.
+    fRegistered = std::make_unique<TIETemporaryFile>(fNamed);
     fFd = ::open(fNamed.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fFd < 0) {
         const int err = errno;
+        fRegistered.reset();
         fNamed.clear();
         throw std::runtime_error("Cannot create file \"" + target + "\": " + std::strerror(err));
     }
     fWritePath = fNamed;
-    fRegistered = std::make_unique<TIETemporaryFile>(fNamed);
 }
 
 TIEPendingFile::~TIEPendingFile() {
