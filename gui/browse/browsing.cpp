@@ -114,10 +114,11 @@ void TMainForm::ConnectBrowsing() {
         const QString start = FolderThumbView1->Folder().isEmpty() ? fOpenFile_RecentFolder : FolderThumbView1->Folder();
         const QString folder = ChooseFolder(this, Tr("Open Folder"), start);
         if (folder.isEmpty()) return;
+        // The photo is left first: one question when it cannot be saved.
+        if (!Photo->SaveBeforeLeaving()) return;
         IEFolderTree1->SetFolder(folder);
         // A folder the tree does not show (a hidden one) is still listed.
         if (QDir::cleanPath(FolderThumbView1->Folder()) != QDir::cleanPath(folder)) {
-            if (!Photo->SaveBeforeLeaving()) return;
             edPath_->setText(QDir::cleanPath(folder));
             fOpenFile_RecentFolder = edPath_->text();
             FolderThumbView1->SetFolder(QDir::cleanPath(folder));
