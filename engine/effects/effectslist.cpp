@@ -200,13 +200,6 @@ bool TIEImageEffectsList::ProxyWanted() const {
     return EnabledEnhancement() != nullptr;
 }
 
-// The chain's own Update renders interactively when the owner is shown by the marked view.
-bool TIEImageEffectsList::UsesFastPreview() const {
-    if (!fOwner || fForceFullResolutionUpdate) return false;
-    const TIEBitmapView* view = fOwner->DisplayView();
-    return view && view->Tag() == kPreviewProxyViewTag && ProxyWanted();
-}
-
 // The proxy without enhancement: the one made before for an original of this size,
 // else the one offered, else a new reduction of the original (the same bytes each way).
 void TIEImageEffectsList::RebuildFastPreview() {
@@ -255,7 +248,7 @@ void TIEImageEffectsList::Render(TIEBitmap& target, const std::vector<TIEImageEf
     proc.ApplyPreviews(&target, records);
 }
 
-void TIEImageEffectsList::Update(bool fullUpdate) {
+void TIEImageEffectsList::Update(bool fullUpdate, bool interactive) {
     if (fIgnoreChange) return;
     if (fullUpdate) fChanged = true;
     const TIEChangeState state = ChangeState();
@@ -275,7 +268,7 @@ void TIEImageEffectsList::Update(bool fullUpdate) {
     for (const auto& e : fItems) records.push_back(*e);
 
     const bool hadProxy = fFastPreviewBitmap != nullptr;
-    const TIEBitmap* source = RenderSource(UsesFastPreview());
+    const TIEBitmap* source = RenderSource(interactive && ProxyWanted());
     if (source != fOriginalBitmap.get()) {
         const bool proxyIsClean = !hadProxy || fFastPreviewAutoEnhanceState == 0;
         if (const TIEImageEffect* enhance = EnabledEnhancement()) {
@@ -376,17 +369,14 @@ void TIEImageEffectsList::Apply(bool keepOriginal) {
     if (!fEnabled) throw EIEException("Effects Chain is not active");
     TIEBitmapView* view = fOwner->DisplayView();
     if (fOriginalBitmap && view && view->KeepsUndo()) view->SaveUndo(*fOriginalBitmap);
-    fForceFullResolutionUpdate = true;
     fMoveOriginalIntoOwner = !keepOriginal;
     fChanged = true;
     try {
-        Update(false);
+        Update(false, false);  // at full size, whatever shows the owner
     } catch (...) {
-        fForceFullResolutionUpdate = false;
         fMoveOriginalIntoOwner = false;
         throw;
     }
-    fForceFullResolutionUpdate = false;
     fMoveOriginalIntoOwner = false;
     ++fEpoch;  // the original changes (or goes)
     if (keepOriginal)

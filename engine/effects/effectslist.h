@@ -3,8 +3,9 @@
 // It keeps the owner's unadjusted pixels (the original bitmap), an ordered list of
 // effect records, and re-renders the owner as original + enabled records in order.
 // Changes are found by comparing each record's hash with the one of the last
-// rendering. While the owner is shown by the marked view, large images render on a
-// reduced copy (the preview proxy); Apply renders at full size for good.
+// rendering. An interactive rendering (the one a caller asks for when the owner is
+// shown by the marked view) renders large images on a reduced copy (the preview
+// proxy); Apply renders at full size for good.
 //
 // The window renders through Snapshot on another thread, the chain's own Update
 // (opening, the crop tool, Apply) on the owner's; both render from copies of the
@@ -76,7 +77,10 @@ public:
     bool HasOriginalBitmap() const { return fOriginalBitmap != nullptr; }
     TIEChangeState ChangeState() const;
 
-    void Update(bool fullUpdate);
+    // Renders the changed chain into the owner. interactive: the caller shows the owner
+    // in the marked view, so a large original or an enhancement renders on the preview
+    // proxy; otherwise the original renders at full size (and a proxy is dropped).
+    void Update(bool fullUpdate, bool interactive);
     // Renders the chain into the owner at full size and empties it. With keepOriginal
     // the result also becomes the new original, so a view can go on adjusting from it.
     // A caller that only wants the result (an export, the command line) passes false:
@@ -131,7 +135,6 @@ private:
     void FreeRecords();
     void DropFastPreview();
     bool ProxyWanted() const;
-    bool UsesFastPreview() const;
     const TIEBitmap* RenderSource(bool useProxy);
     void RebuildFastPreview();
     void Render(TIEBitmap& target, const TIEImageEffect* single);
@@ -153,7 +156,6 @@ private:
     int32_t fFastPreviewSourceWidth = 0;
     int32_t fFastPreviewSourceHeight = 0;
     uint32_t fFastPreviewAutoEnhanceState = 0;
-    bool fForceFullResolutionUpdate = false;
     std::unique_ptr<TIEBitmap> fOfferedPreview;
     int32_t fOfferedSourceWidth = 0, fOfferedSourceHeight = 0;
     bool fMoveOriginalIntoOwner = false;  // set by Apply(false) for its rendering

@@ -16,6 +16,7 @@
 #include "engine/effects/effectslist.h"
 #include "engine/effects/neutraleffect.h"
 #include "engine/effects/programslots.h"
+#include "engine/processing/bitmapview.h"
 #include "gui/i18n/messages.h"
 #include "gui/panel/editnumbers.h"
 #include "gui/widgets/categorypanel.h"
@@ -124,7 +125,7 @@ void TAdjustmentPanel::PrepareEffectsChain() {
         fChain->SetEnabled(true);
         ::PrepareEffectsChain(*fChain);
         UpdateSlotSwitches();
-        fChain->Update(true);
+        fChain->Update(true, fChain->Owner() && IsPreviewProxyView(fChain->Owner()->DisplayView()));
     } else {
         ::PrepareEffectsChain(*fChain);  // a shorter chain gets its missing slots
     }

@@ -251,7 +251,7 @@ void TOpenPhoto::ShowOpened(const QString& path) {
     TImageView& view = *fParts.view;
     {
         THeldView held(view);
-        EffectsChain(view.IEBitmap()).Update(true);
+        EffectsChain(view.IEBitmap()).Update(true, IsPreviewProxyView(&view));
     }
     view.BitmapReplaced();
     emit TitlePrefixChanged(QFileInfo(path).fileName() + " - ");
@@ -377,7 +377,7 @@ void TOpenPhoto::PutReloadInPlace(TDecodedPhoto& decoded) {
         // The options stay as the panel holds them; the rest is what the load found.
         CopyRAWOptions(decoded.params, fParams);
         fParams = std::move(decoded.params);
-        if (EffectsChain_Enabled(bitmap)) EffectsChain(bitmap).Update(true);
+        if (EffectsChain_Enabled(bitmap)) EffectsChain(bitmap).Update(true, IsPreviewProxyView(&view));
     }
     if (QSize(bitmap.Width(), bitmap.Height()) != shownBefore)
         view.BitmapReplaced();

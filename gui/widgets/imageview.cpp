@@ -37,7 +37,7 @@ TImageView::~TImageView() { fBitmap.SetDisplayView(nullptr); }
 
 void TImageView::ImageChanged() {
     if (fUpdatesHeld) return;
-    if (HasEffectsChain(fBitmap) && EffectsChain_Enabled(fBitmap)) EffectsChain(fBitmap).Update(false);
+    if (HasEffectsChain(fBitmap) && EffectsChain_Enabled(fBitmap)) EffectsChain(fBitmap).Update(false, IsPreviewProxyView(this));
     RefreshImage();
 }
 

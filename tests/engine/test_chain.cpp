@@ -51,7 +51,7 @@ TEST(Chain, PreviewProxyRules) {
         int i = f.chain().Add(peLevels);
         if (c.enhance) f.chain().Items(f.chain().Add(peAutoEnhance)).AutoEnhance_Method = 4;
         (void)i;
-        f.chain().Update(true);
+        UpdateAsShown(f.bitmap, true);
         const TIEBitmap* proxy = f.chain().FastPreviewBitmap();
         if (c.pw == 0) {
             EXPECT_EQ(proxy, nullptr) << c.w << "x" << c.h;
@@ -75,7 +75,7 @@ TEST(Chain, CropMarginsAreScaledForTheProxyOnCopies) {
         const TIEImageEffect& r = f.chain().Item(crop);
         seen = {r.Crop_Left, r.Crop_Top, r.Crop_Right, r.Crop_Bottom};
     };
-    f.chain().Update(true);
+    UpdateAsShown(f.bitmap, true);
     // The user's record is never touched, not even while the rendering runs.
     EXPECT_EQ(seen, (std::vector<int32_t>{600, 1, 600, 3}));
     // The proxy (1600 x 1067) cropped by the scaled margins: 160, Round(0.26675) = 0,
@@ -88,31 +88,31 @@ TEST(Chain, CropMarginsAreScaledForTheProxyOnCopies) {
 TEST(Chain, RendersOnlyWhenSomethingChanged) {
     Fixture f(64, 48);
     const int i = f.chain().Add(peCrop);
-    f.chain().Update(false);
+    UpdateAsShown(f.bitmap, false);
     const int after = f.view.renderings;
     EXPECT_EQ(after, 1);
-    f.chain().Update(false);
+    UpdateAsShown(f.bitmap, false);
     EXPECT_EQ(f.view.renderings, 1);
     f.chain().Items(i).Crop_LockAspectRatio = 1.5;
-    f.chain().Update(false);
+    UpdateAsShown(f.bitmap, false);
     EXPECT_EQ(f.view.renderings, 1);
     f.chain().Items(i).Crop_Left = 3;
-    f.chain().Update(false);
+    UpdateAsShown(f.bitmap, false);
     EXPECT_EQ(f.view.renderings, 2);
-    f.chain().Update(true);
+    UpdateAsShown(f.bitmap, true);
     EXPECT_EQ(f.view.renderings, 3);
 }
 
 TEST(Chain, UpdateDoesNothingWithoutOwnerOriginalOrWhenDisabled) {
     TIEImageEffectsList alone;
     alone.Add(peCrop);
-    alone.Update(true);  // no owner
+    alone.Update(true, true);  // no owner
     EXPECT_EQ(alone.ChangeState(), eccChanged);
 
     TIEBitmap b = PatternBitmap(8, 8);
     TestView v(b);
     EffectsChain(b).Add(peCrop);  // disabled chain
-    EffectsChain(b).Update(true);
+    UpdateAsShown(b, true);
     EXPECT_EQ(v.renderings, 0);
     EXPECT_FALSE(EffectsChain(b).HasOriginalBitmap());
 }
@@ -123,13 +123,13 @@ TEST(Chain, ChangeStates) {
     EXPECT_EQ(c.ChangeState(), eccNoChange);  // enabling renders nothing new
     c.Add(peCrop);
     EXPECT_EQ(c.ChangeState(), eccChanged);  // first record: L = 0, N = 1
-    c.Update(false);
+    UpdateAsShown(f.bitmap, false);
     EXPECT_EQ(c.ChangeState(), eccNoChange);
     c.Add(peLevels);
     EXPECT_EQ(c.ChangeState(), eccAddedNew);
     c.Add(peRGB);
     EXPECT_EQ(c.ChangeState(), eccChanged);  // two appended
-    c.Update(false);
+    UpdateAsShown(f.bitmap, false);
     c.Insert(0, peHSL_);
     EXPECT_EQ(c.ChangeState(), eccChanged);
     EXPECT_TRUE(c.IsChanged());
@@ -139,12 +139,12 @@ TEST(Chain, ChangeStates) {
 TEST(Chain, AppendedRecordIsAppliedOnTopOfThePresentPixels) {
     Fixture f(16, 16);
     f.chain().Add(peLevels);
-    f.chain().Update(false);
+    UpdateAsShown(f.bitmap, false);
     f.bitmap.Pixel24(0, 0) = TRGB{1, 2, 3};  // only a full rendering would restore it
     f.chain().Add(peRGB);
-    f.chain().Update(false);
+    UpdateAsShown(f.bitmap, false);
     EXPECT_EQ(f.bitmap.Pixel24(0, 0), (TRGB{1, 2, 3}));
-    f.chain().Update(true);
+    UpdateAsShown(f.bitmap, true);
     EXPECT_EQ(f.bitmap.Pixel24(0, 0), (TRGB{0, 0, 0}));
 }
 
@@ -152,16 +152,16 @@ TEST(Chain, EnhancementIsBakedIntoTheProxyOnce) {
     Fixture f(1200, 800);
     const int ae = f.chain().Add(peAutoEnhance);
     f.chain().Add(peLevels);
-    f.chain().Update(true);
+    UpdateAsShown(f.bitmap, true);
     const uint32_t baked = f.chain().FastPreviewAutoEnhanceState();
     EXPECT_EQ(baked, uint32_t(f.chain().Item(ae).AsHash()));
     EXPECT_TRUE(f.chain().Item(ae).Enabled);  // switched on again after the rendering
     const TIEBitmap* proxy = f.chain().FastPreviewBitmap();
     f.chain().Items(1).Levels_MidTone = 100;
-    f.chain().Update(false);
+    UpdateAsShown(f.bitmap, false);
     EXPECT_EQ(f.chain().FastPreviewBitmap(), proxy);  // not rebuilt for another slider
     f.chain().Items(ae).Enabled = false;
-    f.chain().Update(false);
+    UpdateAsShown(f.bitmap, false);
     EXPECT_EQ(f.chain().FastPreviewBitmap(), nullptr);  // small image, no enhancement: no proxy
     EXPECT_EQ(f.chain().FastPreviewAutoEnhanceState(), 0u);
 }
@@ -169,10 +169,10 @@ TEST(Chain, EnhancementIsBakedIntoTheProxyOnce) {
 TEST(Chain, BakedEnhancementIsRemovedWhenSwitchedOffOnALargeImage) {
     Fixture f(3000, 2000);
     const int ae = f.chain().Add(peAutoEnhance);
-    f.chain().Update(true);
+    UpdateAsShown(f.bitmap, true);
     EXPECT_NE(f.chain().FastPreviewAutoEnhanceState(), 0u);
     f.chain().Items(ae).Enabled = false;
-    f.chain().Update(false);
+    UpdateAsShown(f.bitmap, false);
     EXPECT_NE(f.chain().FastPreviewBitmap(), nullptr);
     EXPECT_EQ(f.chain().FastPreviewAutoEnhanceState(), 0u);
 }
@@ -183,7 +183,7 @@ TEST(Chain, SwitchingOffShowsTheOriginalAndOnTakesThePresentPixels) {
     TestView v(b);
     SetEffectsChain_Enabled(b, true);
     EffectsChain(b).Add(peCrop);
-    EffectsChain(b).Update(true);
+    UpdateAsShown(b, true);
     b.Pixel24(1, 1) = TRGB{9, 9, 9};  // as if a record had changed it
     SetEffectsChain_Enabled(b, false);
     EXPECT_TRUE(b.SameImage(unadjusted));
@@ -197,7 +197,7 @@ TEST(Chain, LoadingWithoutAppendRestoresTheUnadjustedImageFirst) {
     Fixture f(8, 8);
     const TIEBitmap unadjusted = f.bitmap;
     f.chain().Add(peCrop);
-    f.chain().Update(true);
+    UpdateAsShown(f.bitmap, true);
     f.bitmap.Fill(0);
     TIEImageEffectsList other;
     other.Add(peLevels);
@@ -211,7 +211,7 @@ TEST(Chain, ApplyMakesTheResultTheNewOriginal) {
     Fixture f(2000, 1000);
     f.view.keepsUndo = true;
     f.chain().Add(peCrop);
-    f.chain().Update(true);
+    UpdateAsShown(f.bitmap, true);
     EXPECT_EQ(f.bitmap.Width(), 1600);  // the proxy
     f.chain().Apply();
     EXPECT_EQ(f.chain().Count(), 0);
@@ -220,7 +220,7 @@ TEST(Chain, ApplyMakesTheResultTheNewOriginal) {
     EXPECT_TRUE(f.chain().OriginalBitmap().SameImage(f.bitmap));
     EXPECT_EQ(f.view.undo.size(), 1u);
     const int before = f.view.renderings;
-    f.chain().Update(false);
+    UpdateAsShown(f.bitmap, false);
     EXPECT_EQ(f.view.renderings, before);
 
     TIEImageEffectsList alone;
@@ -248,19 +248,19 @@ TEST(Chain, AFailedRenderingRestoresItsStateAndIsRetried) {
     f.view.onProgress = [&](int) {
         if (fail) throw std::runtime_error("out of memory");
     };
-    EXPECT_THROW(f.chain().Update(false), std::runtime_error);
+    EXPECT_THROW(UpdateAsShown(f.bitmap, false), std::runtime_error);
     EXPECT_EQ(f.chain().Item(crop).Crop_Left, 600);
     EXPECT_TRUE(f.chain().Item(ae).Enabled);
     EXPECT_EQ(f.chain().ChangeState(), eccChanged);
     fail = false;
-    f.chain().Update(false);  // not blocked by a stale re-entry guard
+    UpdateAsShown(f.bitmap, false);  // not blocked by a stale re-entry guard
     EXPECT_EQ(f.chain().ChangeState(), eccNoChange);
 }
 
 TEST(Chain, ResetForgetsRecords) {
     Fixture f(8, 8);
     f.chain().Add(peCrop);
-    f.chain().Update(true);
+    UpdateAsShown(f.bitmap, true);
     f.bitmap.Fill(0x0000FF);  // new pixels from outside
     f.chain().IE_Reset(false);
     EXPECT_TRUE(f.chain().Enabled());
@@ -323,7 +323,7 @@ TEST(Chain, AProxyMadeAheadIsTakenForAnOriginalOfItsSizeOnly) {
     // An offer for another size is not taken: the chain reduces its own original.
     EffectsChain(shown).OfferFastPreview(std::make_unique<TIEBitmap>(8, 8), 1000, 600);
     SetEffectsChain_Enabled(shown, true);
-    EffectsChain(shown).Update(true);
+    UpdateAsShown(shown, true);
     ASSERT_NE(EffectsChain(shown).FastPreviewBitmap(), nullptr);
     EXPECT_TRUE(EffectsChain(shown).FastPreviewBitmap()->SameImage(*expected));
 
@@ -335,7 +335,7 @@ TEST(Chain, AProxyMadeAheadIsTakenForAnOriginalOfItsSizeOnly) {
     const TIEBitmap* offered = marked.get();
     EffectsChain(shown).OfferFastPreview(std::move(marked), 2000, 1200);
     SetEffectsChain_Enabled(shown, true);
-    EffectsChain(shown).Update(true);
+    UpdateAsShown(shown, true);
     EXPECT_EQ(EffectsChain(shown).FastPreviewBitmap(), offered);
 
     // A reset forgets an offer that was never taken.
@@ -344,6 +344,6 @@ TEST(Chain, AProxyMadeAheadIsTakenForAnOriginalOfItsSizeOnly) {
     EffectsChain(shown).IE_Reset(true);
     shown.Assign(PatternBitmap(2000, 1200));
     SetEffectsChain_Enabled(shown, true);
-    EffectsChain(shown).Update(true);
+    UpdateAsShown(shown, true);
     EXPECT_TRUE(EffectsChain(shown).FastPreviewBitmap()->SameImage(*expected));
 }

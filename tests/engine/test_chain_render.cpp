@@ -54,7 +54,7 @@ TEST(ChainRender, PreviewOfALargePhotoRendersOnTheProxy) {
     TestView view(photo);
     SetEffectsChain_Enabled(photo, true);
     FillTypicalChain(EffectsChain(photo), true);
-    EffectsChain(photo).Update(true);
+    UpdateAsShown(photo, true);
     const TIEBitmap* proxy = EffectsChain(photo).FastPreviewBitmap();
     ASSERT_NE(proxy, nullptr);
     EXPECT_EQ(proxy->Width(), 1600);

@@ -64,7 +64,7 @@ TEST(ChainSnapshot, RendersTheBytesOfTheChainsOwnRendering) {
         for (int exposure : {12, -30}) {  // the second starts from the kept enhancement
             EffectsChain(shown).Items(slotLight).BrightnessContrastExposure_Exposure = exposure;
             EffectsChain(other).Items(slotLight).BrightnessContrastExposure_Exposure = exposure;
-            EffectsChain(shown).Update(true);
+            UpdateAsShown(shown, true);
             auto snapshot = EffectsChain(other).Snapshot(true);
             ASSERT_NE(snapshot, nullptr);
             EXPECT_EQ(snapshot->fromProxy, c.proxy);

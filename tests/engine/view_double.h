@@ -29,7 +29,7 @@ public:
     }
     void ImageChanged() override {
         ++notifications;
-        if (EffectsChain_Enabled(fBitmap)) EffectsChain(fBitmap).Update(false);
+        if (EffectsChain_Enabled(fBitmap)) EffectsChain(fBitmap).Update(false, fMarked);
     }
 
     bool keepsUndo = false;
@@ -43,6 +43,12 @@ private:
     TIEBitmap& fBitmap;
     bool fMarked;
 };
+
+// Updates a bitmap's chain the way the window's view does: interactive when the view
+// showing it carries the mark.
+inline void UpdateAsShown(TIEBitmap& shown, bool fullUpdate) {
+    EffectsChain(shown).Update(fullUpdate, IsPreviewProxyView(shown.DisplayView()));
+}
 
 // A bitmap whose pixels encode their position, so copies and crops are recognisable.
 inline TIEBitmap PatternBitmap(int w, int h) {
