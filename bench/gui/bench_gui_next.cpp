@@ -1,7 +1,8 @@
 // Time from Next to the first rendered preview in the real window (offscreen), for a
 // folder of 24 MP JPEGs and for the CR2, with the next photo already decoded ahead
-// and without; then the preview re-render times with all twelve slots on and the
-// delay the debounce settles to. Prints figures; asserts nothing.
+// and without; then the preview re-render times with all twelve slots on (as the render
+// worker reports them with the picture) and the delay the debounce settles to.
+// Prints figures; asserts nothing.
 //
 // Runs in a temporary HOME so that no sidecar of the user's is touched.
 // usage: bench_gui_next [runs]   (photos from $BRISCA_BENCH_DATA, default /tmp/brisca-bench-data)
@@ -102,17 +103,26 @@ void AllSlotsOn(TIEImageEffectsList& chain) {
 void MeasureRenders(TMainForm& form, const char* what) {
     TIEImageEffectsList& chain = EffectsChain(form.NewImageView->IEBitmap());
     AllSlotsOn(chain);
+    // The render runs on the worker: its own time comes with the picture it shows.
+    double lastFullMs = -1;
+    const QMetaObject::Connection shown = QObject::connect(
+        form.Photo, &TOpenPhoto::PreviewShown, &form, [&](quint64, bool reduced, double ms) {
+            if (!reduced) lastFullMs = ms;
+        });
     std::vector<double> times;
     for (int i = 0; i < 8; ++i) {
-        // A slot's value changes as a slider would change it, then the debounce renders.
+        // A slot's value changes as a slider would change it, then the debounce commits.
         chain.Items(2).BrightnessContrastExposure_Exposure = 10 + i;
+        lastFullMs = -1;
+        form.PreviewUpdate().TimerFired();
         QElapsedTimer t;
         t.start();
-        form.PreviewUpdate().TimerFired();
-        times.push_back(t.nsecsElapsed() / 1e6);
+        while (lastFullMs < 0 && t.elapsed() < 5000) QTest::qWait(1);
+        if (lastFullMs >= 0) times.push_back(lastFullMs);
     }
-    std::printf("%-34s render with all twelve slots on: median %7.1f ms, settled delay %d ms\n", what, Median(times),
-                form.PreviewUpdate().Interval());
+    QObject::disconnect(shown);
+    std::printf("%-34s render with all twelve slots on: median %7.1f ms (on the worker, n=%d), settled delay %d ms\n",
+                what, Median(times), int(times.size()), form.PreviewUpdate().Interval());
 }
 
 }  // namespace
