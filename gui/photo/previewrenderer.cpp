@@ -5,6 +5,12 @@
 
 #include "engine/processing/parallel.h"
 
+namespace {
+// A quick render in flight for less than this share of the last one's time makes way
+// for a newer snapshot.
+constexpr double kYoungQuickShare = 0.4;
+}  // namespace
+
 TPreviewRenderer::TPreviewRenderer(QObject* parent, TRender render)
     : QObject(parent), fRender(std::move(render)), fThread([this] { Work(); }) {}
 
@@ -24,7 +30,16 @@ void TPreviewRenderer::Submit(TRenderSnapshotPtr snapshot, bool quickFirst) {
     {
         std::lock_guard<std::mutex> g(fMutex);
         fWaiting = TJob{std::move(snapshot), quickFirst};
-        if (fBusy && fBusyFull) fStop = true;
+        if (fBusy && fBusyFull) {
+            fStop = true;
+        } else if (fBusy && !fQuickRestarted && fLastQuickMs > 0) {
+            const double age =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fBusySince).count();
+            if (age < kYoungQuickShare * fLastQuickMs) {
+                fStop = true;
+                fQuickRestarted = true;
+            }
+        }
     }
     fWake.notify_one();
 }
@@ -54,6 +69,7 @@ void TPreviewRenderer::Work() {
         if (reduced) fWaiting = TJob{job.snapshot, false};
         fBusy = true;
         fBusyFull = !reduced;
+        fBusySince = std::chrono::steady_clock::now();
         fStop = false;
         g.unlock();
 
@@ -82,5 +98,9 @@ void TPreviewRenderer::Work() {
         }
         g.lock();
         fBusy = false;
+        if (reduced && result) {
+            fLastQuickMs = ms;
+            fQuickRestarted = false;
+        }
     }
 }

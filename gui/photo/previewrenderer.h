@@ -5,10 +5,13 @@
 //
 // The newest snapshot wins: a snapshot still waiting when a newer one comes is
 // dropped, and a full render in flight stops at its next row band. A quick (reduced)
-// render in flight is let finish: it is short, and a hand that moves faster than the
-// renders then still sees the picture follow it. With quickFirst a snapshot is
-// rendered twice, reduced first and then at full proxy size, unless a newer one
-// comes in between.
+// render in flight is let finish once it is well under way: it is short, and a hand
+// that moves faster than the renders then still sees the picture follow it. One that
+// has only just begun (in the first 40 % of the last quick render's time) makes way
+// for the newer snapshot, once per quick picture shown, so that a step waits less for
+// the picture of the step before it and the pictures never stop coming. With
+// quickFirst a snapshot is rendered twice, reduced first and then at full proxy size,
+// unless a newer one comes in between.
 //
 // Later a region of the full-size photo can be rendered here too: a snapshot names
 // its own source, and the worker keeps its cache by source.
@@ -17,6 +20,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -62,6 +66,9 @@ private:
     std::optional<TJob> fWaiting;
     bool fBusy = false;
     bool fBusyFull = false;  // the render in flight is a full one
+    std::chrono::steady_clock::time_point fBusySince;
+    double fLastQuickMs = 0;       // how long the last finished quick render took
+    bool fQuickRestarted = false;  // a young quick render made way since the last quick picture
     bool fQuit = false;
     std::atomic<bool> fStop{false};  // stops the render in flight
     std::thread fThread;             // last: started once the rest exists

@@ -109,6 +109,25 @@ private slots:
         QCOMPARE(Shown(rendered), TShown({{3, false}}));
     }
 
+    // Once a quick render's time is known, one that has only just begun makes way for a
+    // newer commit, but only once per quick picture shown: the next one runs to its end.
+    void AQuickRenderJustBegunMakesWayOncePerPicture() {
+        TSlowRenderer slow;
+        slow.bandMs = 60;  // a quick render takes 600 ms: 240 ms count as just begun
+        TPreviewRenderer renderer(nullptr, slow.Fn());
+        QSignalSpy rendered(&renderer, &TPreviewRenderer::Rendered);
+        renderer.Submit(Snapshot(1), true);
+        QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 1, 5000);  // the quick picture of 1
+        renderer.Submit(Snapshot(2), true);                      // stops 1's full render
+        QTRY_COMPARE(slow.Started().size(), size_t(3));
+        renderer.Submit(Snapshot(3), true);  // 2's quick render has just begun: it makes way
+        QTRY_COMPARE(slow.Started().size(), size_t(4));
+        renderer.Submit(Snapshot(4), true);  // 3's has just begun too, but runs to its end
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.Idle(), 10000);
+        QTRY_COMPARE(rendered.count(), 4);
+        QCOMPARE(Shown(rendered), TShown({{1, true}, {3, true}, {4, true}, {4, false}}));
+    }
+
     void AFailingRenderIsReported() {
         TSlowRenderer slow;
         slow.fail = true;
