@@ -10,6 +10,7 @@
 
 #include "engine/effects/effect.h"
 #include "engine/processing/bitmap.h"
+#include "engine/processing/histogram.h"
 
 struct TIERenderSnapshot {
     uint64_t serial = 0;  // numbered by the chain: a later snapshot has a larger one
@@ -42,6 +43,8 @@ struct TIERenderResult {
     bool reduced = false;
     // The enhanced proxy, when this rendering made it (the chain keeps it).
     std::shared_ptr<const TIEBitmap> enhanced;
+    // The picture's red, green and blue counts, when the one who rendered made them.
+    std::shared_ptr<const TIEHistogram> histogram;
 };
 
 // Renders a snapshot. Reduced renders from a copy of the starting picture with a

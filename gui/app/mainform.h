@@ -31,6 +31,7 @@ class TIEFolderTree;
 class TFolderThumbView;
 class TCategoryPanel;
 class TCategoryPanelGroup;
+class TLiveHistogram;
 class TRulerBox;
 class TColorCurveEditor;
 class THistogramBox;
@@ -167,6 +168,7 @@ public:
     TImageView* NewImageView = nullptr;
 
     QWidget* panelRight = nullptr;
+    TLiveHistogram* LiveHistogram = nullptr;  // above the panels: the shown picture's counts
     TCategoryPanelGroup* CategoryPanelGroup1 = nullptr;
     TCategoryPanel* catpanRAW = nullptr;
 

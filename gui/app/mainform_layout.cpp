@@ -8,6 +8,7 @@
 
 #include "gui/app/mainform.h"
 #include "gui/app/titlestrip.h"
+#include "gui/photo/livehistogram.h"
 #include "gui/widgets/categorypanel.h"
 #include "gui/widgets/foldertree.h"
 #include "gui/widgets/imageview.h"
@@ -229,6 +230,9 @@ void TMainForm::CreateLayout() {
     panelRight->setObjectName("panelRight");
     auto* right = new QVBoxLayout(panelRight);
     right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(1);
+    LiveHistogram = new TLiveHistogram(panelRight);
+    right->addWidget(LiveHistogram);
     CategoryPanelGroup1 = new TCategoryPanelGroup(panelRight);
     CategoryPanelGroup1->setObjectName("CategoryPanelGroup1");
     right->addWidget(CategoryPanelGroup1);

@@ -6,6 +6,7 @@
 #include "gui/app/folders.h"
 #include "gui/panel/rawpanel.h"
 #include "gui/panel/adjustmentpanel.h"
+#include "gui/photo/livehistogram.h"
 #include "gui/photo/openphoto.h"
 #include "gui/widgets/categorypanel.h"
 #include "gui/widgets/histogrambox.h"
@@ -54,6 +55,7 @@ void TMainForm::ConnectPhoto() {
         lblPhotoNote->setToolTip(note);
     });
     connect(Photo, &TOpenPhoto::AdjustmentsSaved, FolderThumbView1, &TFolderThumbView::SetEdited);
+    connect(Photo, &TOpenPhoto::DevelopedCounted, LiveHistogram, &TLiveHistogram::ShowCounts);
     // A re-decode may change the photo's size (half size, the embedded preview).
     fRAWReload->OnCompleted = [this] {
         ImageIsLoadedAndUpdated = true;

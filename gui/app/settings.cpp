@@ -6,6 +6,7 @@
 
 #include "gui/app/folders.h"
 #include "gui/app/mainform.h"
+#include "gui/photo/livehistogram.h"
 #include "engine/i18n/translation.h"
 #include "gui/widgets/foldertree.h"
 #include "gui/widgets/imageview.h"
@@ -76,6 +77,7 @@ bool TMainForm::LoadSettingsFromRegistry() {
         ApplyPanelSizes();
         UpdateThumbnailSize();
     });
+    IfInt(s, "LiveHistogram_Folded", [this](int v) { LiveHistogram->SetCollapsed(v == 1); });
     IfInt(s, "OpenDialog_Sorting", [this](int v) {
         fSortingIndex = v;
         if (v >= iesbNone && v <= iesbEditDate) FolderThumbView1->SetSortBy(TThumbSortBy(v));
@@ -106,6 +108,7 @@ void TMainForm::SaveSettingsInRegistry() {
         s.setValue("OpenDialog_LeftWidth", panelLeft->width());
         s.setValue("OpenDialog_RightWidth", panelRight->width());
         s.setValue("OpenDialog_GridHeight", panelBottom->height());
+        s.setValue("LiveHistogram_Folded", LiveHistogram->Collapsed() ? 1 : 0);
         s.setValue("OpenDialog_Sorting", cmbSort->currentIndex() >= 0 ? cmbSort->currentIndex() : std::max(0, fSortingIndex));
         s.sync();
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "gui/app/mainform.h"
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/panel/rawpanel.h"
+#include "gui/photo/livehistogram.h"
 #include "gui/i18n/messages.h"
 #include "gui/i18n/qttranslations.h"
 #include "engine/i18n/textformat.h"
@@ -78,6 +79,7 @@ void TMainForm::TranslateInterface() {
     btResetAllAdjustments->setToolTip(Tr("Reset All Adjustments"));
 
     catpanRAW->SetCaption(Tr("RAW"));
+    LiveHistogram->Retranslate();
     RAWPanel->TranslateInterface();
     AdjustmentPanel->TranslateInterface();
 

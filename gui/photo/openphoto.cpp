@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QWidget>
 #include <filesystem>
 #include <utility>
@@ -254,7 +256,25 @@ void TOpenPhoto::ShowOpened(const QString& path) {
         EffectsChain(view.IEBitmap()).Update(true, IsPreviewProxyView(&view));
     }
     view.BitmapReplaced();
+    CountShown();
     emit TitlePrefixChanged(QFileInfo(path).fileName() + " - ");
+}
+
+void TOpenPhoto::CountShown() {
+    const TIEBitmap& shown = fParts.view->IEBitmap();
+    const int serial = ++fCountSerial;
+    if (shown.IsEmpty()) {
+        emit DevelopedCounted(nullptr);
+        return;
+    }
+    auto copy = std::make_shared<const TIEBitmap>(shown);
+    using TCounts = std::shared_ptr<const TIEHistogram>;
+    auto* watcher = new QFutureWatcher<TCounts>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial] {
+        watcher->deleteLater();
+        if (serial == fCountSerial) emit DevelopedCounted(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([copy]() -> TCounts { return std::make_shared<TIEHistogram>(IEHistogram(*copy, hcRGB)); }));
 }
 
 void TOpenPhoto::Forget() {
@@ -266,6 +286,8 @@ void TOpenPhoto::Forget() {
     fDamagedAdjustments = false;
     fParts.panelGroup->setEnabled(false);
     if (fRAWPanel) fRAWPanel->ShowFor(false);
+    ++fCountSerial;
+    emit DevelopedCounted(nullptr);
 }
 
 void TOpenPhoto::Close() {
@@ -383,6 +405,7 @@ void TOpenPhoto::PutReloadInPlace(TDecodedPhoto& decoded) {
         view.BitmapReplaced();
     else
         view.Update();
+    CountShown();
 }
 
 double TOpenPhoto::GetPreviewToFullFactor() const {
@@ -404,6 +427,7 @@ void TOpenPhoto::RenderPreview() {
         HasEffectsChain(bitmap) && EffectsChain_Enabled(bitmap) ? EffectsChain(bitmap).Snapshot(true) : nullptr;
     if (!snapshot) {
         view.Update();
+        CountShown();
         return;
     }
     // Edits in quick succession are a hand on a control: a picture with a quarter of
@@ -428,5 +452,7 @@ void TOpenPhoto::ShowPicture(const TRenderSnapshotPtr& snapshot, const TRenderRe
         chain.TakeRendered(*snapshot, result->picture);
         view.ShowRendered();
     }
+    ++fCountSerial;  // a count still under way is of an older picture
+    emit DevelopedCounted(result->histogram);
     emit PreviewShown(snapshot->serial, result->reduced, renderMs);
 }

@@ -136,6 +136,9 @@ signals:
     // A snapshot went to the render worker, and a picture of it is shown.
     void PreviewCommitted(quint64 serial);
     void PreviewShown(quint64 serial, bool reduced, double renderMs);
+    // The red, green and blue counts of the picture the view now shows (counted off
+    // the GUI thread); null when no photo shows.
+    void DevelopedCounted(std::shared_ptr<const TIEHistogram> counts);
     // A line for the status bar about the open photo: why it shows damaged, or that
     // its adjustments could not be saved; "" when there is nothing to say.
     void NoteChanged(const QString& note);
@@ -151,6 +154,9 @@ private:
     void PutReloadInPlace(TDecodedPhoto& decoded);
     void EndBusy();
     void Forget();  // no photo is open any more
+    // Counts the picture the view shows on a worker; DevelopedCounted follows unless
+    // another picture shows first.
+    void CountShown();
     void ShowPicture(const TRenderSnapshotPtr& snapshot, const TRenderResultPtr& result, double renderMs);
     // What the window holds that its sidecars do not: the chain's bytes when they
     // differ from those last read or written, the RAW record when a RAW option changed.
@@ -196,5 +202,6 @@ private:
     bool fFinishAfterReload = false;
     QString fFinishPath;
     bool fBusy = false;
+    int fCountSerial = 0;  // the live histogram's counts: only the newest are shown
     int fGeneration = 0;  // counts opens, so that work begun for an earlier photo stops
 };

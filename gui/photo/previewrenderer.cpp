@@ -79,6 +79,8 @@ void TPreviewRenderer::Work() {
         try {
             IECancelScope scope(&fStop);
             result = std::make_shared<TIERenderResult>(fRender(*job.snapshot, reduced, cache));
+            // The live histogram follows every picture; counting here keeps it off the GUI thread.
+            result->histogram = std::make_shared<TIEHistogram>(IEHistogram(result->picture, hcRGB));
         } catch (const EIECancelled&) {
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());

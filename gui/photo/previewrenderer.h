@@ -1,7 +1,8 @@
 #pragma once
 // TPreviewRenderer: the one worker thread that renders the open photo's preview. The
 // window hands it snapshots of the chain (TIEImageEffectsList::Snapshot) and gets the
-// pictures back on the GUI thread through Rendered.
+// pictures back on the GUI thread through Rendered, each with its red, green and blue
+// counts for the live histogram.
 //
 // The newest snapshot wins: a snapshot still waiting when a newer one comes is
 // dropped, and a full render in flight stops at its next row band. A quick (reduced)

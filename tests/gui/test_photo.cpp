@@ -19,10 +19,12 @@
 #include "engine/imageio/imageio.h"
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/panel/rawpanel.h"
+#include "gui/photo/livehistogram.h"
 #include "gui/photo/openphoto.h"
 #include "engine/photo/photokey.h"
 #include "gui/widgets/categorypanel.h"
 #include "gui/widgets/foldertree.h"
+#include "gui/widgets/histogrambox.h"
 #include "gui/widgets/imageview.h"
 #include "gui/widgets/thumbnailstrip.h"
 
@@ -267,6 +269,45 @@ private slots:
         QCOMPARE(form.NewImageView->IEBitmap().Width(), 1600);  // the view shows the preview
         QCOMPARE(form.GetPreviewToFullFactor(), 1.5);
         QCOMPARE(form.lblImageInfo->text(), QString("  Size: 2400x1000 24 bit"));
+    }
+
+    // The live histogram counts the picture as shown: a grey photo gives one bar per
+    // channel at its value, an edit moves it, leaving the photo empties it; its fold is
+    // kept for the next window.
+    void TheLiveHistogramFollowsThePictureShown() {
+        const QString dir = QDir::tempPath() + "/grey";
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        QImage image(64, 48, QImage::Format_RGB888);
+        image.fill(QColor(90, 90, 90));
+        QVERIFY(image.save(dir + "/grey.png"));
+        auto onlyBarAt = [](const TIEHistogramCounts& c, int value) {
+            for (int v = 0; v < 256; ++v)
+                if ((v == value) != (c[size_t(v)] == uint64_t(64 * 48))) return false;
+            return true;
+        };
+        {
+            TMainForm form;
+            ShowAndOpen(form, dir, 1);
+            const THistogramBox& box = form.LiveHistogram->Box();
+            QTRY_VERIFY(box.HasData() && onlyBarAt(box.Histogram().Red, 90));
+            QVERIFY(onlyBarAt(box.Histogram().Green, 90) && onlyBarAt(box.Histogram().Blue, 90));
+
+            Expose(form, 40);
+            QTRY_VERIFY(!onlyBarAt(box.Histogram().Red, 90));
+            const int value = form.NewImageView->IEBitmap().Row24(0)[0].r;
+            QVERIFY(value > 90);
+            QVERIFY(onlyBarAt(box.Histogram().Red, value));
+
+            form.Photo->Close();
+            QVERIFY(!box.HasData());
+            form.LiveHistogram->SetCollapsed(true);
+            form.close();
+        }
+        TMainForm again;
+        QVERIFY(again.LiveHistogram->Collapsed());
+        again.LiveHistogram->SetCollapsed(false);
+        again.close();
     }
 
     void PreviewToFullFactorFollowsTheOriginalsSize() {
