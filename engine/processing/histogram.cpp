@@ -48,6 +48,37 @@ void CountRow(const TRGB* row, int width, TIEHistogramChannels channels, const T
     }
 }
 
+// Red, green and blue only (the live histogram counts these with every picture): two
+// sets of 32-bit counters, for even and odd pixels, so that neighbours of the same
+// colour, most of a photo, do not wait on each other's increments.
+void CountRowsRGB(const TIEBitmap& img, int first, int last, TIEHistogramChannels channels, TIEHistogram& h) {
+    std::array<std::array<uint32_t, 256>, 6> c{};
+    const int width = img.Width();
+    for (int y = first; y < last; ++y) {
+        const TRGB* row = img.Row24(y);
+        int x = 0;
+        for (; x + 1 < width; x += 2) {
+            const TRGB a = row[x], b = row[x + 1];
+            ++c[0][a.r];
+            ++c[1][a.g];
+            ++c[2][a.b];
+            ++c[3][b.r];
+            ++c[4][b.g];
+            ++c[5][b.b];
+        }
+        if (x < width) {
+            ++c[0][row[x].r];
+            ++c[1][row[x].g];
+            ++c[2][row[x].b];
+        }
+    }
+    for (int v = 0; v < 256; ++v) {
+        if (channels & hcRed) h.Red[size_t(v)] += uint64_t(c[0][size_t(v)]) + c[3][size_t(v)];
+        if (channels & hcGreen) h.Green[size_t(v)] += uint64_t(c[1][size_t(v)]) + c[4][size_t(v)];
+        if (channels & hcBlue) h.Blue[size_t(v)] += uint64_t(c[2][size_t(v)]) + c[5][size_t(v)];
+    }
+}
+
 void Add(TIEHistogramCounts& to, const TIEHistogramCounts& from) {
     for (int i = 0; i < 256; ++i) to[i] += from[i];
 }
@@ -97,7 +128,10 @@ TIEHistogram IEHistogram(const TIEBitmap& bitmap, TIEHistogramChannels channels)
     std::vector<TIEHistogram> parts(static_cast<size_t>(bands));
     IERunRowBands(0, bands, std::max(1, std::min(IEThreadCount(), bands)), [&](int band) {
         const int first = int(int64_t(rows) * band / bands), last = int(int64_t(rows) * (band + 1) / bands);
-        for (int y = first; y < last; ++y) CountRow(img.Row24(y), img.Width(), channels, terms, parts[size_t(band)]);
+        if ((channels & ~hcRGB) == 0)
+            CountRowsRGB(img, first, last, channels, parts[size_t(band)]);
+        else
+            for (int y = first; y < last; ++y) CountRow(img.Row24(y), img.Width(), channels, terms, parts[size_t(band)]);
     });
     for (const TIEHistogram& p : parts) {
         Add(total.Gray, p.Gray);
