@@ -26,8 +26,11 @@ Shift ShiftOf(double F) {
     return {n, int(ie::Trunc((F - n) * kOne))};
 }
 
-// blend(p, c): f parts of the previous source pixel, 4096 - f of the current one.
-inline uint8_t Blend(int p, int c, int f) { return ie::Clamp255((f * p + (kOne - f) * c + 2048) / kOne); }
+// blend(p, c): f parts of the previous source pixel, 4096 - f of the current one,
+// rounded. Every shift is of a non-negative distance, so 0 <= f < 4096 and the sum lies
+// in 0..255 * 4096 + 2048: the division is a shift and no clamp is needed, which lets
+// the compiler blend many bytes at once.
+inline uint8_t Blend(uint32_t p, uint32_t c, uint32_t f) { return uint8_t((f * p + (kOne - f) * c + 2048) >> 12); }
 
 // One line of a row shear, C bytes per pixel: source pixel i lands at n + i when that is
 // inside the output line, blended with the previous source pixel that landed (the
@@ -35,15 +38,22 @@ inline uint8_t Blend(int p, int c, int f) { return ie::Clamp255((f * p + (kOne -
 // blended with the background, after its last pixel.
 template <int C>
 void ShearLine(const uint8_t* src, int len, uint8_t* out, int outLen, Shift s, const uint8_t* bg) {
-    for (int x = 0; x < outLen; ++x)
-        for (int c = 0; c < C; ++c) out[x * C + c] = bg[c];
     const int i0 = std::max(0, -s.n), i1 = std::min(len, outLen - s.n);
+    // The background where no source pixel lands (the landed run is written below).
+    const int runStart = i0 < i1 ? s.n + i0 : outLen, runEnd = i0 < i1 ? s.n + i1 : outLen;
+    auto fill = [&](int from, int to) {
+        for (int x = from; x < to; ++x)
+            for (int c = 0; c < C; ++c) out[x * C + c] = bg[c];
+    };
+    fill(0, runStart);
+    fill(runEnd, outLen);
     const uint8_t* prev = bg;
     if (i0 < i1) {
         uint8_t* o = out + ptrdiff_t(s.n) * C;
         for (int c = 0; c < C; ++c) o[i0 * C + c] = Blend(bg[c], src[i0 * C + c], s.f);
         // Each landed pixel's predecessor is the source pixel just before it.
-        for (int k = (i0 + 1) * C; k < i1 * C; ++k) o[k] = Blend(src[k - C], src[k], s.f);
+        const uint32_t f = uint32_t(s.f);
+        for (int k = (i0 + 1) * C; k < i1 * C; ++k) o[k] = Blend(src[k - C], src[k], f);
         prev = src + (i1 - 1) * C;
     }
     const int tail = s.n + len;
@@ -86,22 +96,48 @@ void ShearRotate(SrcRow srcRow, int W, int H, const uint8_t* bg, const TIEShearG
         colN[x] = s.n - geo.o;
         colF[x] = s.f;
     }
+    // Columns of one shift lie side by side (the shift grows by less than a row per
+    // column): within such a run both source rows are the same for every column, so
+    // away from the edges a run blends two rows byte by byte with each column's weight.
+    struct TRun {
+        int from, to, n;
+    };
+    std::vector<TRun> runs;
+    for (int x = 0; x < W1; ++x)
+        if (runs.empty() || runs.back().n != colN[x])
+            runs.push_back({x, x + 1, colN[x]});
+        else
+            runs.back().to = x + 1;
+    std::vector<uint32_t> weight(line1);
+    for (int x = 0; x < W1; ++x)
+        for (int c = 0; c < C; ++c) weight[size_t(x) * C + c] = uint32_t(colF[x]);
     const auto second = std::make_unique_for_overwrite<uint8_t[]>(line1 * size_t(H2));
     IEParallelRows(
         H2,
         [&](int J) {
             uint8_t* out = second.get() + line1 * J;
-            for (int x = 0; x < W1; ++x) {
-                const int y = J - colN[x], f = colF[x];
-                uint8_t* o = out + x * C;
-                const bool lands = y >= 0 && y < H;
-                if (!lands && !(y == H && f > 0)) {
-                    for (int c = 0; c < C; ++c) o[c] = bg[c];
+            for (const TRun& run : runs) {
+                const int y = J - run.n;
+                if (y >= 1 && y < H && J >= 1) {
+                    const uint8_t* p = first.get() + line1 * (y - 1);
+                    const uint8_t* cur = first.get() + line1 * y;
+                    const uint32_t* f = weight.data();
+                    for (size_t k = size_t(run.from) * C, end = size_t(run.to) * C; k < end; ++k)
+                        out[k] = Blend(p[k], cur[k], f[k]);
                     continue;
                 }
-                const uint8_t* p = (y >= 1 && J >= 1) ? first.get() + line1 * (y - 1) + x * C : bg;
-                const uint8_t* cur = lands ? first.get() + line1 * y + x * C : bg;
-                for (int c = 0; c < C; ++c) o[c] = Blend(p[c], cur[c], f);
+                for (int x = run.from; x < run.to; ++x) {
+                    const int f = colF[x];
+                    uint8_t* o = out + x * C;
+                    const bool lands = y >= 0 && y < H;
+                    if (!lands && !(y == H && f > 0)) {
+                        for (int c = 0; c < C; ++c) o[c] = bg[c];
+                        continue;
+                    }
+                    const uint8_t* p = (y >= 1 && J >= 1) ? first.get() + line1 * (y - 1) + x * C : bg;
+                    const uint8_t* cur = lands ? first.get() + line1 * y + x * C : bg;
+                    for (int c = 0; c < C; ++c) o[c] = Blend(p[c], cur[c], uint32_t(f));
+                }
             }
         },
         done2);
