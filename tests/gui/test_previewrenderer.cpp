@@ -113,7 +113,7 @@ private slots:
     // newer commit, but only once per quick picture shown: the next one runs to its end.
     void AQuickRenderJustBegunMakesWayOncePerPicture() {
         TSlowRenderer slow;
-        slow.bandMs = 60;  // a quick render takes 600 ms: 240 ms count as just begun
+        slow.bandMs = 100;  // a quick render takes 1 s: 400 ms count as just begun
         TPreviewRenderer renderer(nullptr, slow.Fn());
         QSignalSpy rendered(&renderer, &TPreviewRenderer::Rendered);
         renderer.Submit(Snapshot(1), true);
