@@ -1,0 +1,204 @@
+// Colour profiles from loaders to writers: read from files, kept unchanged through
+// every writer that can carry one, dropped (with the reason) when damaged.
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "engine/color/iccprofile.h"
+#include "engine/imageio/imageio.h"
+
+namespace {
+
+const std::string kData = BRISCA_TEST_DATA;
+using TBytes = std::vector<uint8_t>;
+
+std::string Temp(const std::string& name) { return testing::TempDir() + "icc_" + name; }
+
+TBytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return TBytes(std::istreambuf_iterator<char>(in), {});
+}
+void WriteFile(const std::string& path, const TBytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// An Adobe RGB (1998) profile made by Little CMS. With `curvePoints`, its tone curves
+// are tables of that many points, which makes a profile too large for one JPEG chunk.
+TBytes AdobeRGBProfile(int curvePoints = 0) {
+    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
+    cmsToneCurve* curves[3] = {};
+    if (curvePoints > 0) {
+        // Three tables that differ in one step, so the profile holds each of them.
+        for (int c = 0; c < 3; ++c) {
+            std::vector<cmsUInt16Number> table(static_cast<size_t>(curvePoints));
+            for (int i = 0; i < curvePoints; ++i)
+                table[size_t(i)] = cmsUInt16Number(65535.0 * std::pow(i / double(curvePoints - 1), 563.0 / 256.0) + 0.5);
+            table[1] = cmsUInt16Number(c);
+            curves[c] = cmsBuildTabulatedToneCurve16(nullptr, curvePoints, table.data());
+        }
+    } else {
+        curves[0] = curves[1] = curves[2] = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    }
+    cmsHPROFILE h = cmsCreateRGBProfile(&d65, &primaries, curves);
+    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(mlu, "en", "US", "Adobe RGB (1998) test");
+    cmsWriteTag(h, cmsSigProfileDescriptionTag, mlu);
+    cmsMLUfree(mlu);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(h, nullptr, &size);
+    TBytes bytes(size);
+    cmsSaveProfileToMem(h, bytes.data(), &size);
+    cmsCloseProfile(h);
+    cmsFreeToneCurve(curves[0]);
+    if (curves[1] != curves[0]) cmsFreeToneCurve(curves[1]), cmsFreeToneCurve(curves[2]);
+    return bytes;
+}
+
+// A JPEG with its profile data in APP2 chunks of at most `chunkBytes` each, numbered as
+// given (`numbers` empty: 1..n of n), inserted right after the start marker.
+TBytes WithJPEGChunks(TBytes jpeg, const TBytes& profile, size_t chunkBytes, std::vector<std::pair<int, int>> numbers = {}) {
+    const size_t n = (profile.size() + chunkBytes - 1) / chunkBytes;
+    if (numbers.empty())
+        for (size_t i = 0; i < n; ++i) numbers.push_back({int(i + 1), int(n)});
+    TBytes segments;
+    for (size_t i = 0; i < n && i < numbers.size(); ++i) {
+        const size_t from = i * chunkBytes, size = std::min(chunkBytes, profile.size() - from);
+        const size_t length = 2 + 12 + 2 + size;
+        const uint8_t head[4] = {0xFF, 0xE2, uint8_t(length >> 8), uint8_t(length)};
+        segments.insert(segments.end(), head, head + 4);
+        const char mark[12] = "ICC_PROFILE";
+        segments.insert(segments.end(), mark, mark + 12);
+        segments.push_back(uint8_t(numbers[i].first));
+        segments.push_back(uint8_t(numbers[i].second));
+        segments.insert(segments.end(), profile.begin() + long(from), profile.begin() + long(from + size));
+    }
+    jpeg.insert(jpeg.begin() + 2, segments.begin(), segments.end());
+    return jpeg;
+}
+
+TIOParams Load(const std::string& path, TIEBitmap* image = nullptr) {
+    TIEBitmap bitmap;
+    TIOParams params;
+    IELoadFromFile(path, image ? *image : bitmap, params);
+    return params;
+}
+
+// The APP2 segments of a JPEG that carry the profile: their sizes of profile data,
+// and their numbers as "n/of".
+std::vector<std::string> JPEGChunkNumbers(const TBytes& jpeg, std::vector<size_t>& sizes) {
+    std::vector<std::string> numbers;
+    for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA;) {
+        const size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+        if (jpeg[at + 1] == 0xE2 && std::memcmp(&jpeg[at + 4], "ICC_PROFILE", 12) == 0) {
+            numbers.push_back(std::to_string(jpeg[at + 16]) + "/" + std::to_string(jpeg[at + 17]));
+            sizes.push_back(length - 16);
+        }
+        at += 2 + length;
+    }
+    return numbers;
+}
+
+}  // namespace
+
+TEST(ICCProfiles, AdobeRGBProfileOfAJPEGComesOutUnchangedInEveryWriter) {
+    // A profile of a few hundred bytes, and one that spans three JPEG chunks.
+    for (const int curvePoints : {0, 30000}) {
+        const TBytes profile = AdobeRGBProfile(curvePoints);
+        ASSERT_EQ(iecolor::ProfileProblem(profile), "");
+        if (curvePoints) ASSERT_GT(profile.size(), 2u * 65519);
+        // The photo has EXIF, so its writers go through the metadata writer as well.
+        const std::string source = Temp("adobe.jpg");
+        WriteFile(source, WithJPEGChunks(ReadFile(kData + "/exif_iptc.jpg"), profile, 65519));
+        TIEBitmap image;
+        const TIOParams loaded = Load(source, &image);
+        ASSERT_EQ(loaded.ICC_Profile, profile) << curvePoints;
+        EXPECT_EQ(loaded.ICC_Ignored, "");
+        EXPECT_TRUE(loaded.EXIF.HasEXIFData);
+        EXPECT_EQ(iecolor::ProfileDescription(loaded.ICC_Profile), "Adobe RGB (1998) test");
+
+        for (const char* ext : {".jpg", ".png", ".tif"}) {
+            const std::string out = Temp(std::string("adobe_out") + ext);
+            IESaveToFile(out, image, loaded);
+            EXPECT_EQ(Load(out).ICC_Profile, profile) << ext << " " << curvePoints;
+        }
+        // The JPEG streamed band by band carries it as well.
+        TIOParams recoded;
+        ASSERT_TRUE(IERecodeJPEG(source, Temp("adobe_recoded.jpg"), recoded,
+                                 [](const TIOParams& p) { return std::optional<TIOParams>(p); }));
+        EXPECT_EQ(recoded.ICC_Profile, profile);
+        EXPECT_EQ(Load(Temp("adobe_recoded.jpg")).ICC_Profile, profile) << curvePoints;
+
+        // Written in chunks of at most 65519 bytes, numbered in order.
+        std::vector<size_t> sizes;
+        const std::vector<std::string> numbers = JPEGChunkNumbers(ReadFile(Temp("adobe_out.jpg")), sizes);
+        const size_t n = (profile.size() + 65518) / 65519;
+        ASSERT_EQ(numbers.size(), n);
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(numbers[i], std::to_string(i + 1) + "/" + std::to_string(n));
+            EXPECT_EQ(sizes[i], i + 1 < n ? 65519u : profile.size() - (n - 1) * 65519);
+        }
+    }
+}
+
+TEST(ICCProfiles, UntaggedPhotoIsWrittenWithoutProfile) {
+    TIEBitmap image;
+    const TIOParams loaded = Load(kData + "/exif_iptc.jpg", &image);
+    ASSERT_TRUE(loaded.ICC_Profile.empty());
+    for (const char* ext : {".jpg", ".png", ".tif"}) {
+        const std::string out = Temp(std::string("plain") + ext);
+        IESaveToFile(out, image, loaded);
+        const TIOParams again = Load(out);
+        EXPECT_TRUE(again.ICC_Profile.empty()) << ext;
+        EXPECT_EQ(again.ICC_Ignored, "") << ext;
+        const TBytes bytes = ReadFile(out);
+        for (const char* mark : {"ICC_PROFILE", "iCCP"})
+            EXPECT_EQ(std::search(bytes.begin(), bytes.end(), mark, mark + std::strlen(mark)), bytes.end()) << ext;
+    }
+}
+
+TEST(ICCProfiles, DamagedProfileLeavesThePhotoUntagged) {
+    const TBytes good = AdobeRGBProfile();
+    TBytes cutShort(good.begin(), good.begin() + long(good.size() / 2));
+    TBytes badTags = good;
+    std::memset(badTags.data() + 132, 0xEE, 64);  // the tag table: offsets and sizes out of the file
+    TBytes noise(600);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t(i * 131 + 7);
+    TBytes grey = good;
+    std::memcpy(grey.data() + 16, "GRAY", 4);
+    const TBytes jpeg = ReadFile(kData + "/exif_iptc.jpg");
+    struct Case {
+        const char* what;
+        TBytes file;
+    };
+    const Case cases[] = {
+        {"profile cut short", WithJPEGChunks(jpeg, cutShort, 65519)},
+        {"tag table out of the profile", WithJPEGChunks(jpeg, badTags, 65519)},
+        {"no profile at all", WithJPEGChunks(jpeg, noise, 65519)},
+        {"not of RGB colour space", WithJPEGChunks(jpeg, grey, 65519)},
+        {"second of two chunks missing", WithJPEGChunks(jpeg, good, good.size() / 2 + 1, {{1, 2}})},
+        {"chunk numbered past the count", WithJPEGChunks(jpeg, good, good.size(), {{3, 2}})},
+    };
+    TIEBitmap plain;
+    Load(kData + "/exif_iptc.jpg", &plain);
+    for (const Case& c : cases) {
+        const std::string path = Temp("damaged.jpg");
+        WriteFile(path, c.file);
+        TIEBitmap image;
+        TIOParams loaded;
+        ASSERT_NO_THROW(loaded = Load(path, &image)) << c.what;
+        EXPECT_TRUE(loaded.ICC_Profile.empty()) << c.what;
+        EXPECT_NE(loaded.ICC_Ignored, "") << c.what;
+        EXPECT_EQ(loaded.DamageReason, "") << c.what;
+        EXPECT_TRUE(image.Width() == plain.Width() && std::memcmp(image.Bits(), plain.Bits(), plain.RowLen() * plain.Height()) == 0)
+            << c.what;
+    }
+}
