@@ -202,3 +202,80 @@ TEST(ICCProfiles, DamagedProfileLeavesThePhotoUntagged) {
             << c.what;
     }
 }
+
+namespace {
+
+// The red colorant (rXYZ) of a profile, in the D50 connection space.
+cmsCIEXYZ RedColorant(const TBytes& profile) {
+    cmsHPROFILE h = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
+    cmsCIEXYZ red{-1, -1, -1};
+    if (h) {
+        if (const auto* r = static_cast<const cmsCIEXYZ*>(cmsReadTag(h, cmsSigRedColorantTag))) red = *r;
+        cmsCloseProfile(h);
+    }
+    return red;
+}
+
+// The profile's red tone curve at a pixel value (0..1): the linear light it stands for.
+double RedCurveAt(const TBytes& profile, double value) {
+    cmsHPROFILE h = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
+    double light = -1;
+    if (h) {
+        if (const auto* c = static_cast<const cmsToneCurve*>(cmsReadTag(h, cmsSigRedTRCTag)))
+            light = cmsEvalToneCurveFloat(c, cmsFloat32Number(value));
+        cmsCloseProfile(h);
+    }
+    return light;
+}
+
+}  // namespace
+
+TEST(ICCProfiles, RAWOutputSpacesHaveTheirPrimariesAndTheDevelopmentsToneCurve) {
+    struct Case {
+        TIERAWOutputColorSpace space;
+        double x, y, z;  // the red colorant, adapted to D50
+    };
+    const Case cases[] = {
+        {iercsSRGB, 0.4361, 0.2225, 0.0139},     {iercsADOBE, 0.6097, 0.3111, 0.0195},
+        {iercsWIDE, 0.7161, 0.2582, 0.0000},     {iercsPROPHOTO, 0.7977, 0.2880, 0.0000},
+        {iercsXYZ, 1.0479, 0.0296, -0.0092},  // X itself, from D65 to D50
+    };
+    for (const Case& c : cases) {
+        const TBytes profile = iecolor::RAWOutputProfile(c.space, 2.222, 4.5);
+        ASSERT_EQ(iecolor::ProfileProblem(profile), "") << int(c.space);
+        const cmsCIEXYZ red = RedColorant(profile);
+        EXPECT_NEAR(red.X, c.x, 0.002) << int(c.space);
+        EXPECT_NEAR(red.Y, c.y, 0.002) << int(c.space);
+        EXPECT_NEAR(red.Z, c.z, 0.002) << int(c.space);
+        // The BT.709 curve of the default development: a power with a straight toe.
+        EXPECT_NEAR(RedCurveAt(profile, 0.5), std::pow((0.5 + 0.099) / 1.099, 1 / 0.45), 0.001) << int(c.space);
+        EXPECT_NEAR(RedCurveAt(profile, 0.05), 0.05 / 4.5, 0.0005) << int(c.space);
+    }
+    EXPECT_NEAR(RedCurveAt(iecolor::RAWOutputProfile(iercsSRGB, 1.8, 0), 0.5), std::pow(0.5, 1.8), 0.001);
+    EXPECT_TRUE(iecolor::RAWOutputProfile(iercsRAW, 2.222, 4.5).empty());
+}
+
+TEST(ICCProfiles, DevelopedRAWPhotoCarriesItsOutputSpacesProfile) {
+    const std::string cr2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
+    if (!std::filesystem::exists(cr2)) GTEST_SKIP() << "no CR2";
+    struct Case {
+        TIERAWOutputColorSpace space;
+        double x, y, z;
+    };
+    for (const Case& c : {Case{iercsADOBE, 0.61, 0.31, 0.02}, Case{iercsSRGB, 0.44, 0.22, 0.01}, Case{iercsRAW, 0, 0, 0}}) {
+        TIEBitmap image;
+        TIOParams params;
+        params.SetDefaultRAWFields();
+        params.RAW_HalfSize = true;
+        params.RAW_OutputColorSpace = c.space;
+        IELoadFromFile(cr2, image, params);
+        if (c.space == iercsRAW) {
+            EXPECT_TRUE(params.ICC_Profile.empty());
+            continue;
+        }
+        const cmsCIEXYZ red = RedColorant(params.ICC_Profile);
+        EXPECT_NEAR(red.X, c.x, 0.01) << int(c.space);
+        EXPECT_NEAR(red.Y, c.y, 0.01) << int(c.space);
+        EXPECT_NEAR(red.Z, c.z, 0.01) << int(c.space);
+    }
+}
