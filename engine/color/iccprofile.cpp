@@ -104,13 +104,10 @@ TCurve RAWToneCurve(cmsContext ctx, double gamma, double toeSlope) {
     return TCurve(cmsBuildParametricToneCurve(ctx, 4, p));
 }
 
+// Little CMS's own sRGB, under the name of the standard.
 TICCBytes BuildSRGB() {
     TContext ctx;
-    const cmsFloat64Number p[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
-    TCurve curve(cmsBuildParametricToneCurve(ctx.Get(), 4, p));
-    cmsToneCurve* curves[3] = {curve.get(), curve.get(), curve.get()};
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    TProfile h(cmsCreateRGBProfileTHR(ctx.Get(), &kD65, &primaries, curves));
+    TProfile h(cmsCreate_sRGBProfileTHR(ctx.Get()));
     if (!h) throw EIEException("Cannot build a colour profile");
     Describe(ctx.Get(), h.get(), "sRGB IEC61966-2.1");
     return Save(h.get());
@@ -224,6 +221,15 @@ void ConvertToSRGB(TIEBitmap& bitmap, const TICCBytes& profile) {
     cmsDoTransformLineStride(t.get(), bitmap.Bits(), bitmap.Bits(), cmsUInt32Number(bitmap.Width()),
                              cmsUInt32Number(bitmap.Height()), cmsUInt32Number(bitmap.RowLen()),
                              cmsUInt32Number(bitmap.RowLen()), 0, 0);
+}
+
+void ConvertPhotoToSRGB(TIEBitmap& bitmap, TIOParams& params) {
+    if (!params.ICC_Profile.empty() && params.ICC_Profile != SRGBProfile()) {
+        if (bitmap.PixelFormat() != ie24RGB && bitmap.PixelFormat() != ie48RGB) bitmap.ConvertTo(ie24RGB);
+        ConvertToSRGB(bitmap, params.ICC_Profile);
+    }
+    params.ICC_Profile = SRGBProfile();
+    params.ICC_Ignored.clear();
 }
 
 }  // namespace iecolor

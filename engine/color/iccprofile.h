@@ -47,4 +47,9 @@ TICCBytes RAWOutputProfile(TIERAWOutputColorSpace space, double gamma, double to
 // already: nothing changes. A profile Little CMS cannot use raises EIEException.
 void ConvertToSRGB(TIEBitmap& bitmap, const TICCBytes& profile);
 
+// A photo about to be written in sRGB: its pixels converted from the record's
+// profile (none: they are sRGB already, and stay as they are) and the record tagged
+// with SRGBProfile. Pixels of other formats become 24-bit RGB first.
+void ConvertPhotoToSRGB(TIEBitmap& bitmap, TIOParams& params);
+
 }  // namespace iecolor

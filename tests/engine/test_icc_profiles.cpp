@@ -279,3 +279,70 @@ TEST(ICCProfiles, DevelopedRAWPhotoCarriesItsOutputSpacesProfile) {
         EXPECT_NEAR(red.Z, c.z, 0.01) << int(c.space);
     }
 }
+
+TEST(ICCProfiles, ConvertingToSRGBGivesLittleCMSPixelsAndTheSRGBProfile) {
+    const TBytes adobe = AdobeRGBProfile();
+    // The pixels Little CMS gives from Adobe RGB to the sRGB profile that is written,
+    // relative colorimetric with black point compensation.
+    const TBytes& written = iecolor::SRGBProfile();
+    auto expected = [&](const void* in, void* out, cmsUInt32Number format, int n) {
+        cmsHPROFILE from = cmsOpenProfileFromMem(adobe.data(), cmsUInt32Number(adobe.size()));
+        cmsHPROFILE to = cmsOpenProfileFromMem(written.data(), cmsUInt32Number(written.size()));
+        cmsHTRANSFORM t = cmsCreateTransform(from, format, to, format, INTENT_RELATIVE_COLORIMETRIC,
+                                             cmsFLAGS_BLACKPOINTCOMPENSATION);
+        cmsDoTransform(t, in, out, cmsUInt32Number(n));
+        cmsDeleteTransform(t);
+        cmsCloseProfile(from);
+        cmsCloseProfile(to);
+    };
+    const int w = 37, h = 5;
+    for (const TIEPixelFormat format : {ie24RGB, ie48RGB}) {
+        TIEBitmap image(w, h, format);
+        for (int y = 0; y < h; ++y) {
+            uint8_t* row = image.Scanline(y);
+            for (size_t i = 0; i < size_t(w) * (format == ie24RGB ? 3 : 6); ++i) row[i] = uint8_t(i * 29 + y * 71);
+        }
+        TIEBitmap want(w, h, format);
+        for (int y = 0; y < h; ++y)
+            expected(image.Scanline(y), want.Scanline(y), format == ie24RGB ? TYPE_BGR_8 : TYPE_RGB_16, w);
+        TIOParams params;
+        params.ICC_Profile = adobe;
+        iecolor::ConvertPhotoToSRGB(image, params);
+        for (int y = 0; y < h; ++y)
+            EXPECT_EQ(std::memcmp(image.Scanline(y), want.Scanline(y), size_t(w) * (format == ie24RGB ? 3 : 6)), 0)
+                << IEPixelFormatName(format) << " row " << y;
+        EXPECT_EQ(params.ICC_Profile, iecolor::SRGBProfile());
+    }
+    // The profile written is sRGB's, and the same bytes every time.
+    const TBytes& srgb = iecolor::SRGBProfile();
+    EXPECT_EQ(iecolor::ProfileDescription(srgb), "sRGB IEC61966-2.1");
+    cmsHPROFILE builtIn = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(builtIn, nullptr, &size);
+    TBytes reference(size);
+    cmsSaveProfileToMem(builtIn, reference.data(), &size);
+    cmsCloseProfile(builtIn);
+    for (const cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag}) {
+        cmsHPROFILE a = cmsOpenProfileFromMem(srgb.data(), cmsUInt32Number(srgb.size()));
+        cmsHPROFILE b = cmsOpenProfileFromMem(reference.data(), cmsUInt32Number(reference.size()));
+        const auto* x = static_cast<const cmsCIEXYZ*>(cmsReadTag(a, tag));
+        const auto* y = static_cast<const cmsCIEXYZ*>(cmsReadTag(b, tag));
+        ASSERT_TRUE(x && y);
+        EXPECT_NEAR(x->X, y->X, 1e-4);
+        EXPECT_NEAR(x->Y, y->Y, 1e-4);
+        EXPECT_NEAR(x->Z, y->Z, 1e-4);
+        cmsCloseProfile(a);
+        cmsCloseProfile(b);
+    }
+    EXPECT_NEAR(RedCurveAt(srgb, 0.5), 0.2140, 0.0005);
+
+    // An untagged photo is sRGB already: its pixels stay, the profile is added.
+    TIEBitmap plain(4, 4, ie24RGB);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 12; ++x) plain.Scanline(y)[x] = uint8_t(x * 20 + y);
+    TIEBitmap before = plain;
+    TIOParams untagged;
+    iecolor::ConvertPhotoToSRGB(plain, untagged);
+    EXPECT_EQ(std::memcmp(plain.Bits(), before.Bits(), before.RowLen() * 4), 0);
+    EXPECT_EQ(untagged.ICC_Profile, srgb);
+}
