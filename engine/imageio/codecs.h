@@ -179,6 +179,8 @@ void InsertJPEGProfile(Bytes& jpeg, const std::vector<uint8_t>& profile);
 void ReadWebPProfile(const Bytes& data, TIOParams& params);
 void ReadJP2Profile(const Bytes& data, TIOParams& params);
 void ReadPSDProfile(const Bytes& data, TIOParams& params);
+// Gives a JPEG 2000 file (JP2) the profile in its header's colour box.
+void InsertJP2Profile(Bytes& jp2, const std::vector<uint8_t>& profile);
 
 // Turns the pixels (and alpha) by an EXIF orientation 2..8.
 void ApplyOrientation(TIEBitmap& bitmap, int orientation);

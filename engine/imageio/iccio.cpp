@@ -169,6 +169,41 @@ void ReadJP2Profile(const Bytes& data, TIOParams& params) {
     });
 }
 
+void InsertJP2Profile(Bytes& jp2, const std::vector<uint8_t>& profile) {
+    if (profile.empty() || profile.size() > 0x7FFFFFF0u) return;
+    // The header box, and its colour box (the one the writer made, enumerated).
+    size_t header = 0, headerSize = 0;
+    JP2Boxes(jp2.data(), 0, jp2.size(), [&](const uint8_t* type, const uint8_t* body, size_t n) {
+        if (std::memcmp(type, "jp2h", 4) != 0) return true;
+        header = size_t(type - 4 - jp2.data());
+        headerSize = size_t(body - type) + 4 + n;
+        return false;
+    });
+    if (headerSize == 0 || BigEndian32(jp2.data() + header) != headerSize) return;  // none, or a long one
+    size_t colour = 0, colourSize = 0;
+    JP2Boxes(jp2.data(), header + 8, header + headerSize, [&](const uint8_t* type, const uint8_t* body, size_t n) {
+        if (std::memcmp(type, "colr", 4) != 0) return true;
+        colour = size_t(type - 4 - jp2.data());
+        colourSize = size_t(body - type) + 4 + n;
+        return false;
+    });
+    // Method 2: the profile follows the method, precedence and approximation bytes.
+    const size_t boxSize = 8 + 3 + profile.size();
+    Bytes box(boxSize);
+    const uint32_t n32 = uint32_t(boxSize);
+    const uint8_t head[11] = {uint8_t(n32 >> 24), uint8_t(n32 >> 16), uint8_t(n32 >> 8), uint8_t(n32), 'c', 'o', 'l', 'r', 2, 0, 0};
+    std::memcpy(box.data(), head, sizeof head);
+    std::memcpy(box.data() + sizeof head, profile.data(), profile.size());
+    if (colourSize == 0) colour = header + headerSize;  // none: at the header's end
+    const size_t newHeaderSize = headerSize - colourSize + boxSize;
+    if (newHeaderSize > 0xFFFFFFFFu) return;
+    jp2.erase(jp2.begin() + long(colour), jp2.begin() + long(colour + colourSize));
+    jp2.insert(jp2.begin() + long(colour), box.begin(), box.end());
+    const uint32_t h32 = uint32_t(newHeaderSize);
+    const uint8_t length[4] = {uint8_t(h32 >> 24), uint8_t(h32 >> 16), uint8_t(h32 >> 8), uint8_t(h32)};
+    std::memcpy(jp2.data() + header, length, 4);
+}
+
 void ReadPSDProfile(const Bytes& data, TIOParams& params) {
     // Header (26 bytes), the colour mode data, then the image resources.
     if (data.size() < 34 || std::memcmp(data.data(), "8BPS", 4) != 0) return;

@@ -32,6 +32,11 @@ if [ -f "$CR2" ]; then
   case "$(profile "$T/adobe.png")" in "Adobe RGB (1998) primaries"*) ;; *) fail "RAW not tagged Adobe RGB" ;; esac
   "$CLI" render "$T/adobe.png" "$T/kept.jpg"
   case "$(profile "$T/kept.jpg")" in "Adobe RGB (1998) primaries"*) ;; *) fail "profile not kept in JPEG" ;; esac
+  # Profiles of files other writers made: WebP's ICCP chunk, Photoshop's resource.
+  for ext in webp psd; do
+    convert "$T/adobe.png" "$T/other.$ext"
+    case "$(profile "$T/other.$ext")" in "Adobe RGB (1998) primaries"*) ;; *) fail "profile of .$ext not read" ;; esac
+  done
   "$CLI" render "$T/adobe.png" "$T/srgb.png" --colour srgb
   [ "$(profile "$T/srgb.png")" = "sRGB IEC61966-2.1" ] || fail "render --colour srgb"
   [ "$(pixels "$T/adobe.png")" != "$(pixels "$T/srgb.png")" ] || fail "Adobe RGB pixels not converted"

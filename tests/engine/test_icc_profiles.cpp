@@ -125,10 +125,20 @@ TEST(ICCProfiles, AdobeRGBProfileOfAJPEGComesOutUnchangedInEveryWriter) {
         EXPECT_TRUE(loaded.EXIF.HasEXIFData);
         EXPECT_EQ(iecolor::ProfileDescription(loaded.ICC_Profile), "Adobe RGB (1998) test");
 
-        for (const char* ext : {".jpg", ".png", ".tif"}) {
+        for (const char* ext : {".jpg", ".png", ".tif", ".jp2", ".psd"}) {
             const std::string out = Temp(std::string("adobe_out") + ext);
             IESaveToFile(out, image, loaded);
             EXPECT_EQ(Load(out).ICC_Profile, profile) << ext << " " << curvePoints;
+        }
+        // A PDF gives the image an ICCBased colour space holding the profile's bytes.
+        TIOParams pdfParams = loaded;
+        for (const TIOPDFCompression compression : {ioPDF_UNCOMPRESSED, ioPDF_JPEG}) {
+            pdfParams.PDF_Compression = compression;
+            IESaveToFile(Temp("adobe_out.pdf"), image, pdfParams);
+            const TBytes pdf = ReadFile(Temp("adobe_out.pdf"));
+            const char* mark = "/ICCBased";
+            EXPECT_NE(std::search(pdf.begin(), pdf.end(), mark, mark + std::strlen(mark)), pdf.end());
+            EXPECT_NE(std::search(pdf.begin(), pdf.end(), profile.begin(), profile.end()), pdf.end()) << curvePoints;
         }
         // The JPEG streamed band by band carries it as well.
         TIOParams recoded;
@@ -153,7 +163,7 @@ TEST(ICCProfiles, UntaggedPhotoIsWrittenWithoutProfile) {
     TIEBitmap image;
     const TIOParams loaded = Load(kData + "/exif_iptc.jpg", &image);
     ASSERT_TRUE(loaded.ICC_Profile.empty());
-    for (const char* ext : {".jpg", ".png", ".tif"}) {
+    for (const char* ext : {".jpg", ".png", ".tif", ".jp2", ".psd"}) {
         const std::string out = Temp(std::string("plain") + ext);
         IESaveToFile(out, image, loaded);
         const TIOParams again = Load(out);
