@@ -31,9 +31,9 @@ int RunInfo(const Args& args) {
     // The colour profile the photo's pixels are in, or why the file's was ignored.
     if (!params.ICC_Profile.empty()) {
         const std::string name = iecolor::ProfileDescription(params.ICC_Profile);
-        std::cout << "General\tColour Profile:\t" << (name.empty() ? "(no description)" : name) << "\n";
+        std::cout << "General\tColor Profile:\t" << (name.empty() ? "(no description)" : name) << "\n";
     } else if (!params.ICC_Ignored.empty()) {
-        std::cout << "General\tColour Profile:\tignored (" << params.ICC_Ignored << ")\n";
+        std::cout << "General\tColor Profile:\tignored (" << params.ICC_Ignored << ")\n";
     }
     for (const TInfoRow& r : IEEXIFRows(files[0], params)) std::cout << "EXIF\t" << r.Label << "\t" << r.Value << "\n";
     for (const TInfoRow& r : IEIPTCRows(files[0], params, rawIPTC))

@@ -113,6 +113,17 @@ TICCBytes BuildSRGB() {
     return Save(h.get());
 }
 
+TICCBytes BuildAdobeRGB() {
+    TContext ctx;
+    TCurve curve(cmsBuildGamma(ctx.Get(), 563.0 / 256.0));
+    cmsToneCurve* curves[3] = {curve.get(), curve.get(), curve.get()};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
+    TProfile h(cmsCreateRGBProfileTHR(ctx.Get(), &kD65, &primaries, curves));
+    if (!h) throw EIEException("Cannot build a colour profile");
+    Describe(ctx.Get(), h.get(), "Adobe RGB (1998)");
+    return Save(h.get());
+}
+
 }  // namespace
 
 std::string ProfileProblem(const TICCBytes& bytes) {
@@ -156,6 +167,11 @@ std::string ProfileDescription(const TICCBytes& bytes) {
 
 const TICCBytes& SRGBProfile() {
     static const TICCBytes profile = BuildSRGB();
+    return profile;
+}
+
+const TICCBytes& AdobeRGBProfile() {
+    static const TICCBytes profile = BuildAdobeRGB();
     return profile;
 }
 

@@ -36,6 +36,10 @@ std::string ProfileDescription(const TICCBytes& bytes);
 // curve). The same bytes on every call and every run.
 const TICCBytes& SRGBProfile();
 
+// The Adobe RGB (1998) profile (its primaries, D65 white and a power of 563/256), for
+// photos whose EXIF alone says they are in Adobe RGB.
+const TICCBytes& AdobeRGBProfile();
+
 // The profile of pixels that RAW development wrote in `space` with a tone curve of
 // power `gamma` and toe slope `toeSlope` (RAW_Gamma, RAW_GammaToeSlope): the output
 // space's primaries and white point adapted to the D50 connection space, and the

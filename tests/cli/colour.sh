@@ -9,7 +9,7 @@ T="$(mktemp -d)"
 trap 'rm -rf "$T"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 tab=$'\t'
-profile() { "$CLI" info "$1" | sed -n "s/^General${tab}Colour Profile:${tab}//p"; }
+profile() { "$CLI" info "$1" | sed -n "s/^General${tab}Color Profile:${tab}//p"; }
 pixels() { identify -format '%#' "$1"; }
 
 # An untagged photo: kept untagged by default, tagged sRGB with its pixels as they were.
@@ -18,6 +18,17 @@ pixels() { identify -format '%#' "$1"; }
 [ -z "$(profile "$T/plain.png")" ] || fail "untagged photo written with a profile"
 [ "$(profile "$T/plain_srgb.png")" = "sRGB IEC61966-2.1" ] || fail "no sRGB profile written"
 [ "$(pixels "$T/plain.png")" = "$(pixels "$T/plain_srgb.png")" ] || fail "untagged pixels converted"
+
+# A JPEG whose EXIF alone says Adobe RGB (uncalibrated, interoperability index R03) is
+# Adobe RGB; the index of the sRGB option (R98) is not.
+for index in R03 R98; do
+  cp "$DATA/exif_iptc.jpg" "$T/exif_$index.jpg"
+  exiftool -q -q -overwrite_original -ColorSpace=65535 -InteropIndex=$index "$T/exif_$index.jpg"
+done
+[ "$(profile "$T/exif_R03.jpg")" = "Adobe RGB (1998)" ] || fail "EXIF Adobe RGB not taken"
+[ -z "$(profile "$T/exif_R98.jpg")" ] || fail "R98 taken as a profile"
+"$CLI" render "$T/exif_R03.jpg" "$T/exif_R03.png"
+[ "$(profile "$T/exif_R03.png")" = "Adobe RGB (1998)" ] || fail "EXIF Adobe RGB not written as a profile"
 
 set +e
 "$CLI" render "$DATA/exif_iptc.jpg" "$T/x.png" --colour lab 2>/dev/null; [ $? = 2 ] || fail "unknown --colour accepted"

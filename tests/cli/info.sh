@@ -46,7 +46,7 @@ has "$T/info2" "IPTC${tab}Keywords${tab}paris; night"
 
 # An untagged photo has no profile row; a damaged profile is named as ignored, and the
 # photo still loads and renders.
-! grep -q "^General${tab}Colour Profile:" "$T/info" || fail "untagged photo names a profile"
+! grep -q "^General${tab}Color Profile:" "$T/info" || fail "untagged photo names a profile"
 python3 - "$DATA/exif_iptc.jpg" "$T/badicc.jpg" <<'PY'
 import sys
 jpeg = open(sys.argv[1], 'rb').read()
@@ -54,9 +54,9 @@ body = b'ICC_PROFILE\0' + bytes([1, 1]) + bytes((i * 131 + 7) & 255 for i in ran
 open(sys.argv[2], 'wb').write(jpeg[:2] + b'\xff\xe2' + (len(body) + 2).to_bytes(2, 'big') + body + jpeg[2:])
 PY
 "$CLI" info "$T/badicc.jpg" > "$T/info4"
-grep -q "^General${tab}Colour Profile:${tab}ignored (" "$T/info4" || fail "damaged profile not named as ignored"
+grep -q "^General${tab}Color Profile:${tab}ignored (" "$T/info4" || fail "damaged profile not named as ignored"
 has "$T/info4" "General${tab}Original Size:${tab}64 x 48 pixels"
 "$CLI" render "$T/badicc.jpg" "$T/badicc.png"
 "$CLI" info "$T/badicc.png" > "$T/info5"
-! grep -q "^General${tab}Colour Profile:" "$T/info5" || fail "ignored profile written"
+! grep -q "^General${tab}Color Profile:" "$T/info5" || fail "ignored profile written"
 echo ok
