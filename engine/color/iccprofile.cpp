@@ -140,7 +140,7 @@ std::string ProfileProblem(const TICCBytes& bytes) {
         // Reading every tag a transform needs finds what the header alone hides.
         TProfile srgb(cmsCreate_sRGBProfileTHR(ctx.Get()));
         TTransform t(cmsCreateTransformTHR(ctx.Get(), h.get(), TYPE_RGB_8, srgb.get(), TYPE_RGB_8,
-                                           INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE));
+                                           INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE));
         if (!t) return ctx.Complaint().empty() ? "the profile cannot be used" : ctx.Complaint();
         return "";
     } catch (const std::exception& e) {

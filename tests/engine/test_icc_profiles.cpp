@@ -128,7 +128,11 @@ TEST(ICCProfiles, AdobeRGBProfileOfAJPEGComesOutUnchangedInEveryWriter) {
         for (const char* ext : {".jpg", ".png", ".tif", ".jp2", ".psd"}) {
             const std::string out = Temp(std::string("adobe_out") + ext);
             IESaveToFile(out, image, loaded);
-            EXPECT_EQ(Load(out).ICC_Profile, profile) << ext << " " << curvePoints;
+            TIEBitmap again;
+            EXPECT_EQ(Load(out, &again).ICC_Profile, profile) << ext << " " << curvePoints;
+            // Never converted on the way: the lossless formats give the pixels back.
+            if (std::string(ext) != ".jpg")
+                EXPECT_EQ(std::memcmp(again.Bits(), image.Bits(), image.RowLen() * size_t(image.Height())), 0) << ext;
         }
         // A PDF gives the image an ICCBased colour space holding the profile's bytes.
         TIOParams pdfParams = loaded;
