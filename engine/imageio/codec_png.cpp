@@ -175,9 +175,14 @@ void SavePNG(const std::string& path, const TIEBitmap& bitmap, const TIOParams& 
     if (params.DpiX > 0 && params.DpiY > 0)
         png_set_pHYs(png, info, png_uint_32(params.DpiX / 0.0254 + 0.5), png_uint_32(params.DpiY / 0.0254 + 0.5),
                      PNG_RESOLUTION_METER);
-    if (!params.ICC_Profile.empty() && params.ICC_Profile.size() <= 0x7FFFFFFF)
+    if (!params.ICC_Profile.empty() && params.ICC_Profile.size() <= 0x7FFFFFFF) {
+        // libpng checks the profile; one it refuses is left out rather than failing the
+        // write.
+        png_set_benign_errors(png, 1);
         png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, params.ICC_Profile.data(),
                      png_uint_32(params.ICC_Profile.size()));
+        png_set_benign_errors(png, 0);
+    }
     png_write_info(png, info);
     png_set_bgr(png);
     const int passes = png_set_interlace_handling(png);

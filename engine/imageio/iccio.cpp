@@ -29,6 +29,12 @@ void KeepProfile(TIOParams& params, std::vector<uint8_t> bytes, const std::strin
         return;
     }
     if (bytes.empty()) return;
+    // Padding after the size the header gives is no part of the profile (and makes
+    // writers that check the size, PNG's, leave it out).
+    if (bytes.size() >= 132) {
+        const size_t declared = BigEndian32(bytes.data());
+        if (declared >= 132 && declared < bytes.size()) bytes.resize(declared);
+    }
     const std::string why = iecolor::ProfileProblem(bytes);
     if (!why.empty()) {
         params.ICC_Profile.clear();

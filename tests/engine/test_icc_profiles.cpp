@@ -163,6 +163,18 @@ TEST(ICCProfiles, AdobeRGBProfileOfAJPEGComesOutUnchangedInEveryWriter) {
     }
 }
 
+TEST(ICCProfiles, PaddingAfterTheProfileIsLeftBehind) {
+    const TBytes profile = AdobeRGBProfile();
+    TBytes padded = profile;
+    padded.resize(profile.size() + 100, 0);
+    WriteFile(Temp("padded.jpg"), WithJPEGChunks(ReadFile(kData + "/exif_iptc.jpg"), padded, 65519));
+    TIEBitmap image;
+    const TIOParams loaded = Load(Temp("padded.jpg"), &image);
+    EXPECT_EQ(loaded.ICC_Profile, profile);
+    IESaveToFile(Temp("padded.png"), image, loaded);
+    EXPECT_EQ(Load(Temp("padded.png")).ICC_Profile, profile);
+}
+
 TEST(ICCProfiles, UntaggedPhotoIsWrittenWithoutProfile) {
     TIEBitmap image;
     const TIOParams loaded = Load(kData + "/exif_iptc.jpg", &image);
