@@ -77,6 +77,8 @@ std::string ParseExportArgs(const Args& args, ExportArgs& o) {
             if (!value(o.planFile) || o.planFile.empty()) return "--plan needs a file";
         } else if (a == "--format-params") {
             if (!value(o.formatParams)) return "--format-params needs a file";
+        } else if (a == "--colour") {
+            if (!value(text) || !ParseColour(text, o.options.convertToSRGB)) return "--colour needs keep or srgb";
         } else if (a == "--jobs") {
             if (!value(text)) return "--jobs needs a number";
             try {
@@ -97,6 +99,7 @@ std::string ParseExportArgs(const Args& args, ExportArgs& o) {
     }
     if (o.options.outputFolder.empty()) return "--out is required";
     if (o.files.empty()) return "no photos given";
+    if (o.options.convertToSRGB && !o.planFile.empty()) return "--colour srgb cannot be planned: export without --plan";
     if (!sidecars) o.options.sidecarFolder = DefaultSidecarFolder();
     while (o.options.outputFolder.size() > 1 && o.options.outputFolder.back() == '/') o.options.outputFolder.pop_back();
     return "";

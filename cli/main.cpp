@@ -27,12 +27,16 @@ const std::vector<CliCommand>& CliCommands() {
         {"render", "develop an image with its adjustments at full size",
          "usage: brisca-cli render INPUT OUTPUT [--chain FILE.zadi] [--raw-params FILE.nder]\n"
          "                         [--size WxH | --percent WxH | --fit WxH] [--format-params FILE]\n"
+         "                         [--colour keep|srgb]\n"
          "Decodes INPUT (any readable image or camera RAW file, with the RAW sidecar's\n"
          "parameters or the defaults), applies the adjustment sidecar at full resolution,\n"
          "resizes exactly to WxH pixels or WxH percent, or within a box of WxH pixels keeping\n"
          "its proportions (--fit), with the high-quality bicubic filter,\n"
          "and writes OUTPUT in the format of its extension with the options of the format\n"
-         "parameters file. EXIF, IPTC and XMP are copied with orientation 1.\n",
+         "parameters file. EXIF, IPTC and XMP are copied with orientation 1.\n"
+         "The photo's colour profile is written where the format can carry one (--colour\n"
+         "keep, the default); --colour srgb converts the pixels to sRGB (relative\n"
+         "colorimetric, black point compensation) and writes the sRGB profile.\n",
          RunRender},
         {"preview", "render an image as the main view shows it",
          "usage: brisca-cli preview INPUT OUTPUT [--chain FILE.zadi] [--raw-params FILE.nder]\n"
@@ -58,7 +62,7 @@ const std::vector<CliCommand>& CliCommands() {
          "usage: brisca-cli export [--sidecars DIR] --out DIR [--format .ext]\n"
          "                         [--size WxH | --percent WxH | --fit WxH] [--keep-both]\n"
          "                         [--overwrite | --skip-existing] [--format-params FILE]\n"
-         "                         [--jobs N] [--plan PLAN] FILE...\n"
+         "                         [--colour keep|srgb] [--jobs N] [--plan PLAN] FILE...\n"
          "       brisca-cli export --from-plan PLAN [--part K/N] [--jobs N]\n"
          "Exports each photo as the desktop program does: its sidecars are found by photo key\n"
          "in DIR (default: the documents folder + \"/Brisca/ZOV\"), it is developed at full\n"
@@ -67,7 +71,9 @@ const std::vector<CliCommand>& CliCommands() {
          "to the --out folder (created when missing) under its own name with the extension\n"
          "of --format (default .jpg; .png .bmp .tif .gif .tga .psd .ico .pdf .jp2 .j2k .hdp\n"
          ".pcx .ppm .pgm .dicom), with the options of the format parameters file, its own\n"
-         "EXIF, IPTC and XMP, and orientation 1.\n"
+         "EXIF, IPTC and XMP, and orientation 1. Its colour profile is written where the\n"
+         "format can carry one, or with --colour srgb its pixels are converted to sRGB and\n"
+         "the sRGB profile written (not with --plan).\n"
          "An output file that exists is kept with --keep-both (\" New\" is added to the new\n"
          "name), written over with --overwrite, left alone with --skip-existing; otherwise\n"
          "the question is asked on the terminal (y = yes, n = no, N = no to all, Y = yes to\n"

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "engine/base/rounding.h"
+#include "engine/color/iccprofile.h"
 #include "engine/export/naming.h"
 #include "engine/imageio/imageio.h"
 #include "engine/photo/sidecarstore.h"
@@ -22,6 +23,12 @@ bool ParseSize(const std::string& text, int& w, int& h) {
         return false;
     }
     return w > 0 && h > 0;
+}
+
+bool ParseColour(const std::string& text, bool& toSRGB) {
+    if (text != "keep" && text != "srgb") return false;
+    toSRGB = text == "srgb";
+    return true;
 }
 
 std::string ParseRenderOptions(const Args& args, bool allowSize, RenderOptions& o) {
@@ -47,6 +54,9 @@ std::string ParseRenderOptions(const Args& args, bool allowSize, RenderOptions& 
             o.size = std::make_pair(w, h);
             o.percent = a == "--percent";
             o.fit = a == "--fit";
+        } else if (a == "--colour" && allowSize) {
+            std::string text;
+            if (!value(text) || !ParseColour(text, o.toSRGB)) return "--colour needs keep or srgb";
         } else if (a == "--") {
             positional.insert(positional.end(), args.begin() + long(i) + 1, args.end());
             break;
@@ -93,14 +103,15 @@ void ResizeAndSave(const RenderOptions& o, TIEBitmap& bitmap, const TIOParams& p
         if (w <= 0 || h <= 0) throw std::runtime_error("the target size is empty");
         IEResizeTo(bitmap, w, h, kHighQualityBicubic);
     }
-    const TIOParams out = OutputRecord(o, params);
+    TIOParams out = OutputRecord(o, params);
+    if (o.toSRGB) iecolor::ConvertPhotoToSRGB(bitmap, out);
     std::string note;
     IESaveToFile(o.output, bitmap, out, &note);
     if (!note.empty()) std::cerr << note << "\n";
 }
 
 bool RecodeWithoutChanges(const RenderOptions& o) {
-    if (!o.chain.empty() || o.size) return false;
+    if (!o.chain.empty() || o.size || o.toSRGB) return false;
     TIOParams params;
     params.SetDefaultRAWParameters();
     if (!o.rawParams.empty()) IEReadSettingsFile(kRAWSidecar, o.rawParams, [&] { params.LoadFromFile(o.rawParams); });

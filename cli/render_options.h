@@ -14,7 +14,11 @@ struct RenderOptions {
     bool percent = false;
     bool fit = false;                         // WxH is a box the image fits in, its proportions kept
     std::optional<std::pair<int, int>> size;  // pixels, or percent when `percent`
+    bool toSRGB = false;                      // --colour srgb: written converted to sRGB
 };
+
+// Reads --colour's value: "keep" or "srgb"; false for anything else.
+bool ParseColour(const std::string& text, bool& toSRGB);
 
 // Reads "WxH" with two positive integers.
 bool ParseSize(const std::string& text, int& w, int& h);

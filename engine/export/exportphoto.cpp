@@ -5,6 +5,7 @@
 
 #include "engine/base/ieexception.h"
 #include "engine/base/stream.h"
+#include "engine/color/iccprofile.h"
 #include "engine/effects/effectslist.h"
 #include "engine/export/outputlimits.h"
 #include "engine/imageio/imageio.h"
@@ -172,7 +173,7 @@ TExportResult WritePhoto(const TExportOptions& options, const TIOParams& basePar
         TPhotoSetup setup = SetUpPhoto(options, baseParams, sourcePath, plannedKey);
         RefuseTooLargeForTheFormat(options, sourcePath, setup.adjusted, outputPath);
         // A JPEG without adjustments that keeps its size goes band by band to the file.
-        if (!setup.adjusted && MayKeepSize(options, sourcePath) && IERecodeJPEG(sourcePath, outputPath, setup.params, [&](const TIOParams& loaded) {
+        if (!setup.adjusted && !options.convertToSRGB && MayKeepSize(options, sourcePath) && IERecodeJPEG(sourcePath, outputPath, setup.params, [&](const TIOParams& loaded) {
                 const TExportSize t = ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight,
                                                        loaded.Width, loaded.Height);
                 std::optional<TIOParams> out;
@@ -191,6 +192,7 @@ TExportResult WritePhoto(const TExportOptions& options, const TIOParams& basePar
         IECheckOutputFits(outputPath, target.width, target.height);
         IEResizeTo(image, target.width, target.height, kHighQualityBicubic);
         PrepareOutputRecord(options, params);
+        if (options.convertToSRGB) iecolor::ConvertPhotoToSRGB(image, params);
         IESaveToFile(outputPath, image, params, &result.message);
         result.status = TExportStatus::Written;
     } catch (const std::exception& e) {

@@ -23,6 +23,9 @@ struct TExportOptions {
     TExportSizeMode sizeMode = TExportSizeMode::NoChange;
     int sizeWidth = 0, sizeHeight = 0;  // pixels, or percent in percent mode
     bool keepBoth = false;
+    // Whether photos are written in sRGB (converted from their own profiles) rather
+    // than in the colours of their own profiles.
+    bool convertToSRGB = false;
     // The output options (quality, compression ...); only the per-format options of
     // this record reach the written file.
     TIOParams outputParams;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -52,6 +54,13 @@ std::string MagickLimits() {
 
 // The largest side an icon holds.
 constexpr int kMaxIconSide = 256;
+
+// Writes a file ImageMagick wrote again, changed.
+void WriteWholeFile(const std::string& path, const Bytes& bytes) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() || std::fflush(f.get()) != 0)
+        throw EIEException("Cannot write \"" + path + "\"");
+}
 
 }  // namespace
 
@@ -186,9 +195,18 @@ std::string SaveMagick(const std::string& path, const std::string& format, const
         } else if (format == "PSD") {
             image.compressType(Magick::NoCompression);
         }
+        // The colour profile, in the formats whose files hold one (a JPEG 2000
+        // codestream has no place for it; ImageMagick's JP2 writer leaves it out).
+        if (format == "PSD" && !params.ICC_Profile.empty())
+            image.profile("ICC", Magick::Blob(params.ICC_Profile.data(), params.ICC_Profile.size()));
         // PPM and PGM: ImageMagick writes the binary forms (P6, P5) unless told
         // "no compression", which gives the plain-text P3 and P2.
         image.write(path);
+        if (format == "JP2" && !params.ICC_Profile.empty()) {
+            Bytes jp2 = ReadWholeFile(path);
+            InsertJP2Profile(jp2, params.ICC_Profile);
+            WriteWholeFile(path, jp2);
+        }
     } catch (const Magick::Warning&) {
     } catch (const Magick::Exception& e) {
         throw EIEException(format + ": " + WithoutClientName(e.what()));

@@ -1,5 +1,7 @@
 // PDF export through libharu: one page holding the image, Flate- or JPEG-compressed.
 #include <hpdf.h>
+#include <hpdf_doc.h>
+#include <hpdf_image.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -20,6 +22,24 @@ void OnHaruError(HPDF_STATUS error, HPDF_STATUS detail, void* user) {
 struct DocCloser {
     void operator()(HPDF_Doc d) const { HPDF_Free(d); }
 };
+
+// Gives the image the colour space of an ICC profile (ICCBased, three components,
+// DeviceRGB for readers that cannot use it). False when libharu refused.
+bool SetICCColourSpace(HPDF_Doc pdf, HPDF_Image image, const std::vector<uint8_t>& profile) {
+    HPDF_Stream bytes = HPDF_MemStream_New(pdf->mmgr, 4096);
+    if (!bytes) return false;
+    const bool written = HPDF_Stream_Write(bytes, profile.data(), HPDF_UINT(profile.size())) == HPDF_OK;
+    HPDF_OutputIntent icc = written ? HPDF_ICC_LoadIccFromMem(pdf, pdf->mmgr, bytes, pdf->xref, 3) : nullptr;
+    HPDF_Stream_Free(bytes);
+    if (!icc) return false;
+    HPDF_Array space = HPDF_Array_New(pdf->mmgr);
+    if (!space) return false;
+    if (HPDF_Array_AddName(space, "ICCBased") != HPDF_OK || HPDF_Array_Add(space, icc) != HPDF_OK) {
+        HPDF_Array_Free(space);
+        return false;
+    }
+    return HPDF_Image_SetColorSpace(image, space) == HPDF_OK;
+}
 
 }  // namespace
 
@@ -62,6 +82,9 @@ void SavePDF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& 
         image = HPDF_LoadRawImageFromMem(pdf, rgb.data(), HPDF_UINT(w), HPDF_UINT(h), HPDF_CS_DEVICE_RGB, 8);
     }
     if (!image) throw failed();
+    if (!params.ICC_Profile.empty() && params.ICC_Profile.size() < 0x7FFFFFFF &&
+        !SetICCColourSpace(pdf, image, params.ICC_Profile))
+        throw failed();
 
     // The page: the paper size when one is set (image fitted and centred), else the
     // image's own size at its resolution.

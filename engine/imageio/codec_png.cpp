@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/base/ieexception.h"
+#include "engine/color/iccprofile.h"
 #include "engine/imageio/codecs.h"
 #include "engine/imageio/loadlimit.h"
 
@@ -28,12 +29,21 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
     r->pos += n;
 }
 
+// What libpng said: the error that stopped it, and why it dropped the file's colour
+// profile (it checks the profile's header and tag table as it reads the chunk).
+struct TPNGMessages {
+    std::string error;
+    std::string profile;
+};
+
 void OnError(png_structp png, png_const_charp message) {
-    auto* text = static_cast<std::string*>(png_get_error_ptr(png));
-    *text = message;
+    static_cast<TPNGMessages*>(png_get_error_ptr(png))->error = message;
     png_longjmp(png, 1);
 }
-void OnWarning(png_structp, png_const_charp) {}
+void OnWarning(png_structp png, png_const_charp message) {
+    auto* said = static_cast<TPNGMessages*>(png_get_error_ptr(png));
+    if (said->profile.empty() && std::strncmp(message, "iCCP", 4) == 0) said->profile = message;
+}
 
 void CountRow(png_structp png, png_uint_32, int) { ++static_cast<MemReader*>(png_get_io_ptr(png))->rowsRead; }
 
@@ -50,8 +60,9 @@ bool ReadRows(png_structp png, png_bytepp rows) {
 }  // namespace
 
 void LoadPNG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
-    std::string error;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
+    TPNGMessages said;
+    std::string& error = said.error;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &said, OnError, OnWarning);
     if (!png) throw EIEException("Cannot start the PNG codec");
     png_infop info = png_create_info_struct(png);
     MemReader reader{data};
@@ -105,6 +116,18 @@ void LoadPNG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
         params.DpiX = int(resX * 0.0254 + 0.5);
         params.DpiY = int(resY * 0.0254 + 0.5);
     }
+    // The colour profile; the sRGB chunk names sRGB's.
+    png_charp profileName = nullptr;
+    int profileCompression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileSize = 0;
+    int intent = 0;
+    if (png_get_iCCP(png, info, &profileName, &profileCompression, &profile, &profileSize) && profile)
+        KeepProfile(params, std::vector<uint8_t>(profile, profile + profileSize));
+    else if (!said.profile.empty())
+        KeepProfile(params, {}, said.profile);
+    else if (png_get_sRGB(png, info, &intent))
+        params.ICC_Profile = iecolor::SRGBProfile();
     params.OriginalWidth = int(w);
     params.OriginalHeight = int(h);
     params.BitsPerSample = depth;
@@ -132,8 +155,9 @@ void LoadPNG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
 void SavePNG(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!f) throw EIEException("Cannot create \"" + path + "\"");
-    std::string error;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
+    TPNGMessages said;
+    std::string& error = said.error;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &said, OnError, OnWarning);
     if (!png) throw EIEException("Cannot start the PNG codec");
     png_infop info = png_create_info_struct(png);
     const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
@@ -151,6 +175,14 @@ void SavePNG(const std::string& path, const TIEBitmap& bitmap, const TIOParams& 
     if (params.DpiX > 0 && params.DpiY > 0)
         png_set_pHYs(png, info, png_uint_32(params.DpiX / 0.0254 + 0.5), png_uint_32(params.DpiY / 0.0254 + 0.5),
                      PNG_RESOLUTION_METER);
+    if (!params.ICC_Profile.empty() && params.ICC_Profile.size() <= 0x7FFFFFFF) {
+        // libpng checks the profile; one it refuses is left out rather than failing the
+        // write.
+        png_set_benign_errors(png, 1);
+        png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, params.ICC_Profile.data(),
+                     png_uint_32(params.ICC_Profile.size()));
+        png_set_benign_errors(png, 0);
+    }
     png_write_info(png, info);
     png_set_bgr(png);
     const int passes = png_set_interlace_handling(png);

@@ -77,6 +77,10 @@ void LoadTIFF(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
     params.OriginalHeight = int(h);
     params.BitsPerSample = bps;
     params.SamplesPerPixel = spp;
+    uint32_t profileSize = 0;
+    const uint8_t* profile = nullptr;
+    if (TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile)
+        KeepProfile(params, std::vector<uint8_t>(profile, profile + profileSize));
     const bool alpha = extra > 0;
     // Plain 8-bit RGB strips read row by row: exact samples, unassociated alpha kept as is.
     if (bps == 8 && photometric == PHOTOMETRIC_RGB && planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(tif.get()) &&
@@ -177,6 +181,8 @@ void SaveTIFF(const std::string& path, const TIEBitmap& bitmap, const TIOParams&
         TIFFSetField(t, TIFFTAG_YRESOLUTION, float(params.DpiY));
         TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     }
+    if (!params.ICC_Profile.empty() && params.ICC_Profile.size() <= 0xFFFFFFFFu)
+        TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(params.ICC_Profile.size()), params.ICC_Profile.data());
     uint32_t rowsPerStrip = TIFFDefaultStripSize(t, 0);
     if (params.TIFF_Compression == ioTIFF_JPEG) rowsPerStrip = std::max<uint32_t>(16, (rowsPerStrip + 15) / 16 * 16);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);

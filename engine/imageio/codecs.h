@@ -165,6 +165,23 @@ void WriteMetadata(const std::string& path, int width, int height, const TIOPara
 // The same for a JPEG held in memory, which is replaced by the JPEG with its metadata.
 void WriteJPEGMetadata(Bytes& jpeg, int width, int height, const TIOParams& params);
 
+// ICC profiles (iccio.cpp). KeepProfile puts a profile a file carries on the record
+// when it is sound; otherwise the photo stays untagged and ICC_Ignored says why (a
+// non-empty `problem` is such a reason found by the caller).
+void KeepProfile(TIOParams& params, std::vector<uint8_t> bytes, const std::string& problem = {});
+// The profile of a JPEG's APP2 ICC_PROFILE chunks, joined in their numbered order.
+void ReadJPEGProfile(const uint8_t* data, size_t size, TIOParams& params);
+// Inserts the profile as APP2 chunks into a JPEG (whole or its markers before the
+// scan), after the JFIF and EXIF segments that open it.
+void InsertJPEGProfile(Bytes& jpeg, const std::vector<uint8_t>& profile);
+// The profile of a WebP's ICCP chunk, a JPEG 2000 file's colour box, a Photoshop
+// file's image resource 1039.
+void ReadWebPProfile(const Bytes& data, TIOParams& params);
+void ReadJP2Profile(const Bytes& data, TIOParams& params);
+void ReadPSDProfile(const Bytes& data, TIOParams& params);
+// Gives a JPEG 2000 file (JP2) the profile in its header's colour box.
+void InsertJP2Profile(Bytes& jp2, const std::vector<uint8_t>& profile);
+
 // Turns the pixels (and alpha) by an EXIF orientation 2..8.
 void ApplyOrientation(TIEBitmap& bitmap, int orientation);
 

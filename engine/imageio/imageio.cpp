@@ -152,6 +152,7 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
     const Bytes& data = *file;
     switch (type) {
         case ioJPEG:
+            ReadJPEGProfile(data.data(), data.size(), params);
             if (needed) {
                 LoadJPEG(data, bitmap, params, JPEGScaleFor(data, params, needed));
                 params.JPEG_EstimatedQuality = EstimateJPEGQuality(data);
@@ -164,6 +165,12 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
         case ioPNG: LoadPNG(data, bitmap, params); break;
         case ioPNM: LoadPNM(data, bitmap, params); break;
         default: LoadMagick(data, MagickFormat(type), bitmap, params); break;
+    }
+    switch (type) {
+        case ioWEBP: ReadWebPProfile(data, params); break;
+        case ioJP2: ReadJP2Profile(data, params); break;
+        case ioPSD: ReadPSDProfile(data, params); break;
+        default: break;
     }
     ReadMetadata(data, params);
     Finish(bitmap, params);
@@ -220,7 +227,7 @@ void IERequireWholeImage(const TIOParams& loaded) {
 namespace {
 
 // The markers of a JPEG before its first scan, with the record's metadata written in
-// as WriteMetadata writes it into a file, and where the scan begins: the writer keeps
+// as WriteMetadata writes it into a file and its colour profile, and where the scan begins: the writer keeps
 // everything from the scan on as it is, so the compressed data need not pass through
 // it. A JPEG without a scan goes through whole (the scan begins at its end).
 size_t JPEGHeadWithMetadata(const uint8_t* jpeg, size_t size, int width, int height, const TIOParams& params,
@@ -234,10 +241,12 @@ size_t JPEGHeadWithMetadata(const uint8_t* jpeg, size_t size, int width, int hei
         if (at > size) break;
         head.assign(jpeg, jpeg + at);
         WriteJPEGMetadata(head, width, height, params);
+        InsertJPEGProfile(head, params.ICC_Profile);
         return at;
     }
     head.assign(jpeg, jpeg + size);
     WriteJPEGMetadata(head, width, height, params);
+    InsertJPEGProfile(head, params.ICC_Profile);
     return size;
 }
 
@@ -332,6 +341,7 @@ bool IERecodeJPEG(const std::string& source, const std::string& target, TIOParam
     }
     found.JPEG_EstimatedQuality = EstimateJPEGQuality(data);
     ReadMetadata(data, found);
+    ReadJPEGProfile(data.data(), data.size(), found);
     if (found.EnableAdjustOrientation && found.EXIF.Orientation > 1) return false;
     found.Width = found.OriginalWidth;
     found.Height = found.OriginalHeight;

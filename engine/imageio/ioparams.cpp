@@ -85,6 +85,8 @@ void TIOParams::ResetLoadInfo() {
     SamplesPerPixel = 3;
     JPEG_EstimatedQuality = 0;
     DamageReason.clear();
+    ICC_Profile.clear();
+    ICC_Ignored.clear();
     EXIF = TIOEXIF{};
     IPTC.clear();
     EXIFBlock.clear();

@@ -119,6 +119,15 @@ public:
     int32_t PDF_PaperWidth = 0, PDF_PaperHeight = 0;  // points; 0 = the image's own size at its DPI
     std::string PDF_Title, PDF_Author, PDF_Subject, PDF_Keywords, PDF_Creator;
 
+    // ---- colour
+    // The ICC profile the photo's pixels are in: the one its file carries, or the
+    // one RAW development wrote into; empty for an untagged photo (taken as sRGB).
+    // Loads set it and writers embed it; no stream holds it.
+    std::vector<uint8_t> ICC_Profile;
+    // Why a profile the file carries was not kept ("" when none was dropped): a
+    // damaged or unusable profile leaves the photo untagged. No stream holds it.
+    std::string ICC_Ignored;
+
     // ---- metadata
     TIOEXIF EXIF;
     std::vector<TIOIPTCItem> IPTC;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/base/ieexception.h"
+#include "engine/color/iccprofile.h"
 #include "engine/imageio/codecs.h"
 #include "engine/imageio/exiffields.h"
 
@@ -102,6 +103,12 @@ void ReadAll(Exiv2::Image& image, TIOParams& params) {
     image.readMetadata();
     Exiv2::ExifData& exif = image.exifData();
     ReadEXIF(exif, params.EXIF);
+    // A file that says Adobe RGB in its EXIF alone (colour space "uncalibrated" and the
+    // interoperability index of the Adobe RGB option) and carries no profile of its own.
+    if (params.ICC_Profile.empty() && params.ICC_Ignored.empty() && params.EXIF.ColorSpace == 0xFFFF) {
+        const auto index = exif.findKey(Exiv2::ExifKey("Exif.Iop.InteroperabilityIndex"));
+        if (index != exif.end() && index->toString().rfind("R03", 0) == 0) params.ICC_Profile = iecolor::AdobeRGBProfile();
+    }
     params.EXIFBlock.clear();
     if (!exif.empty()) {
         try {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/base/ieexception.h"
+#include "engine/color/iccprofile.h"
 #include "engine/imageio/codecs.h"
 
 namespace ieio {
@@ -121,6 +122,12 @@ bool DecodePreview(LibRaw& raw, TIEBitmap& bitmap, TIOParams& params, bool turn,
     return true;
 }
 
+// The profile of the colour space the photo was developed into (none for the
+// camera's own).
+void TagDeveloped(TIOParams& params) {
+    params.ICC_Profile = iecolor::RAWOutputProfile(std::min(params.RAW_OutputColorSpace, iercsXYZ), params.RAW_Gamma, params.RAW_GammaToeSlope);
+}
+
 bool LoadRAWPreviewSafely(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
     try {
         auto raw = OpenRAW(path);
@@ -182,6 +189,7 @@ void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params, cons
     std::unique_ptr<libraw_processed_image_t, void (*)(libraw_processed_image_t*)> guard(
         img, [](libraw_processed_image_t* p) { LibRaw::dcraw_clear_mem(p); });
     CopyProcessed(*img, bitmap);
+    TagDeveloped(params);
     // A camera whose pixels are not square or whose sensor is turned develops to
     // another size; when half of it falls short, the photo develops at full size, with
     // this decode's memory given back first.
@@ -225,6 +233,7 @@ void LoadRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params, cons
         if (!LoadRAWPreview(path, image, params)) throw EIEException("RAW: no embedded preview");
     } else if (engine == ieenLegacy) {
         LoadRAWWithDcraw(path, image, params);
+        if (!params.RAW_GetEmbeddedJpeg) TagDeveloped(params);
     } else {
         Develop(path, image, params, needed);
     }

@@ -43,4 +43,20 @@ has "$T/info2" "IPTC${tab}Keywords${tab}paris; night"
 "$CLI" info "$T/out.png" > "$T/info3"
 [ "$(grep -c "^IPTC${tab}" "$T/info3" || true)" = 0 ] || fail "PNG lists IPTC"
 ! grep -q "^General${tab}Estimated Quality:" "$T/info3" || fail "PNG has a quality row"
+
+# An untagged photo has no profile row; a damaged profile is named as ignored, and the
+# photo still loads and renders.
+! grep -q "^General${tab}Color Profile:" "$T/info" || fail "untagged photo names a profile"
+python3 - "$DATA/exif_iptc.jpg" "$T/badicc.jpg" <<'PY'
+import sys
+jpeg = open(sys.argv[1], 'rb').read()
+body = b'ICC_PROFILE\0' + bytes([1, 1]) + bytes((i * 131 + 7) & 255 for i in range(600))
+open(sys.argv[2], 'wb').write(jpeg[:2] + b'\xff\xe2' + (len(body) + 2).to_bytes(2, 'big') + body + jpeg[2:])
+PY
+"$CLI" info "$T/badicc.jpg" > "$T/info4"
+grep -q "^General${tab}Color Profile:${tab}ignored (" "$T/info4" || fail "damaged profile not named as ignored"
+has "$T/info4" "General${tab}Original Size:${tab}64 x 48 pixels"
+"$CLI" render "$T/badicc.jpg" "$T/badicc.png"
+"$CLI" info "$T/badicc.png" > "$T/info5"
+! grep -q "^General${tab}Color Profile:" "$T/info5" || fail "ignored profile written"
 echo ok
