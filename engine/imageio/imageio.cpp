@@ -227,9 +227,10 @@ void IERequireWholeImage(const TIOParams& loaded) {
 namespace {
 
 // The markers of a JPEG before its first scan, with the record's metadata written in
-// as WriteMetadata writes it into a file and its colour profile, and where the scan begins: the writer keeps
-// everything from the scan on as it is, so the compressed data need not pass through
-// it. A JPEG without a scan goes through whole (the scan begins at its end).
+// as WriteMetadata writes it into a file and the record's colour profile added, and
+// where the scan begins: the writer keeps everything from the scan on as it is, so the
+// compressed data need not pass through it. A JPEG without a scan goes through whole
+// (the scan begins at its end).
 size_t JPEGHeadWithMetadata(const uint8_t* jpeg, size_t size, int width, int height, const TIOParams& params,
                             Bytes& head) {
     size_t at = 2;  // after SOI
