@@ -1,6 +1,7 @@
 // The colour operations on the preview-sized photo, one thread and all threads, with
 // the nearest Magick++ operations as the peer.
 #include "photo_fixture.h"
+#include "engine/color/displaytransform.h"
 #include "engine/processing/color.h"
 
 static void BM_IntensityRGBByRange(benchmark::State& s) {
@@ -17,6 +18,15 @@ static void BM_HSLvarBand(benchmark::State& s) {
     TimeOnPhoto(s, [](TIEBitmap& b) { HSLvar(b, 20, 15, -10, 60, 150, IEWholeRect(b)); });
 }
 static void BM_Colorize(benchmark::State& s) { TimeOnPhoto(s, [](TIEBitmap& b) { Colorize(b, 181, 50, 1.02); }); }
+
+// The window's transform of the painted picture from the photo's profile (Adobe RGB)
+// to the screen's (sRGB); the transform is made on the first call and kept.
+static void BM_DisplayTransformAdobeToSRGB(benchmark::State& s) {
+    TimeOnPhoto(s, [](TIEBitmap& b) {
+        iecolor::TransformForDisplay(b.Bits(), b.Width(), b.Height(), size_t(b.RowLen()), iecolor::TDisplayLayout::BGR8,
+                                     iecolor::AdobeRGBProfile(), {});
+    });
+}
 
 // Saturation and hue through HSL: the peer of AdjustSaturation and HSLvar.
 static void BM_Magick_Modulate(benchmark::State& s) {
@@ -38,4 +48,5 @@ BRISCA_PHOTO_BENCH(BM_HSLvarAll);
 BRISCA_PHOTO_BENCH(BM_HSLvarBand);
 BRISCA_PHOTO_BENCH(BM_Magick_Modulate);
 BRISCA_PHOTO_BENCH(BM_Colorize);
+BRISCA_PHOTO_BENCH(BM_DisplayTransformAdobeToSRGB);
 BRISCA_PHOTO_BENCH(BM_Magick_Colorize);

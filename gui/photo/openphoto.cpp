@@ -255,6 +255,7 @@ void TOpenPhoto::ShowOpened(const QString& path) {
         THeldView held(view);
         EffectsChain(view.IEBitmap()).Update(true, IsPreviewProxyView(&view));
     }
+    view.SetPhotoProfile(fParams.ICC_Profile);
     view.BitmapReplaced();
     CountShown();
     emit TitlePrefixChanged(QFileInfo(path).fileName() + " - ");
@@ -286,6 +287,7 @@ void TOpenPhoto::Forget() {
     fDamagedAdjustments = false;
     fParts.panelGroup->setEnabled(false);
     if (fRAWPanel) fRAWPanel->ShowFor(false);
+    fParts.view->SetPhotoProfile({});
     ++fCountSerial;
     emit DevelopedCounted(nullptr);
 }
@@ -401,6 +403,7 @@ void TOpenPhoto::PutReloadInPlace(TDecodedPhoto& decoded) {
         fParams = std::move(decoded.params);
         if (EffectsChain_Enabled(bitmap)) EffectsChain(bitmap).Update(true, IsPreviewProxyView(&view));
     }
+    view.SetPhotoProfile(fParams.ICC_Profile);  // another colour space chosen for the development
     if (QSize(bitmap.Width(), bitmap.Height()) != shownBefore)
         view.BitmapReplaced();
     else

@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/color/displaytransform.h"
 #include "engine/effects/effectslist.h"
 #include "engine/processing/resample_filters.h"
 #include "gui/widgets/bitmapimage.h"
+#include "gui/widgets/displayprofile.h"
 
 namespace {
 constexpr double kMinZoom = 0.5;
@@ -50,6 +52,7 @@ void TImageView::BitmapReplaced() {
 
 void TImageView::RefreshImage() {
     fImage = BitmapToQImage(fBitmap);
+    ForDisplay(fImage);
     fQuick = QImage();
     if (!fUnadjusted.isNull()) {
         fUnadjusted = QImage();
@@ -60,13 +63,30 @@ void TImageView::RefreshImage() {
     InteractionMoved();
 }
 
+void TImageView::SetPhotoProfile(iecolor::TICCBytes profile) { fPhotoProfile = std::move(profile); }
+
+void TImageView::ForDisplay(QImage& image) const {
+    if (image.isNull() || !iecolor::NeedsDisplayTransform(fPhotoProfile, DisplayProfile())) return;
+    iecolor::TDisplayLayout layout;
+    if (image.format() == QImage::Format_BGR888)
+        layout = iecolor::TDisplayLayout::BGR8;
+    else if (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32)
+        layout = iecolor::TDisplayLayout::BGRA8;  // B, G, R, A in memory on this little-endian machine
+    else
+        return;
+    iecolor::TransformForDisplay(image.bits(), image.width(), image.height(), size_t(image.bytesPerLine()), layout,
+                                 fPhotoProfile, DisplayProfile());
+}
+
 void TImageView::ShowQuick(const QImage& image) {
     fQuick = image;
+    ForDisplay(fQuick);
     viewport()->update();
 }
 
 void TImageView::ShowUnadjusted(const QImage& image) {
     fUnadjusted = image;
+    ForDisplay(fUnadjusted);
     viewport()->update();
 }
 
@@ -224,6 +244,7 @@ void TImageView::BuildFiltered() {
     TIEBitmap scaled;
     IEResampleTo(part, scaled, target.width(), target.height(), fZoomFilter);
     fFiltered = BitmapToQImage(scaled);
+    ForDisplay(fFiltered);
     fFilteredTarget = target;
     fFilteredValid = !fBitmap.HasAlphaChannel();  // transparent images keep the plain drawing
     viewport()->update();

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "engine/color/iccprofile.h"
 #include "engine/processing/bitmap.h"
 #include "engine/processing/bitmapview.h"
 #include "engine/processing/ietypes.h"
@@ -47,6 +48,13 @@ public:
     // A quick picture of a coming render (fewer pixels), shown enlarged over the
     // bitmap's place until the bitmap is shown again.
     void ShowQuick(const QImage& image);
+    // The colour profile the shown photo's numbers are in (empty: sRGB). What the view
+    // paints goes through a transform from it to the screen's profile; the bitmap's
+    // pixels stay the photo's own. Takes effect when the bitmap is next shown (the new
+    // photo's BitmapReplaced or Update follows).
+    void SetPhotoProfile(iecolor::TICCBytes profile);
+    // The picture as painted (after the transform to the screen), for inspection.
+    const QImage& PaintedImage() const { return fImage; }
     bool QuickShown() const { return !fQuick.isNull(); }
 
     double Zoom() const { return fZoom; }  // percent, kept within 0.5 .. 6400
@@ -127,6 +135,7 @@ private:
     // under a viewport point, or -1.
     int SelectionCornerAt(QPointF viewportPoint) const;
     void RefreshImage();
+    void ForDisplay(QImage& image) const;  // the transform to the screen's profile, in place
 
     TIEBitmap fBitmap;
     QImage fImage;              // fBitmap converted for painting
@@ -137,6 +146,7 @@ private:
     bool fFilteredValid = false;
     QTimer fSettle;
 
+    iecolor::TICCBytes fPhotoProfile;
     int32_t fTag = 0;
     bool fUpdatesHeld = false;
     double fZoom = 100.0;

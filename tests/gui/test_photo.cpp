@@ -16,6 +16,7 @@
 #include "guitest.h"
 #include "photofolder.h"
 #include "windowsteps.h"
+#include "engine/color/iccprofile.h"
 #include "engine/imageio/imageio.h"
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/panel/rawpanel.h"
@@ -308,6 +309,33 @@ private slots:
         QVERIFY(again.LiveHistogram->Collapsed());
         again.LiveHistogram->SetCollapsed(false);
         again.close();
+    }
+
+    // An Adobe RGB photo is painted through the transform to the screen (sRGB here):
+    // the painted pixel is Little CMS's sRGB of the photo's pixel, while the bitmap
+    // keeps the photo's own numbers.
+    void AnAdobeRGBPhotoIsPaintedInTheScreensColours() {
+        const QString dir = QDir::tempPath() + "/adobe";
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        const TRGB colour{40, 160, 210};
+        TIEBitmap photo(32, 24, ie24RGB);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) photo.Row24(y)[x] = colour;
+        TIOParams params;
+        params.ICC_Profile = iecolor::AdobeRGBProfile();
+        IESaveToFile((dir + "/adobe.png").toStdString(), photo, params);
+        TIEBitmap expected(1, 1, ie24RGB);
+        expected.Row24(0)[0] = colour;
+        iecolor::ConvertToSRGB(expected, iecolor::AdobeRGBProfile());
+        const TRGB want = expected.Row24(0)[0];
+        QVERIFY(!(want == colour));  // the test means something only if the colours differ
+
+        TMainForm form;
+        ShowAndOpen(form, dir, 1);
+        QCOMPARE(form.NewImageView->IEBitmap().Row24(5)[5], colour);
+        const QColor painted = form.NewImageView->PaintedImage().pixelColor(5, 5);
+        QCOMPARE(painted, QColor(want.r, want.g, want.b));
     }
 
     void PreviewToFullFactorFollowsTheOriginalsSize() {
