@@ -1,7 +1,6 @@
 #include <iostream>
 
 #include "commands.h"
-#include "engine/color/iccprofile.h"
 #include "engine/imageio/imageinfo.h"
 #include "engine/imageio/imageio.h"
 
@@ -28,13 +27,8 @@ int RunInfo(const Args& args) {
     if (!params.DamageReason.empty()) std::cerr << "brisca-cli info: " << params.DamageReason << "\n";
     for (const TInfoRow& r : IEGeneralRows(files[0], bitmap, params))
         std::cout << "General\t" << r.Label << "\t" << r.Value << "\n";
-    // The colour profile the photo's pixels are in, or why the file's was ignored.
-    if (!params.ICC_Profile.empty()) {
-        const std::string name = iecolor::ProfileDescription(params.ICC_Profile);
-        std::cout << "General\tColor Profile:\t" << (name.empty() ? "(no description)" : name) << "\n";
-    } else if (!params.ICC_Ignored.empty()) {
-        std::cout << "General\tColor Profile:\tignored (" << params.ICC_Ignored << ")\n";
-    }
+    for (const TInfoRow& r : IEColourProfileRows(params))
+        std::cout << "General\t" << r.Label << "\t" << r.Value << "\n";
     for (const TInfoRow& r : IEEXIFRows(files[0], params)) std::cout << "EXIF\t" << r.Label << "\t" << r.Value << "\n";
     for (const TInfoRow& r : IEIPTCRows(files[0], params, rawIPTC))
         std::cout << "IPTC\t" << r.Label << "\t" << r.Value << "\n";

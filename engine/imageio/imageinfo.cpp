@@ -14,6 +14,7 @@
 #include "engine/imageio/codecs.h"
 #include "engine/imageio/exiffields.h"
 #include "engine/imageio/imageio.h"
+#include "engine/color/iccprofile.h"
 
 namespace {
 
@@ -229,4 +230,13 @@ std::vector<TInfoRow> IEIPTCRows(const std::string& path, const TIOParams& param
         rows.push_back({d.label, value});
     }
     return rows;
+}
+
+std::vector<TInfoRow> IEColourProfileRows(const TIOParams& params) {
+    if (!params.ICC_Profile.empty()) {
+        const std::string name = iecolor::ProfileDescription(params.ICC_Profile);
+        return {{"Color Profile:", name.empty() ? "(no description)" : name}};
+    }
+    if (!params.ICC_Ignored.empty()) return {{"Color Profile:", "ignored (" + params.ICC_Ignored + ")"}};
+    return {};
 }

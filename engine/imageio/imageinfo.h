@@ -35,6 +35,11 @@ std::string IEColorDepthText(int bitsPerSample, int samplesPerPixel);
 bool IEIsReadableFileName(const std::string& path);
 bool IECarriesIPTC(const std::string& path);
 
+// The colour profile the photo's pixels are in ("Color Profile:" and its description),
+// or why the file's was ignored; no row for an untagged photo. It follows the General
+// rows.
+std::vector<TInfoRow> IEColourProfileRows(const TIOParams& params);
+
 // The rows of the General tab for the file, the loaded image and its record: 12 rows
 // for a ".jpg" or ".jpeg" file, the last being "Estimated Quality:", 11 for any other.
 std::vector<TInfoRow> IEGeneralRows(const std::string& path, const TIEBitmap& image, const TIOParams& params,

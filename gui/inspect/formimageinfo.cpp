@@ -156,7 +156,9 @@ void TFormImageInfo::FillIPTC() {
 }
 
 void TFormImageInfo::FillGeneral() {
-    FillGrid(StringGridGeneral, IEGeneralRows(fFileName, fParams, kCounting, LocaleDisplayFormat()));
+    std::vector<TInfoRow> rows = IEGeneralRows(fFileName, fParams, kCounting, LocaleDisplayFormat());
+    for (TInfoRow& r : IEColourProfileRows(fParams)) rows.push_back(std::move(r));
+    FillGrid(StringGridGeneral, rows);
     const auto image = fImage ? fImage : std::make_shared<const TIEBitmap>();
     fCounting.setFuture(QtConcurrent::run([image] { return IEUniqueColors(*image); }));
 }

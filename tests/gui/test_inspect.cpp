@@ -9,6 +9,7 @@
 #include "windowsteps.h"
 #include "engine/i18n/translation.h"
 #include "engine/imageio/imageinfo.h"
+#include "engine/color/iccprofile.h"
 #include "engine/imageio/imageio.h"
 #include "gui/inspect/formimageinfo.h"
 #include "gui/inspect/formrgbchannels.h"
@@ -136,6 +137,22 @@ private slots:
         form.StringGridEXIF->setFocus();
         QTest::keyClick(form.StringGridEXIF, Qt::Key_Escape);
         QVERIFY(!form.isVisible());
+    }
+
+    // A tagged photo's General rows end with its colour profile, as brisca-cli info's do.
+    void InfoWindowNamesTheColourProfile() {
+        const QString path = QDir::tempPath() + "/adobe_info.png";
+        TIOParams tagged;
+        tagged.ICC_Profile = iecolor::AdobeRGBProfile();
+        IESaveToFile(path.toStdString(), ColourPatches(), tagged);
+        const TLoaded photo = Load(path);
+        TFormImageInfo form;
+        QSignalSpy counted(&form, &TFormImageInfo::UniqueColorsCounted);
+        form.SetPhoto(path, photo.params, photo.bitmap);
+        Show(form);
+        QVERIFY(counted.count() > 0 || counted.wait(10000));
+        QCOMPARE(Value(form.StringGridGeneral, "Color Profile:"), QString("Adobe RGB (1998)"));
+        QCOMPARE(GridRows(form.StringGridGeneral), CliRows(path, "General"));
     }
 
     void InfoWindowOnAPngWithoutMetadata() {
