@@ -370,7 +370,7 @@ bool IEReadJPEGSize(const std::string& path, int& width, int& height) {
     return ReadJPEGFrameSize(path, width, height);
 }
 
-bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out) {
+bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out, std::vector<uint8_t>* profile) {
     if (maxW <= 0 || maxH <= 0) return false;
     try {
         TIOParams params;
@@ -383,6 +383,7 @@ bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out
             // Decode at the largest reduction that still covers the box, then fit exactly.
             const TFileBytes file(path);
             const Bytes& data = *file;
+            if (profile) ReadJPEGProfile(data.data(), data.size(), params);
             ReadMetadata(data, params);
             LoadJPEG(data, image, params, ChooseJPEGScale(data, maxW, maxH));
             done = true;
@@ -395,6 +396,7 @@ bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out
             ApplyOrientation(image, params.EXIF.Orientation);
         }
         if (image.IsEmpty()) return false;
+        if (profile) *profile = params.ICC_Profile;
         const double s = std::min({1.0, double(maxW) / image.Width(), double(maxH) / image.Height()});
         if (s < 1.0) {
             const int w = std::max(1, int(image.Width() * s + 0.5)), h = std::max(1, int(image.Height() * s + 0.5));

@@ -90,8 +90,11 @@ public:
 };
 
 // A small image, no larger than maxW x maxH, aspect kept: JPEG files decode reduced,
-// RAW files give their embedded preview. False when the file cannot be read.
-bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out);
+// RAW files give their embedded preview. False when the file cannot be read. With
+// profile given, it receives the colour profile the thumbnail's pixels are in (empty:
+// sRGB), so that the strip can show them in the screen's colours.
+bool IELoadThumbnail(const std::string& path, int maxW, int maxH, TIEBitmap& out,
+                     std::vector<uint8_t>* profile = nullptr);
 
 // Whether a file name's extension is one of the camera RAW extensions (any case).
 bool IEIsRAWFileName(const std::string& path);

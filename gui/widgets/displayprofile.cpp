@@ -1,8 +1,11 @@
 #include "gui/widgets/displayprofile.h"
 
+#include "engine/color/displaytransform.h"
+
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -35,6 +38,19 @@ iecolor::TICCBytes ReadRootWindowProfile() {
 }
 
 }  // namespace
+
+void ShowInScreenColours(QImage& image, const iecolor::TICCBytes& photo, const iecolor::TICCBytes& display) {
+    if (image.isNull() || !iecolor::NeedsDisplayTransform(photo, display)) return;
+    iecolor::TDisplayLayout layout;
+    if (image.format() == QImage::Format_BGR888)
+        layout = iecolor::TDisplayLayout::BGR8;
+    else if (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32)
+        layout = iecolor::TDisplayLayout::BGRA8;  // B, G, R, A in memory on this little-endian machine
+    else
+        return;
+    iecolor::TransformForDisplay(image.bits(), image.width(), image.height(), size_t(image.bytesPerLine()), layout,
+                                 photo, display);
+}
 
 const iecolor::TICCBytes& DisplayProfile() {
     static const iecolor::TICCBytes profile = ReadRootWindowProfile();

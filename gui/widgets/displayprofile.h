@@ -5,3 +5,9 @@
 #include "engine/color/iccprofile.h"
 
 const iecolor::TICCBytes& DisplayProfile();
+
+class QImage;
+// Turns a picture whose numbers are in `photo` (empty: sRGB) into the numbers that show
+// the same colours on a screen of profile `display`, in place. Pictures of 24-bit and
+// 32-bit formats are turned; others are left as they are.
+void ShowInScreenColours(QImage& image, const iecolor::TICCBytes& photo, const iecolor::TICCBytes& display);

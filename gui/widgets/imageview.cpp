@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/color/displaytransform.h"
 #include "engine/effects/effectslist.h"
 #include "engine/processing/resample_filters.h"
 #include "gui/widgets/bitmapimage.h"
@@ -65,18 +64,7 @@ void TImageView::RefreshImage() {
 
 void TImageView::SetPhotoProfile(iecolor::TICCBytes profile) { fPhotoProfile = std::move(profile); }
 
-void TImageView::ForDisplay(QImage& image) const {
-    if (image.isNull() || !iecolor::NeedsDisplayTransform(fPhotoProfile, DisplayProfile())) return;
-    iecolor::TDisplayLayout layout;
-    if (image.format() == QImage::Format_BGR888)
-        layout = iecolor::TDisplayLayout::BGR8;
-    else if (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32)
-        layout = iecolor::TDisplayLayout::BGRA8;  // B, G, R, A in memory on this little-endian machine
-    else
-        return;
-    iecolor::TransformForDisplay(image.bits(), image.width(), image.height(), size_t(image.bytesPerLine()), layout,
-                                 fPhotoProfile, DisplayProfile());
-}
+void TImageView::ForDisplay(QImage& image) const { ShowInScreenColours(image, fPhotoProfile, DisplayProfile()); }
 
 void TImageView::ShowQuick(const QImage& image) {
     fQuick = image;

@@ -16,6 +16,7 @@
 #include "engine/imageio/imageio.h"
 #include "engine/photo/photokeycache.h"
 #include "gui/widgets/bitmapimage.h"
+#include "gui/widgets/displayprofile.h"
 
 namespace {
 
@@ -350,11 +351,16 @@ void TFolderThumbView::StartLoading() {
     auto* watcher = new QFutureWatcher<void>();
     fLoader = watcher;
     const QString sidecars = fSidecarFolder;
-    watcher->setFuture(QtConcurrent::run([self, paths, all, side, cancel, sidecars] {
+    const iecolor::TICCBytes display = DisplayProfile();  // read here, on the GUI thread
+    watcher->setFuture(QtConcurrent::run([self, paths, all, side, cancel, sidecars, display] {
         for (int i = 0; i < paths.size() && !cancel->load(); ++i) {
             TIEBitmap thumb;
             QImage image;
-            if (IELoadThumbnail(paths[i].toStdString(), side, side, thumb)) image = BitmapToQImage(thumb);
+            iecolor::TICCBytes profile;
+            if (IELoadThumbnail(paths[i].toStdString(), side, side, thumb, &profile)) {
+                image = BitmapToQImage(thumb);
+                ShowInScreenColours(image, profile, display);
+            }
             if (cancel->load()) return;
             QMetaObject::invokeMethod(
                 qApp,

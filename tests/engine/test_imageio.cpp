@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/ieexception.h"
+#include "engine/color/iccprofile.h"
 #include "engine/imageio/imageio.h"
 #include "engine/processing/parallel.h"
 #include "engine/processing/resample_filters.h"
@@ -202,6 +203,27 @@ TEST(ImageIO, ThumbnailsFitTheBox) {
     ASSERT_TRUE(IELoadThumbnail(kCR2, 160, 120, t));
     EXPECT_EQ(t.Width(), 160);
     EXPECT_LE(t.Height(), 120);
+}
+
+// The strip shows thumbnails in the screen's colours: it learns the profile their
+// pixels are in, for a JPEG (read quickly, reduced) and for any other file.
+TEST(ImageIO, ThumbnailsTellTheirColourProfile) {
+    TIEBitmap photo(64, 48, ie24RGB);
+    photo.Fill(MakeColor(30, 140, 200));
+    TIOParams tagged;
+    tagged.ICC_Profile = iecolor::AdobeRGBProfile();
+    for (const char* name : {"tagged.jpg", "tagged.png"}) {
+        SCOPED_TRACE(name);
+        IESaveToFile(Temp(name), photo, tagged);
+        TIEBitmap t;
+        std::vector<uint8_t> profile;
+        ASSERT_TRUE(IELoadThumbnail(Temp(name), 16, 16, t, &profile));
+        EXPECT_EQ(profile, iecolor::AdobeRGBProfile());
+    }
+    TIEBitmap t;
+    std::vector<uint8_t> profile{1};
+    ASSERT_TRUE(IELoadThumbnail(kData + "/exif_iptc.jpg", 20, 20, t, &profile));
+    EXPECT_TRUE(profile.empty());
 }
 
 // Photos decode on several threads at once (an export's workers, the thumbnail
