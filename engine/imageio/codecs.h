@@ -140,6 +140,9 @@ std::string SaveMagick(const std::string& path, const std::string& format, const
 // With the record's EnableAdjustOrientation the file's rotation and mirroring are
 // applied (the pixels come upright), otherwise the image is as stored.
 void LoadHEIF(const Bytes& data, const std::string& format, TIEBitmap& bitmap, TIOParams& params);
+// JPEG XL (a bare codestream or the container) through libjxl, the first frame; with
+// the record's EnableAdjustOrientation the image's orientation is applied.
+void LoadJXL(const Bytes& data, TIEBitmap& bitmap, TIOParams& params);
 
 void SavePDF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
 void SaveHDP(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);

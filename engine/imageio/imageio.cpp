@@ -171,6 +171,7 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
         case ioPNM: LoadPNM(data, bitmap, params); break;
         case ioHEIF: LoadHEIF(data, "HEIF", bitmap, params); break;
         case ioAVIF: LoadHEIF(data, "AVIF", bitmap, params); break;
+        case ioJXL: LoadJXL(data, bitmap, params); break;
         default: LoadMagick(data, MagickFormat(type), bitmap, params); break;
     }
     switch (type) {

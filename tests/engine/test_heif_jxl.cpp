@@ -208,3 +208,41 @@ TEST(HEIFAndAVIF, BrandsOfTheFileTypeBoxNameTheFormat) {
                           Case{"isom" + v + "isommp41", ioUnknown}, Case{"crx " + v + "crx ", ioUnknown}})
         EXPECT_EQ(ieio::DetectByContent(head(c.brands)), c.type) << c.brands;
 }
+
+TEST(JPEGXL, ReadAtItsSizeWithItsEXIFAlphaAndOrientationAppliedOnce) {
+    for (const char* tool : {"cjxl", "exiftool", "convert"})
+        if (!HasTool(tool)) GTEST_SKIP() << tool << " is missing (scripts/install-deps installs it)";
+    // From the JPEG, cjxl keeps the EXIF (orientation 6) and gives the image the same
+    // orientation of its own; from a PNG it writes alpha and no EXIF.
+    const std::string fromJPEG = Temp("a.jxl"), fromPNG = Temp("alpha.jxl"), bare = Temp("bare.jxl");
+    ASSERT_TRUE(RunQuiet("cjxl -q 90 " + SourceJPEG() + " " + fromJPEG));
+    ASSERT_TRUE(RunQuiet("cjxl -d 1 " + SourcePNGWithAlpha() + " " + fromPNG));
+    ASSERT_TRUE(RunQuiet("cjxl -d 1 --container=0 " + SourcePNGWithAlpha() + " " + bare));  // a bare codestream
+    for (const std::string& file : {fromJPEG, fromPNG, bare})
+        EXPECT_EQ(ieio::DetectByContent(ieio::ReadFileHead(file, ieio::kHeadBytes)), ioJXL) << file;
+
+    const TLoaded upright = Load(fromJPEG);
+    EXPECT_EQ(upright.params.FileType, ioJXL);
+    EXPECT_EQ(upright.bitmap.Width(), 48);
+    EXPECT_EQ(upright.bitmap.Height(), 64);
+    EXPECT_EQ(RedSide(upright.bitmap), 'r');  // a quarter turn clockwise, once
+    EXPECT_EQ(upright.params.EXIF.Orientation, 6);
+    EXPECT_EQ(upright.params.EXIF.Make, "TestCam");
+    EXPECT_TRUE(HasRow(IEEXIFRows(fromJPEG, upright.params), "Make", "TestCam"));
+    EXPECT_EQ(upright.bitmap.AlphaChannelIfAny(), nullptr);
+    const TLoaded stored = Load(fromJPEG, false);
+    EXPECT_EQ(stored.bitmap.Width(), 64);
+    EXPECT_EQ(RedSide(stored.bitmap), 't');
+
+    for (const std::string& file : {fromPNG, bare}) {
+        const TLoaded alpha = Load(file);
+        EXPECT_EQ(alpha.bitmap.Width(), 64) << file;
+        EXPECT_EQ(alpha.bitmap.Height(), 48) << file;
+        EXPECT_EQ(RedSide(alpha.bitmap), 't') << file;
+        ASSERT_NE(alpha.bitmap.AlphaChannelIfAny(), nullptr) << file;
+        EXPECT_NEAR(alpha.bitmap.AlphaChannelIfAny()->Scanline(20)[30], 128, 2) << file;
+        EXPECT_FALSE(alpha.params.EXIF.HasEXIFData) << file;
+    }
+    ExpectCutFails(fromJPEG, "JPEG XL: ");
+    ExpectCutFails(bare, "JPEG XL: ");
+}
