@@ -36,7 +36,7 @@ struct TOptionsFree {
 void Check(const heif_error& e, const std::string& format) {
     if (e.code == heif_error_Ok) return;
     const std::string said = e.message && *e.message ? e.message : "the data cannot be read";
-    static const std::regex size(R"(size (\d+) x (\d+))");
+    static const std::regex size(R"(size (\d+) ?x ?(\d+))");
     std::smatch m;
     if (e.subcode == heif_suberror_Security_limit_exceeded && std::regex_search(said, m, size))
         throw EIEImageTooLarge(IETooLargeDetail(m[1].str(), m[2].str()));
