@@ -136,6 +136,14 @@ void LoadMagick(const Bytes& data, const std::string& format, TIEBitmap& bitmap,
 std::string SaveMagick(const std::string& path, const std::string& format, const TIEBitmap& bitmap,
                        const TIOParams& params);
 
+// HEIC/HEIF and AVIF through libheif; `format` ("HEIF", "AVIF") begins its messages.
+// With the record's EnableAdjustOrientation the file's rotation and mirroring are
+// applied (the pixels come upright), otherwise the image is as stored.
+void LoadHEIF(const Bytes& data, const std::string& format, TIEBitmap& bitmap, TIOParams& params);
+// JPEG XL (a bare codestream or the container) through libjxl, the first frame; with
+// the record's EnableAdjustOrientation the image's orientation is applied.
+void LoadJXL(const Bytes& data, TIEBitmap& bitmap, TIOParams& params);
+
 void SavePDF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
 void SaveHDP(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
 void LoadDICOM(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
@@ -153,6 +161,11 @@ bool LoadRAWPreview(const std::string& path, TIEBitmap& bitmap, TIOParams& param
 // Metadata (Exiv2).
 void ReadMetadata(const Bytes& data, TIOParams& params);
 void ReadMetadataFromFile(const std::string& path, TIOParams& params);
+// The metadata a container keeps beside the image (HEIF items, JPEG XL boxes): EXIF as
+// a TIFF structure (empty when none) and an XMP packet; the record gets no IPTC.
+void ReadEmbeddedMetadata(const std::vector<uint8_t>& exifTIFF, const std::string& xmpPacket, TIOParams& params);
+// Metadata blocks larger than this are hostile or broken, and left out.
+constexpr size_t kMaxMetadataBytes = size_t(64) << 20;
 // The file's small EXIF thumbnail, if it has one.
 bool ReadEXIFThumbnail(const std::string& path, Bytes& jpeg);
 // Copies the record's EXIF, IPTC and XMP into a written file, orientation 1 and the

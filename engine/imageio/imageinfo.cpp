@@ -103,7 +103,7 @@ bool IEIsReadableFileName(const std::string& path) {
     return IEIsRAWFileName(path) ||
            OneOf(ext, {".jpg", ".jpeg", ".jpe", ".jif", ".png", ".tif", ".tiff", ".bmp", ".dib", ".gif", ".webp",
                        ".tga", ".vda", ".icb", ".vst", ".psd", ".psb", ".ppm", ".pgm", ".pbm", ".pnm", ".jp2", ".j2k",
-                       ".jpc", ".j2c", ".ico", ".cur", ".pcx", ".dcm", ".dicom"});
+                       ".jpc", ".j2c", ".ico", ".cur", ".pcx", ".dcm", ".dicom", ".heic", ".heif", ".hif", ".avif", ".jxl"});
 }
 
 bool IECarriesIPTC(const std::string& path) {

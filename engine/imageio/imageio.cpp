@@ -94,8 +94,13 @@ std::string WriteFailure(const std::string& target, const std::string& temp, con
 }
 
 
+// Whether the format's decoder turns the pixels upright itself, by the file's own
+// orientation (HEIF's rotation and mirroring, JPEG XL's orientation), which such files
+// carry in place of the EXIF orientation: turning by EXIF as well would turn twice.
+bool TurnedByDecoder(TIOFileType type) { return type == ioRAW || type == ioHEIF || type == ioAVIF || type == ioJXL; }
+
 void Finish(TIEBitmap& bitmap, TIOParams& params) {
-    if (params.EnableAdjustOrientation && params.FileType != ioRAW && params.EXIF.Orientation > 1)
+    if (params.EnableAdjustOrientation && !TurnedByDecoder(params.FileType) && params.EXIF.Orientation > 1)
         ApplyOrientation(bitmap, params.EXIF.Orientation);
     params.Width = bitmap.Width();
     params.Height = bitmap.Height();
@@ -164,6 +169,9 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
             break;
         case ioPNG: LoadPNG(data, bitmap, params); break;
         case ioPNM: LoadPNM(data, bitmap, params); break;
+        case ioHEIF: LoadHEIF(data, "HEIF", bitmap, params); break;
+        case ioAVIF: LoadHEIF(data, "AVIF", bitmap, params); break;
+        case ioJXL: LoadJXL(data, bitmap, params); break;
         default: LoadMagick(data, MagickFormat(type), bitmap, params); break;
     }
     switch (type) {
@@ -172,7 +180,8 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
         case ioPSD: ReadPSDProfile(data, params); break;
         default: break;
     }
-    ReadMetadata(data, params);
+    // The container formats' readers take their metadata from the decoder.
+    if (type != ioHEIF && type != ioAVIF && type != ioJXL) ReadMetadata(data, params);
     Finish(bitmap, params);
 }
 

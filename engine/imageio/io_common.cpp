@@ -105,6 +105,31 @@ TIOFileType DetectByContent(const Bytes& d) {
     if (starts("\xFF\x4F\xFF\x51", 4)) return ioJ2K;
     if (starts("DICM", 4, 128)) return ioDICOM;
     if (starts("%PDF", 4)) return ioPDF;
+    if (starts("ftyp", 4, 4) && d.size() >= 12) {
+        // An ISO base media file: its major brand names it, else its compatible brands
+        // (after the minor version) do.
+        const size_t boxSize = size_t(d[0]) << 24 | size_t(d[1]) << 16 | size_t(d[2]) << 8 | d[3];
+        const size_t end = std::min(d.size(), boxSize);
+        auto kindAt = [&](size_t at, bool major) {
+            auto is = [&](const char* brand) { return std::memcmp(d.data() + at, brand, 4) == 0; };
+            if (is("avif") || is("avis")) return ioAVIF;
+            for (const char* brand : {"heic", "heix", "heim", "heis", "hevc", "hevx"})
+                if (is(brand)) return ioHEIF;
+            // The general image brands also open AVIF files: they name HEIF only when
+            // no brand names AVIF.
+            if (!major && (is("mif1") || is("msf1"))) return ioHEIF;
+            return ioUnknown;
+        };
+        TIOFileType kind = kindAt(8, true);
+        const bool byMajor = kind != ioUnknown;
+        for (size_t at = 16; !byMajor && kind != ioAVIF && at + 4 <= end; at += 4) {
+            const TIOFileType k = kindAt(at, false);
+            if (k != ioUnknown) kind = k;
+        }
+        if (kind != ioUnknown) return kind;
+    }
+    if (starts("\xFF\x0A", 2)) return ioJXL;
+    if (starts("\0\0\0\x0CJXL \r\n\x87\n", 12)) return ioJXL;
     if (d.size() >= 3 && d[0] == 'P' && d[1] >= '1' && d[1] <= '6' && std::isspace(d[2])) return ioPNM;
     if (starts("\0\0\1\0", 4) && d.size() >= 6 && (d[4] | d[5]) != 0) return ioICO;
     if (d.size() >= 128 && d[0] == 0x0A && d[1] <= 5 && d[2] <= 1) return ioPCX;

@@ -36,7 +36,7 @@ enum TIOPDFCompression : uint8_t { ioPDF_FLATE, ioPDF_JPEG, ioPDF_UNCOMPRESSED }
 // The file kinds the loader recognises by content.
 enum TIOFileType : uint8_t {
     ioUnknown, ioJPEG, ioPNG, ioTIFF, ioBMP, ioGIF, ioWEBP, ioTGA, ioPSD, ioPNM, ioJP2, ioJ2K, ioICO,
-    ioPCX, ioPDF, ioHDP, ioDICOM, ioRAW,
+    ioPCX, ioPDF, ioHDP, ioDICOM, ioRAW, ioHEIF, ioAVIF, ioJXL,
 };
 
 // One IPTC dataset as found in the file.

@@ -99,9 +99,8 @@ void ReadEXIF(const Exiv2::ExifData& exif, TIOEXIF& out) {
     }
 }
 
-void ReadAll(Exiv2::Image& image, TIOParams& params) {
-    image.readMetadata();
-    Exiv2::ExifData& exif = image.exifData();
+// The record's EXIF fields and its EXIF block, from parsed EXIF.
+void TakeEXIF(Exiv2::ExifData& exif, TIOParams& params) {
     ReadEXIF(exif, params.EXIF);
     // A file that says Adobe RGB in its EXIF alone (colour space "uncalibrated" and the
     // interoperability index of the Adobe RGB option) and carries no profile of its own.
@@ -118,6 +117,11 @@ void ReadAll(Exiv2::Image& image, TIOParams& params) {
         } catch (const std::exception&) {
         }
     }
+}
+
+void ReadAll(Exiv2::Image& image, TIOParams& params) {
+    image.readMetadata();
+    TakeEXIF(image.exifData(), params);
     params.IPTC.clear();
     for (const Exiv2::Iptcdatum& d : image.iptcData()) {
         std::string text = d.toString();
@@ -180,6 +184,21 @@ void ReadMetadata(const Bytes& data, TIOParams& params) {
     } catch (const std::exception&) {
         // A file without readable metadata is still an image.
     }
+}
+
+void ReadEmbeddedMetadata(const std::vector<uint8_t>& exifTIFF, const std::string& xmpPacket, TIOParams& params) {
+    InitExiv2();
+    Exiv2::ExifData exif;
+    if (!exifTIFF.empty()) {
+        try {
+            Exiv2::ExifParser::decode(exif, exifTIFF.data(), uint32_t(exifTIFF.size()));
+        } catch (const std::exception&) {
+            exif.clear();  // an EXIF block that does not parse is left out, the image stays
+        }
+    }
+    TakeEXIF(exif, params);
+    params.IPTC.clear();
+    params.XMPPacket = xmpPacket;
 }
 
 void ReadMetadataFromFile(const std::string& path, TIOParams& params) {

@@ -20,6 +20,9 @@ std::vector<TIEReadableFormat> IEReadableFormats() {
         {"Icon", "*.ico"},
         {"PaintBrush", "*.pcx"},
         {"DICOM", "*.dcm;*.dicom"},
+        {"HEIF", "*.heic;*.heif;*.hif"},
+        {"AVIF", "*.avif"},
+        {"JPEG XL", "*.jxl"},
     };
     std::string all;
     for (const auto& g : groups) all += (all.empty() ? "" : ";") + g.mask;
