@@ -10,6 +10,7 @@
 #include <regex>
 #include <vector>
 
+#include "engine/color/iccprofile.h"
 #include "engine/base/ieexception.h"
 #include "engine/imageio/codecs.h"
 #include "engine/imageio/loadlimit.h"
@@ -81,6 +82,18 @@ void ReadHEIFMetadata(const heif_image_handle* handle, TIOParams& params) {
     ReadEmbeddedMetadata(exif, xmp, params);
 }
 
+// The ICC profile the image carries (phones tag theirs, Display P3 mostly); colour
+// given as code points alone (nclx) leaves the photo untagged.
+void ReadHEIFProfile(const heif_image_handle* handle, TIOParams& params) {
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return;
+    const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+    if (size == 0 || size > iecolor::kMaxProfileBytes) return;
+    std::vector<uint8_t> bytes(size);
+    if (heif_image_handle_get_raw_color_profile(handle, bytes.data()).code != heif_error_Ok) return;
+    KeepProfile(params, std::move(bytes));
+}
+
 }  // namespace
 
 void LoadHEIF(const Bytes& data, const std::string& format, TIEBitmap& bitmap, TIOParams& params) {
@@ -102,6 +115,7 @@ void LoadHEIF(const Bytes& data, const std::string& format, TIEBitmap& bitmap, T
     CheckDimensions(imageW, imageH);
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
     ReadHEIFMetadata(handle.get(), params);
+    ReadHEIFProfile(handle.get(), params);
 
     std::unique_ptr<heif_decoding_options, TOptionsFree> options(heif_decoding_options_alloc());
     options->ignore_transformations = params.EnableAdjustOrientation ? 0 : 1;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/color/iccprofile.h"
 #include "engine/base/ieexception.h"
 #include "engine/imageio/codecs.h"
 
@@ -48,11 +49,34 @@ void FinishBox(JxlDecoder* dec, TBox& box, std::vector<uint8_t>& exif, std::stri
 
 }  // namespace
 
+namespace {
+
+// The ICC profile the pixels come in: the one the file carries. A colour space named
+// by the file's own code points is sRGB unless it says otherwise; the others are
+// described by the profile libjxl makes of them.
+void ReadJXLProfile(const JxlDecoder* dec, TIOParams& params) {
+    JxlColorEncoding encoding{};
+    if (JxlDecoderGetColorAsEncodedProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &encoding) == JXL_DEC_SUCCESS &&
+        encoding.color_space == JXL_COLOR_SPACE_RGB && encoding.white_point == JXL_WHITE_POINT_D65 &&
+        encoding.primaries == JXL_PRIMARIES_SRGB && encoding.transfer_function == JXL_TRANSFER_FUNCTION_SRGB)
+        return;  // sRGB: untagged, as any photo in sRGB
+    size_t size = 0;
+    if (JxlDecoderGetICCProfileSize(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) != JXL_DEC_SUCCESS || size == 0 ||
+        size > iecolor::kMaxProfileBytes)
+        return;
+    std::vector<uint8_t> bytes(size);
+    if (JxlDecoderGetColorAsICCProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, bytes.data(), size) != JXL_DEC_SUCCESS)
+        return;
+    KeepProfile(params, std::move(bytes));
+}
+
+}  // namespace
+
 void LoadJXL(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
     JxlDecoderPtr decoder = JxlDecoderMake(nullptr);
     JxlDecoder* dec = decoder.get();
     if (!dec) throw EIEException("Cannot start the JPEG XL codec");
-    if (JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE | JXL_DEC_BOX) != JXL_DEC_SUCCESS)
+    if (JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE | JXL_DEC_BOX) != JXL_DEC_SUCCESS)
         throw EIEException("Cannot start the JPEG XL codec");
     JxlDecoderSetKeepOrientation(dec, params.EnableAdjustOrientation ? JXL_FALSE : JXL_TRUE);
     JxlDecoderSetDecompressBoxes(dec, JXL_TRUE);
@@ -86,6 +110,7 @@ void LoadJXL(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
                 format.num_channels = info.alpha_bits > 0 ? 4 : 3;
                 break;
             }
+            case JXL_DEC_COLOR_ENCODING: ReadJXLProfile(dec, params); break;
             case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
                 if (haveImage) {  // a later frame of an animation: the first is the picture
                     done = true;

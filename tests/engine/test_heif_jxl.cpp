@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/color/iccprofile.h"
 #include "engine/imageio/codecs.h"
 #include "engine/imageio/imageinfo.h"
 #include "engine/imageio/imageio.h"
@@ -245,4 +246,31 @@ TEST(JPEGXL, ReadAtItsSizeWithItsEXIFAlphaAndOrientationAppliedOnce) {
     }
     ExpectCutFails(fromJPEG, "JPEG XL: ");
     ExpectCutFails(bare, "JPEG XL: ");
+}
+
+// The colour profile a file carries comes with the photo (the encoders keep the one
+// of the JPEG they start from); a JPEG XL in sRGB stays untagged.
+TEST(HEIFAndJPEGXL, TheFilesColourProfileComesWithThePhoto) {
+    for (const char* tool : {"heif-enc", "cjxl", "convert"})
+        if (!HasTool(tool)) GTEST_SKIP() << tool << " is missing (scripts/install-deps installs it)";
+    TIEBitmap picture(64, 48, ie24RGB);
+    picture.Fill(MakeColor(200, 80, 40));
+    TIOParams tagged;
+    tagged.ICC_Profile = iecolor::AdobeRGBProfile();
+    const std::string jpeg = Temp("adobe.jpg");
+    IESaveToFile(jpeg, picture, tagged);
+    const std::string heic = Temp("adobe.heic"), jxl = Temp("adobe.jxl"), srgbJxl = Temp("srgb.jxl");
+    ASSERT_TRUE(RunQuiet("heif-enc -q 90 -o " + heic + " " + jpeg));
+    ASSERT_TRUE(RunQuiet("cjxl -q 90 " + jpeg + " " + jxl));
+    ASSERT_TRUE(RunQuiet("cjxl -q 90 " + SourceJPEG() + " " + srgbJxl));
+    for (const std::string& file : {heic, jxl}) {
+        TIEBitmap b;
+        TIOParams p;
+        IELoadFromFile(file, b, p);
+        EXPECT_EQ(iecolor::ProfileDescription(p.ICC_Profile), "Adobe RGB (1998)") << file;
+    }
+    TIEBitmap b;
+    TIOParams p;
+    IELoadFromFile(srgbJxl, b, p);
+    EXPECT_TRUE(p.ICC_Profile.empty());
 }
