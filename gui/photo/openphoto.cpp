@@ -19,7 +19,7 @@
 #include "gui/panel/rawpanel.h"
 #include "gui/photo/adjustmentpanellink.h"
 #include "engine/photo/rawreload.h"
-#include "gui/widgets/bitmapimage.h"
+#include "gui/widgets/displayprofile.h"
 #include "gui/widgets/imageview.h"
 
 namespace {
@@ -255,7 +255,7 @@ void TOpenPhoto::ShowOpened(const QString& path) {
         THeldView held(view);
         EffectsChain(view.IEBitmap()).Update(true, IsPreviewProxyView(&view));
     }
-    view.SetPhotoProfile(fParams.ICC_Profile);
+    SetPhotoProfile(fParams.ICC_Profile);
     view.BitmapReplaced();
     CountShown();
     emit TitlePrefixChanged(QFileInfo(path).fileName() + " - ");
@@ -287,7 +287,7 @@ void TOpenPhoto::Forget() {
     fDamagedAdjustments = false;
     fParts.panelGroup->setEnabled(false);
     if (fRAWPanel) fRAWPanel->ShowFor(false);
-    fParts.view->SetPhotoProfile({});
+    SetPhotoProfile({});
     ++fCountSerial;
     emit DevelopedCounted(nullptr);
 }
@@ -403,7 +403,7 @@ void TOpenPhoto::PutReloadInPlace(TDecodedPhoto& decoded) {
         fParams = std::move(decoded.params);
         if (EffectsChain_Enabled(bitmap)) EffectsChain(bitmap).Update(true, IsPreviewProxyView(&view));
     }
-    view.SetPhotoProfile(fParams.ICC_Profile);  // another colour space chosen for the development
+    SetPhotoProfile(fParams.ICC_Profile);  // another colour space chosen for the development
     if (QSize(bitmap.Width(), bitmap.Height()) != shownBefore)
         view.BitmapReplaced();
     else
@@ -442,7 +442,13 @@ void TOpenPhoto::RenderPreview() {
     fRenderer.Submit(std::move(snapshot), handMoving && large);
 }
 
-void TOpenPhoto::ShowPicture(const TRenderSnapshotPtr& snapshot, const TRenderResultPtr& result, double renderMs) {
+void TOpenPhoto::SetPhotoProfile(const iecolor::TICCBytes& profile) {
+    fParts.view->SetPhotoProfile(profile);
+    fRenderer.SetColours(profile, DisplayProfile());
+}
+
+void TOpenPhoto::ShowPicture(const TRenderSnapshotPtr& snapshot, const TRenderResultPtr& result, double renderMs,
+                             const QImage& painted) {
     TImageView& view = *fParts.view;
     TIEBitmap& bitmap = view.IEBitmap();
     if (!HasEffectsChain(bitmap)) return;
@@ -450,10 +456,10 @@ void TOpenPhoto::ShowPicture(const TRenderSnapshotPtr& snapshot, const TRenderRe
     if (result->enhanced) chain.KeepEnhancedProxy(*snapshot, result->enhanced);
     if (!chain.IsCurrent(*snapshot)) return;  // another photo, or a newer picture shows
     if (result->reduced) {
-        view.ShowQuick(BitmapToQImage(result->picture));
+        view.ShowQuick(painted);
     } else {
         chain.TakeRendered(*snapshot, result->picture);
-        view.ShowRendered();
+        view.ShowRendered(painted);
     }
     ++fCountSerial;  // a count still under way is of an older picture
     emit DevelopedCounted(result->histogram);

@@ -157,7 +157,10 @@ private:
     // Counts the picture the view shows on a worker; DevelopedCounted follows unless
     // another picture shows first.
     void CountShown();
-    void ShowPicture(const TRenderSnapshotPtr& snapshot, const TRenderResultPtr& result, double renderMs);
+    void ShowPicture(const TRenderSnapshotPtr& snapshot, const TRenderResultPtr& result, double renderMs,
+                     const QImage& painted);
+    // The photo's colour profile (empty: sRGB) for the view and the render worker.
+    void SetPhotoProfile(const iecolor::TICCBytes& profile);
     // What the window holds that its sidecars do not: the chain's bytes when they
     // differ from those last read or written, the RAW record when a RAW option changed.
     TPhotoSidecarChanges PendingChanges() const;

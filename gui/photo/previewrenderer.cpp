@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "engine/processing/parallel.h"
+#include "gui/widgets/bitmapimage.h"
+#include "gui/widgets/displayprofile.h"
 
 namespace {
 // A quick render in flight for less than this share of the last one's time makes way
@@ -50,6 +52,12 @@ void TPreviewRenderer::Cancel() {
     if (fBusy) fStop = true;
 }
 
+void TPreviewRenderer::SetColours(iecolor::TICCBytes photo, iecolor::TICCBytes display) {
+    std::lock_guard<std::mutex> g(fMutex);
+    fPhotoProfile = std::move(photo);
+    fDisplayProfile = std::move(display);
+}
+
 bool TPreviewRenderer::Idle() const {
     std::lock_guard<std::mutex> g(fMutex);
     return !fBusy && !fWaiting;
@@ -71,9 +79,11 @@ void TPreviewRenderer::Work() {
         fBusyFull = !reduced;
         fBusySince = std::chrono::steady_clock::now();
         fStop = false;
+        const iecolor::TICCBytes photoProfile = fPhotoProfile, displayProfile = fDisplayProfile;
         g.unlock();
 
         TRenderResultPtr result;
+        QImage painted;
         QString error;
         const auto started = std::chrono::steady_clock::now();
         try {
@@ -81,6 +91,8 @@ void TPreviewRenderer::Work() {
             result = std::make_shared<TIERenderResult>(fRender(*job.snapshot, reduced, cache));
             // The live histogram follows every picture; counting here keeps it off the GUI thread.
             result->histogram = std::make_shared<TIEHistogram>(IEHistogram(result->picture, hcRGB));
+            painted = BitmapToQImage(result->picture);
+            ShowInScreenColours(painted, photoProfile, displayProfile);
         } catch (const EIECancelled&) {
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());
@@ -90,9 +102,9 @@ void TPreviewRenderer::Work() {
             TRenderSnapshotPtr snapshot = job.snapshot;
             QMetaObject::invokeMethod(
                 this,
-                [this, snapshot, result, error, ms] {
+                [this, snapshot, result, painted, error, ms] {
                     if (result)
-                        emit Rendered(snapshot, result, ms);
+                        emit Rendered(snapshot, result, ms, painted);
                     else
                         emit Failed(error);
                 },

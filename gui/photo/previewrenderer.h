@@ -18,6 +18,7 @@
 // its own source, and the worker keeps its cache by source.
 //
 // Threading: Submit, Cancel and the signals on the GUI thread; the rendering on the worker.
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -29,6 +30,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/color/iccprofile.h"
 #include "engine/effects/chainsnapshot.h"
 
 using TRenderSnapshotPtr = std::shared_ptr<const TIERenderSnapshot>;
@@ -47,10 +49,15 @@ public:
     void Cancel();
     // Nothing waits and nothing renders.
     bool Idle() const;
+    // The profiles the painted pictures are turned between: the photo's (empty: sRGB)
+    // and the screen's. Renders that start afterwards use them.
+    void SetColours(iecolor::TICCBytes photo, iecolor::TICCBytes display);
 
 signals:
-    // A picture of the snapshot, rendered in renderMs (reduced or at full proxy size).
-    void Rendered(TRenderSnapshotPtr snapshot, TRenderResultPtr result, double renderMs);
+    // A picture of the snapshot, rendered in renderMs (reduced or at full proxy size),
+    // and the same picture as the view paints it: converted for painting and turned
+    // into the screen's colours on the worker, so the GUI thread only draws it.
+    void Rendered(TRenderSnapshotPtr snapshot, TRenderResultPtr result, double renderMs, QImage painted);
     // A render raised (other than being stopped).
     void Failed(const QString& message);
 
@@ -71,6 +78,7 @@ private:
     double fLastQuickMs = 0;       // how long the last finished quick render took
     bool fQuickRestarted = false;  // a young quick render made way since the last quick picture
     bool fQuit = false;
+    iecolor::TICCBytes fPhotoProfile, fDisplayProfile;
     std::atomic<bool> fStop{false};  // stops the render in flight
     std::thread fThread;             // last: started once the rest exists
 };

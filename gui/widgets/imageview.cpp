@@ -50,8 +50,20 @@ void TImageView::BitmapReplaced() {
 }
 
 void TImageView::RefreshImage() {
-    fImage = BitmapToQImage(fBitmap);
-    ForDisplay(fImage);
+    QImage painted = BitmapToQImage(fBitmap);
+    ForDisplay(painted);
+    ShowPainted(std::move(painted));
+}
+
+void TImageView::ShowRendered(QImage painted) {
+    if (painted.isNull() && !fBitmap.IsEmpty())
+        RefreshImage();
+    else
+        ShowPainted(std::move(painted));
+}
+
+void TImageView::ShowPainted(QImage painted) {
+    fImage = std::move(painted);
     fQuick = QImage();
     if (!fUnadjusted.isNull()) {
         fUnadjusted = QImage();
@@ -66,9 +78,8 @@ void TImageView::SetPhotoProfile(iecolor::TICCBytes profile) { fPhotoProfile = s
 
 void TImageView::ForDisplay(QImage& image) const { ShowInScreenColours(image, fPhotoProfile, DisplayProfile()); }
 
-void TImageView::ShowQuick(const QImage& image) {
-    fQuick = image;
-    ForDisplay(fQuick);
+void TImageView::ShowQuick(const QImage& painted) {
+    fQuick = painted;
     viewport()->update();
 }
 

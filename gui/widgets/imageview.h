@@ -43,11 +43,13 @@ public:
     // While held, the chain's notices of a changed image are ignored: a photo being
     // put together repaints once, when it is complete.
     void SetUpdatesHeld(bool held) { fUpdatesHeld = held; }
-    // The bitmap was rendered elsewhere and put in place: repaint it.
-    void ShowRendered() { RefreshImage(); }
-    // A quick picture of a coming render (fewer pixels), shown enlarged over the
-    // bitmap's place until the bitmap is shown again.
-    void ShowQuick(const QImage& image);
+    // The bitmap was rendered elsewhere and put in place: repaint it, with `painted`
+    // the bitmap as painted (converted and in the screen's colours, made off the GUI
+    // thread); a null one is made here.
+    void ShowRendered(QImage painted = {});
+    // A quick picture of a coming render (fewer pixels, already in the screen's
+    // colours), shown enlarged over the bitmap's place until the bitmap is shown again.
+    void ShowQuick(const QImage& painted);
     // The colour profile the shown photo's numbers are in (empty: sRGB). What the view
     // paints goes through a transform from it to the screen's profile; the bitmap's
     // pixels stay the photo's own. Takes effect when the bitmap is next shown (the new
@@ -135,6 +137,7 @@ private:
     // under a viewport point, or -1.
     int SelectionCornerAt(QPointF viewportPoint) const;
     void RefreshImage();
+    void ShowPainted(QImage painted);  // fImage := painted, and what follows a new picture
     void ForDisplay(QImage& image) const;  // the transform to the screen's profile, in place
 
     TIEBitmap fBitmap;

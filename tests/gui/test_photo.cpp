@@ -336,6 +336,14 @@ private slots:
         QCOMPARE(form.NewImageView->IEBitmap().Row24(5)[5], colour);
         const QColor painted = form.NewImageView->PaintedImage().pixelColor(5, 5);
         QCOMPARE(painted, QColor(want.r, want.g, want.b));
+
+        // A picture from the render worker is turned there, the same way.
+        Expose(form, 30);
+        QTRY_VERIFY(!(form.NewImageView->IEBitmap().Row24(5)[5] == colour) && !form.NewImageView->QuickShown());
+        expected.Row24(0)[0] = form.NewImageView->IEBitmap().Row24(5)[5];
+        iecolor::ConvertToSRGB(expected, iecolor::AdobeRGBProfile());
+        const TRGB edited = expected.Row24(0)[0];
+        QTRY_COMPARE(form.NewImageView->PaintedImage().pixelColor(5, 5), QColor(edited.r, edited.g, edited.b));
     }
 
     void PreviewToFullFactorFollowsTheOriginalsSize() {
