@@ -37,7 +37,8 @@ test: deps build
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISCA_SANITIZE=ON -DBRISCA_GUI=OFF
 	cmake --build $(BUILD_ASAN) -j $(JOBS) --target engine_tests translation_data_tests brisca-cli
-	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  ctest --output-on-failure -j $(JOBS)
 
 # The tests of the threaded code under ThreadSanitizer: the row-band pool (the tests that
 # compare thread counts, nest or fail bands), the batch export (engine, and brisca-cli
