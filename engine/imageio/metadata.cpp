@@ -1,6 +1,9 @@
 // EXIF, IPTC and XMP through Exiv2: read into the parameter record on load, written
 // into saved files (orientation 1, the written size) on save.
 #include <exiv2/exiv2.hpp>
+#include <exiv2/matroskavideo.hpp>
+#include <exiv2/quicktimevideo.hpp>
+#include <exiv2/riffvideo.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -174,12 +177,31 @@ Exiv2::IptcData ExportIPTC(const TIOParams& params) {
     return iptc;
 }
 
+// Exiv2 also reads video containers (QuickTime, AVI, Matroska, ASF), and its readers
+// of those can run for minutes on a hostile file; a photo's metadata never lies in one,
+// so such a file is not handed to them.
+bool IsVideoContainer(int type) {
+    constexpr int kAsf = 24;  // Exiv2::ImageType::asf, whose header does not compile on its own
+    return type == Exiv2::ImageType::qtime || type == Exiv2::ImageType::riff || type == Exiv2::ImageType::mkv ||
+           type == kAsf;
+}
+
+Exiv2::Image::AutoPtr OpenStill(const Bytes& data) {
+    if (IsVideoContainer(Exiv2::ImageFactory::getType(data.data(), long(data.size())))) return Exiv2::Image::AutoPtr();
+    return Exiv2::ImageFactory::open(data.data(), long(data.size()));
+}
+
+Exiv2::Image::AutoPtr OpenStill(const std::string& path) {
+    if (IsVideoContainer(Exiv2::ImageFactory::getType(path))) return Exiv2::Image::AutoPtr();
+    return Exiv2::ImageFactory::open(path);
+}
+
 }  // namespace
 
 void ReadMetadata(const Bytes& data, TIOParams& params) {
     InitExiv2();
     try {
-        auto image = Exiv2::ImageFactory::open(data.data(), long(data.size()));
+        auto image = OpenStill(data);
         if (image.get()) ReadAll(*image, params);
     } catch (const std::exception&) {
         // A file without readable metadata is still an image.
@@ -204,7 +226,7 @@ void ReadEmbeddedMetadata(const std::vector<uint8_t>& exifTIFF, const std::strin
 void ReadMetadataFromFile(const std::string& path, TIOParams& params) {
     InitExiv2();
     try {
-        auto image = Exiv2::ImageFactory::open(path);
+        auto image = OpenStill(path);
         if (image.get()) ReadAll(*image, params);
     } catch (const std::exception&) {
     }
@@ -213,7 +235,7 @@ void ReadMetadataFromFile(const std::string& path, TIOParams& params) {
 bool ReadEXIFThumbnail(const std::string& path, Bytes& jpeg) {
     InitExiv2();
     try {
-        auto image = Exiv2::ImageFactory::open(path);
+        auto image = OpenStill(path);
         if (!image.get()) return false;
         image->readMetadata();
         Exiv2::ExifThumbC thumb(image->exifData());

@@ -143,9 +143,11 @@ TEST(ImageIO, LimitedFormatsAdaptInsteadOfFailing) {
     IELoadFromFile(Temp("many.gif"), b, p);
     EXPECT_EQ(b.Width(), 600);
     EXPECT_THROW(IESaveToFile(Temp("x.unknown"), big, TIOParams{}), EIEException);
-    // Files are written under a temporary name and renamed: none is left behind.
+    // Files are written under a temporary name and renamed: none of this test's is left
+    // behind (other tests may be writing theirs at the same time).
     for (const auto& entry : std::filesystem::directory_iterator(testing::TempDir()))
-        EXPECT_EQ(entry.path().filename().string().find(".io_"), std::string::npos) << entry.path();
+        for (const char* mine : {".io_big.", ".io_many.", ".io_x."})
+            EXPECT_NE(entry.path().filename().string().rfind(mine, 0), 0u) << entry.path();
 }
 
 TEST(ImageIO, DamagedFilesRaiseTheLoadMessage) {
