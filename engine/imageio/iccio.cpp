@@ -164,7 +164,7 @@ void ReadJP2Profile(const Bytes& data, TIOParams& params) {
     JP2Boxes(data.data(), 0, data.size(), [&](const uint8_t* type, const uint8_t* body, size_t n) {
         if (std::memcmp(type, "jp2h", 4) != 0) return true;
         JP2Boxes(body, 0, n, [&](const uint8_t* t, const uint8_t* b, size_t m) {
-            // A colour specification box: method 2 (restricted ICC) or 3 (any ICC)
+            // The colour box: method 2 (restricted ICC) or 3 (any ICC)
             // followed by the profile, after the precedence and approximation bytes.
             if (std::memcmp(t, "colr", 4) != 0 || m < 3) return true;
             if (b[0] != 2 && b[0] != 3) return true;

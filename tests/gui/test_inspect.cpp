@@ -75,6 +75,14 @@ TIEBitmap ColourPatches() {
     return b;
 }
 
+// Shows the information window for a loaded photo and waits for its colour count.
+void ShowInfo(TFormImageInfo& form, const QString& path, const TLoaded& photo) {
+    QSignalSpy counted(&form, &TFormImageInfo::UniqueColorsCounted);
+    form.SetPhoto(path, photo.params, photo.bitmap);
+    Show(form);
+    QVERIFY(counted.count() > 0 || counted.wait(10000));
+}
+
 TRGB Shown(const TFormRGBChannels& form, int x, int y) {
     TIEBitmap rgb = form.iev->IEBitmap();
     rgb.ConvertTo(ie24RGB);
@@ -94,10 +102,8 @@ private slots:
         const QString path = data + "/exif_iptc.jpg";
         const TLoaded photo = Load(path);
         TFormImageInfo form;
-        QSignalSpy counted(&form, &TFormImageInfo::UniqueColorsCounted);
-        form.SetPhoto(path, photo.params, photo.bitmap);
-        Show(form);
-        QVERIFY(counted.count() > 0 || counted.wait(10000));
+        ShowInfo(form, path, photo);
+        if (QTest::currentTestFailed()) return;
 
         QCOMPARE(GridRows(form.StringGridGeneral), CliRows(path, "General"));
         QCOMPARE(Value(form.StringGridGeneral, "Estimated Quality:"), QString("85%"));
@@ -147,10 +153,8 @@ private slots:
         IESaveToFile(path.toStdString(), ColourPatches(), tagged);
         const TLoaded photo = Load(path);
         TFormImageInfo form;
-        QSignalSpy counted(&form, &TFormImageInfo::UniqueColorsCounted);
-        form.SetPhoto(path, photo.params, photo.bitmap);
-        Show(form);
-        QVERIFY(counted.count() > 0 || counted.wait(10000));
+        ShowInfo(form, path, photo);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(Value(form.StringGridGeneral, "Color Profile:"), QString("Adobe RGB (1998)"));
         QCOMPARE(GridRows(form.StringGridGeneral), CliRows(path, "General"));
     }

@@ -35,6 +35,22 @@ const QString kCR2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
 
 TIEImageEffectsList& Chain(TMainForm& form) { return EffectsChain(form.NewImageView->IEBitmap()); }
 
+// A folder of that name in the temporary folder, emptied.
+QString EmptyFolder(const QString& name) {
+    const QString dir = QDir::tempPath() + "/" + name;
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// A folder holding one photo of a single colour, as a PNG; empty when it cannot be written.
+QString FolderWithPlainPhoto(const QString& name, int width, int height, const QColor& colour) {
+    const QString dir = EmptyFolder(name);
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(colour);
+    return image.save(dir + "/" + name + ".png") ? dir : QString();
+}
+
 // Types an exposure into the Light panel, as the user does.
 void Expose(TMainForm& form, int amount) { form.AdjustmentPanel->edtExposure->setText(QString::number(amount)); }
 
@@ -83,9 +99,7 @@ private slots:
     // gives the pixels of brisca-cli render with the sidecar it wrote, although the
     // window renders on the reduced preview while the user works.
     void TheWindowsChainRendersAtFullSizeAsTheCommandLineDoes() {
-        const QString dir = QDir::tempPath() + "/fullsize";
-        QDir(dir).removeRecursively();
-        QDir().mkpath(dir);
+        const QString dir = EmptyFolder("fullsize");
         QImage image(2400, 1600, QImage::Format_RGB888);
         QPainter painter(&image);
         QLinearGradient g(0, 0, 2400, 1600);
@@ -212,9 +226,7 @@ private slots:
 
     void ARAWPhotoReloadsKeepingItsChainAndResetAllReturnsToTheDefaults() {
         if (!QFile::exists(kCR2)) QSKIP("the CR2 of rawtran-doc is not installed");
-        const QString dir = QDir::tempPath() + "/raw";
-        QDir(dir).removeRecursively();
-        QDir().mkpath(dir);
+        const QString dir = EmptyFolder("raw");
         QVERIFY(QFile::copy(kCR2, dir + "/IMG_5952.CR2"));
         const QString photo = dir + "/IMG_5952.CR2";
         TMainForm form;
@@ -259,12 +271,8 @@ private slots:
     }
 
     void TheStatusLineGivesTheSizeOfTheLargePhotoNotOfItsPreview() {
-        const QString dir = QDir::tempPath() + "/large";
-        QDir(dir).removeRecursively();
-        QDir().mkpath(dir);
-        QImage image(2400, 1000, QImage::Format_RGB888);
-        image.fill(QColor(10, 120, 60));
-        QVERIFY(image.save(dir + "/wide.png"));
+        const QString dir = FolderWithPlainPhoto("large", 2400, 1000, QColor(10, 120, 60));
+        QVERIFY(!dir.isEmpty());
         TMainForm form;
         ShowAndOpen(form, dir, 1);
         QCOMPARE(form.NewImageView->IEBitmap().Width(), 1600);  // the view shows the preview
@@ -276,12 +284,8 @@ private slots:
     // channel at its value, an edit moves it, leaving the photo empties it; its fold is
     // kept for the next window.
     void TheLiveHistogramFollowsThePictureShown() {
-        const QString dir = QDir::tempPath() + "/grey";
-        QDir(dir).removeRecursively();
-        QDir().mkpath(dir);
-        QImage image(64, 48, QImage::Format_RGB888);
-        image.fill(QColor(90, 90, 90));
-        QVERIFY(image.save(dir + "/grey.png"));
+        const QString dir = FolderWithPlainPhoto("grey", 64, 48, QColor(90, 90, 90));
+        QVERIFY(!dir.isEmpty());
         auto onlyBarAt = [](const TIEHistogramCounts& c, int value) {
             for (int v = 0; v < 256; ++v)
                 if ((v == value) != (c[size_t(v)] == uint64_t(64 * 48))) return false;
@@ -315,9 +319,7 @@ private slots:
     // the painted pixel is Little CMS's sRGB of the photo's pixel, while the bitmap
     // keeps the photo's own numbers.
     void AnAdobeRGBPhotoIsPaintedInTheScreensColours() {
-        const QString dir = QDir::tempPath() + "/adobe";
-        QDir(dir).removeRecursively();
-        QDir().mkpath(dir);
+        const QString dir = EmptyFolder("adobe");
         const TRGB colour{40, 160, 210};
         TIEBitmap photo(32, 24, ie24RGB);
         for (int y = 0; y < 24; ++y)
