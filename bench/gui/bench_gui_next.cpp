@@ -23,6 +23,7 @@
 #include "gui/widgets/foldertree.h"
 #include "gui/widgets/imageview.h"
 #include "gui/widgets/thumbnailstrip.h"
+#include "tests/gui/windowparts.h"
 
 namespace {
 
@@ -34,35 +35,35 @@ double Median(std::vector<double> v) {
 bool WaitOpened(TMainForm& form, int ms = 60000) {
     QElapsedTimer t;
     t.start();
-    while (form.Photo->IsOpening() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return !form.Photo->IsOpening();
+    while (PhotoOf(form)->IsOpening() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return !PhotoOf(form)->IsOpening();
 }
 
 // Next, until the new photo is rendered and the view has painted it.
 double TimeNext(TMainForm& form) {
     QElapsedTimer t;
     t.start();
-    form.btNext_->click();
+    ButtonOf(form, "btNext_")->click();
     WaitOpened(form);
-    form.NewImageView->viewport()->repaint();
+    View(form)->viewport()->repaint();
     return t.nsecsElapsed() / 1e6;
 }
 
 void MeasureFolder(TMainForm& form, const QString& folder, int count, int runs, const char* what) {
-    form.IEFolderTree1->SetFolder(folder);
-    while (form.FolderThumbView1->ImageCount() != count) QCoreApplication::processEvents();
-    form.FolderThumbView1->SetSelectedIndex(0);
+    Tree(form)->SetFolder(folder);
+    while (Strip(form)->ImageCount() != count) QCoreApplication::processEvents();
+    Strip(form)->SetSelectedIndex(0);
     WaitOpened(form);
     std::vector<double> warm, cold;
     for (int i = 0; i + 1 < count && int(warm.size() + cold.size()) < 2 * runs; ++i) {
-        const QString next = form.FolderThumbView1->ImageFileName(form.FolderThumbView1->SelectedIndex() + 1);
+        const QString next = Strip(form)->ImageFileName(Strip(form)->SelectedIndex() + 1);
         const bool ahead = i % 2 == 0;
         if (ahead) {
-            while (!form.Photo->Decoder().Ready(next)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            while (!PhotoOf(form)->Decoder().Ready(next)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         } else {
-            form.Photo->Decoder().WaitForIdle();
+            PhotoOf(form)->Decoder().WaitForIdle();
             QCoreApplication::processEvents();
-            form.Photo->Decoder().Forget(next);
+            PhotoOf(form)->Decoder().Forget(next);
         }
         const double ms = TimeNext(form);
         (ahead ? warm : cold).push_back(ms);
@@ -101,12 +102,12 @@ void AllSlotsOn(TIEImageEffectsList& chain) {
 }
 
 void MeasureRenders(TMainForm& form, const char* what) {
-    TIEImageEffectsList& chain = EffectsChain(form.NewImageView->IEBitmap());
+    TIEImageEffectsList& chain = EffectsChain(View(form)->IEBitmap());
     AllSlotsOn(chain);
     // The render runs on the worker: its own time comes with the picture it shows.
     double lastFullMs = -1;
     const QMetaObject::Connection shown = QObject::connect(
-        form.Photo, &TOpenPhoto::PreviewShown, &form, [&](quint64, bool reduced, double ms) {
+        PhotoOf(form), &TOpenPhoto::PreviewShown, &form, [&](quint64, bool reduced, double ms) {
             if (!reduced) lastFullMs = ms;
         });
     std::vector<double> times;

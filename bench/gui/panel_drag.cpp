@@ -43,6 +43,7 @@
 #if __has_include("gui/photo/previewrenderer.h")
 #define BRISCA_RENDER_WORKER 1
 #include "gui/photo/previewrenderer.h"
+#include "tests/gui/windowparts.h"
 #endif
 
 namespace {
@@ -53,8 +54,8 @@ constexpr int kRestMs = 900;
 
 // Every slot on, through the controls, as a user would set them.
 void TurnEverySlotOn(TMainForm& form) {
-    TAdjustmentPanel& p = *form.AdjustmentPanel;
-    for (QToolButton* b : {form.btTurnLeft, form.btAutoEnhance1}) {
+    TAdjustmentPanel& p = *Panel(form);
+    for (QToolButton* b : {ButtonOf(form, "btTurnLeft"), ButtonOf(form, "btAutoEnhance1")}) {
         b->setEnabled(true);
         b->click();
     }
@@ -146,17 +147,17 @@ private:
 void Hook(TMainForm& form, TProbe& probe) {
 #ifdef BRISCA_RENDER_WORKER
     // The open photo hands each commit to the render worker and shows its pictures.
-    QObject::connect(form.Photo, &TOpenPhoto::PreviewCommitted, &form,
+    QObject::connect(PhotoOf(form), &TOpenPhoto::PreviewCommitted, &form,
                      [&probe](quint64 serial) { probe.renderStep[serial] = probe.step; });
-    QObject::connect(form.Photo, &TOpenPhoto::PreviewShown, &form, [&probe](quint64 serial, bool reduced, double ms) {
+    QObject::connect(PhotoOf(form), &TOpenPhoto::PreviewShown, &form, [&probe](quint64 serial, bool reduced, double ms) {
         auto it = probe.renderStep.find(serial);
         if (it != probe.renderStep.end()) probe.Picture(it->second, !reduced, ms);
     });
 #else
     // The debounce's timer renders on the GUI thread: timed around the same call the
     // window makes.
-    QObject::disconnect(&form.TimerUpdate, &QTimer::timeout, nullptr, nullptr);
-    QObject::connect(&form.TimerUpdate, &QTimer::timeout, &form, [&form, &probe] {
+    QObject::disconnect(Child<QTimer>(form, "TimerUpdate"), &QTimer::timeout, nullptr, nullptr);
+    QObject::connect(Child<QTimer>(form, "TimerUpdate"), &QTimer::timeout, &form, [&form, &probe] {
         const bool willRender = !form.PreviewUpdate().InProgress();
         const int stepId = probe.step;
         QElapsedTimer t;
@@ -175,10 +176,10 @@ void Run(const QString& photo, int phases) {
     opening.start();
     form.OpenPhoto(photo);
     // The decode runs on a worker; the photo is put together once it is handed over.
-    const bool opened = WaitFor([&] { return !form.Photo->IsOpening(); }, 60000) &&
-                        WaitFor([&] { return !form.RAWReload().InProgress() && !form.TimerRAWReload.isActive(); }, 60000);
+    const bool opened = WaitFor([&] { return !PhotoOf(form)->IsOpening(); }, 60000) &&
+                        WaitFor([&] { return !form.RAWReload().InProgress() && !Child<QTimer>(form, "TimerRAWReload")->isActive(); }, 60000);
     const qint64 openMs = opening.elapsed();
-    TIEBitmap& shown = form.NewImageView->IEBitmap();
+    TIEBitmap& shown = View(form)->IEBitmap();
     if (!opened || shown.IsEmpty()) {
         std::printf("%s: could not be opened\n", qPrintable(photo));
         return;
@@ -190,7 +191,7 @@ void Run(const QString& photo, int phases) {
     probe.clock.start();
     Hook(form, probe);
     TPaintWatch watch(probe);
-    form.NewImageView->viewport()->installEventFilter(&watch);
+    View(form)->viewport()->installEventFilter(&watch);
 
     TurnEverySlotOn(form);
     Wait(2500);  // the first render with every slot on (auto-enhance included) settles
@@ -209,7 +210,7 @@ void Run(const QString& photo, int phases) {
     });
     pulse.start();
 
-    QSlider* trk = form.AdjustmentPanel->trkExposure;
+    QSlider* trk = Panel(form)->trkExposure;
     probe.stepTimes.push_back(0);
     probe.firstMeasuredStep = 1;
     int position = -60, direction = 4;

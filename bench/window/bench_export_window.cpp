@@ -24,6 +24,7 @@
 #include "gui/i18n/messages.h"
 #include "gui/widgets/foldertree.h"
 #include "gui/widgets/thumbnailstrip.h"
+#include "tests/gui/windowparts.h"
 
 namespace {
 
@@ -77,15 +78,15 @@ int main(int argc, char** argv) {
 
     TMainForm form;
     form.show();
-    form.IEFolderTree1->SetFolder(photos);
-    while (form.FolderThumbView1->ImageCount() < paths.size()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    Tree(form)->SetFolder(photos);
+    while (Strip(form)->ImageCount() < paths.size()) QApplication::processEvents(QEventLoop::AllEvents, 50);
     // Let the strip's thumbnails load before timing, so neither side shares the cores with them.
     QElapsedTimer settle;
     settle.start();
     bool loaded = false;
-    QObject::connect(form.FolderThumbView1, &TFolderThumbView::EditedBadgesFound, [&] { loaded = true; });
+    QObject::connect(Strip(form), &TFolderThumbView::EditedBadgesFound, [&] { loaded = true; });
     while (!loaded && settle.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 50);
-    for (int i = 0; i < form.FolderThumbView1->ImageCount(); ++i) form.FolderThumbView1->SetChecked(i, true);
+    for (int i = 0; i < Strip(form)->ImageCount(); ++i) Strip(form)->SetChecked(i, true);
 
     std::vector<double> window, cli;
     for (int r = 0; r < repeats; ++r) {
@@ -102,15 +103,15 @@ int main(int argc, char** argv) {
         cli.push_back(t.elapsed() / 1000.0);
 
         QTimer::singleShot(0, &form, [&] {
-            TFormFolderAndFormatSelection& d = *form.FormFolderAndFormatSelection;
+            TFormFolderAndFormatSelection& d = *Child<TFormFolderAndFormatSelection>(form, "FormFolderAndFormatSelection");
             d.IEFolderTree1->SetFolder(outWin);
             d.cmbImageFormats->setCurrentIndex(0);
             t.start();  // from OK to the end message
             d.Button2->click();
         });
-        form.ActionExportAllToFolder->trigger();
+        ActionOf(form, "ActionExportAllToFolder")->trigger();
         // The run goes on after the trigger returns; the end message stops the clock.
-        while (form.ExportMarkedPhotos->Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        while (Child<TExportMarkedPhotos>(form, "ExportMarkedPhotos")->Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         window.push_back(endMessage);
         std::printf("run %d: brisca-cli export %.2f s, window %.2f s (%d photos)\n", r + 1, cli.back(), window.back(),
                     int(paths.size()));

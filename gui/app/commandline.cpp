@@ -10,8 +10,6 @@
 #include "gui/i18n/messages.h"
 #include "gui/i18n/tr.h"
 #include "engine/update/versionpage.h"
-#include "gui/widgets/foldertree.h"
-#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 
@@ -42,15 +40,6 @@ QString LocalPath(const QString& arg) {
 }
 
 QString CleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
-
-// The strip's index of the photo with this file name, or -1 when it is not listed
-// (a video, or a file the strip's filter leaves out).
-int StripIndexOf(const TFolderThumbView& strip, const QString& photo) {
-    const QString name = QFileInfo(photo).fileName();
-    for (int i = 0; i < strip.ImageCount(); ++i)
-        if (QFileInfo(strip.ImageFileName(i)).fileName() == name) return i;
-    return -1;
-}
 
 }  // namespace
 
@@ -112,21 +101,13 @@ TCommandLineRequest ReadCommandLine(const QStringList& arguments) {
 void ShowMainFormWithCommandLine(TMainForm& form, const TCommandLineRequest& request) {
     // The window's first show lists the last session's folder; naming the wanted one
     // beforehand lists it straight away.
-    if (!request.folder.isEmpty()) form.fOpenFile_RecentFolder = request.folder;
+    if (!request.folder.isEmpty()) form.SetStartFolder(request.folder);
     form.show();
 
-    if (!request.folder.isEmpty()) {
-        form.IEFolderTree1->SetFolder(request.folder);
-        TFolderThumbView& strip = *form.FolderThumbView1;
-        if (QDir::cleanPath(strip.Folder()) != request.folder) strip.SetFolder(request.folder);
-        if (!request.photo.isEmpty()) {
-            const int index = StripIndexOf(strip, request.photo);
-            if (index >= 0) strip.SetSelectedIndex(index);
-        }
-        for (const QString& photo : request.marked) strip.SetChecked(StripIndexOf(strip, photo), true);
-        strip.viewport()->update();
-    }
-    form.UpdateControlsState();
+    if (!request.folder.isEmpty())
+        form.ListFolder(request.folder, request.photo, request.marked);
+    else
+        form.UpdateControlsState();
 
     for (const QString& path : request.leftOut)
         std::cerr << "brisca: not in the listed folder, left out: " << path.toLocal8Bit().constData() << "\n";

@@ -1,19 +1,21 @@
 // Creates the export's parts (the output dialog, the run of the marked photos, the
 // adjustments backup) and gives them what they need from the window.
 #include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 #include "gui/app/folders.h"
 #include "gui/app/mainform.h"
+#include "gui/browse/browser.h"
 #include "engine/effects/effectslist.h"
 #include "gui/export/adjustmentsbackup.h"
 #include "gui/export/exportmarked.h"
 #include "gui/export/folderformatdialog.h"
 #include "gui/i18n/messages.h"
 #include "gui/photo/openphoto.h"
-#include "gui/widgets/foldertree.h"
 #include "gui/widgets/imageview.h"
-#include "gui/widgets/thumbnailstrip.h"
 
 void TMainForm::ConnectExport() {
     FormFolderAndFormatSelection = new TFormFolderAndFormatSelection(this);
@@ -23,8 +25,7 @@ void TMainForm::ConnectExport() {
     TExportWindow w;
     w.markedPhotos = [this] {
         std::vector<TMarkedPhoto> marked;
-        for (int i = 0; i < FolderThumbView1->ImageCount(); ++i)
-            if (FolderThumbView1->Checked(i)) marked.push_back({i, FolderThumbView1->ImageFileName(i)});
+        for (const auto& [index, path] : fBrowser->MarkedPhotos()) marked.push_back({index, path});
         return marked;
     };
     w.openPhotoSize = [this] {
@@ -46,36 +47,20 @@ void TMainForm::ConnectExport() {
         }
     };
     w.closeOpenPhoto = [this] {
-        FolderThumbView1->clearSelection();
+        fBrowser->ClearSelection();
         Photo->Close();
         UpdateControlsState();
     };
-    w.selectPhoto = [this](int index, bool open) {
-        if (open) {
-            {
-                const QSignalBlocker quiet(FolderThumbView1);
-                FolderThumbView1->clearSelection();
-            }
-            FolderThumbView1->SetSelectedIndex(index);
-            return;
-        }
-        // Highlighted only: the photo is not opened while the run writes it.
-        const QSignalBlocker quiet(FolderThumbView1);
-        FolderThumbView1->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-        FolderThumbView1->scrollToItem(FolderThumbView1->item(index));
-        FolderThumbView1->viewport()->update();
-    };
+    w.selectPhoto = [this](int index, bool open) { fBrowser->SelectPhoto(index, open); };
     w.setRunning = [this](bool running) {
         panelRight->setEnabled(!running);
-        IEFolderTree1->setEnabled(!running);
+        fBrowser->SetBusy(running);
         ActionExportAllToFolder->setEnabled(!running);
         ActionExportAdjustments->setEnabled(!running);
         if (running) {
             NewImageView->setCursor(Qt::WaitCursor);
-            FolderThumbView1->setCursor(Qt::WaitCursor);
         } else {
             NewImageView->unsetCursor();
-            FolderThumbView1->unsetCursor();
             UpdateControlsState();
         }
     };
@@ -90,14 +75,15 @@ void TMainForm::ConnectExport() {
     w.statusLabel = lblImageInfo;
     w.progressBar = ProgressBarExport;
     w.cancelButton = SpeedButton62;
-    ExportMarkedPhotos = std::make_unique<TExportMarkedPhotos>(*FormFolderAndFormatSelection, std::move(w));
+    ExportMarkedPhotos = std::make_unique<TExportMarkedPhotos>(*FormFolderAndFormatSelection, std::move(w), this);
+    ExportMarkedPhotos->setObjectName("ExportMarkedPhotos");
     connect(ActionExportAllToFolder, &QAction::triggered, this,
             [this] { ExportMarkedPhotos->ActionExportAllToFolderExecute(); });
 
     AdjustmentsBackup = std::make_unique<TAdjustmentsBackup>(TBackupWindow{SidecarFolder(), [this] {
         // A failure stops the backup with its reason.
         if (!Photo->SaveAdjustmentsOfCurrentPhoto()) Photo->Reopen();
-    }, {}});
+    }, {}}, this);
     connect(ActionExportAdjustments, &QAction::triggered, this,
             [this] { AdjustmentsBackup->ActionExportAdjustmentsExecute(); });
 }

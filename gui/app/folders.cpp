@@ -29,6 +29,17 @@ std::unique_ptr<QSettings> OpenSettings() {
     return std::make_unique<QSettings>(SettingsFilePath(), QSettings::IniFormat);
 }
 
+void IfIntSetting(QSettings& settings, const char* name, const std::function<void(int)>& apply) {
+    if (!settings.contains(name)) return;
+    bool ok = false;
+    const int v = settings.value(name).toInt(&ok);
+    if (ok) apply(v);
+}
+
+void IfStringSetting(QSettings& settings, const char* name, const std::function<void(const QString&)>& apply) {
+    if (settings.contains(name)) apply(settings.value(name).toString());
+}
+
 void DeleteTempMagickFiles() {
     try {
         QDir temp(QDir::tempPath());

@@ -1,6 +1,7 @@
 #pragma once
 // The program's per-user folders and its settings file.
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -22,6 +23,10 @@ bool ForceFolder(const QString& path, bool withParents);
 // The settings file (INI) in the settings folder; exists only once saved.
 QString SettingsFilePath();
 std::unique_ptr<QSettings> OpenSettings();
+// Applies a stored integer when it is present and readable; a value of another type is
+// skipped rather than stopping the window's creation.
+void IfIntSetting(QSettings& settings, const char* name, const std::function<void(int)>& apply);
+void IfStringSetting(QSettings& settings, const char* name, const std::function<void(const QString&)>& apply);
 
 // Deletes the image library's temporary files ("magick-*") in the temporary folder,
 // ignoring every failure.

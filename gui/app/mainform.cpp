@@ -4,33 +4,34 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QScreen>
+#include <QSplitter>
 #include <QStandardPaths>
 
+#include "engine/effects/effectslist.h"
+#include "engine/i18n/textformat.h"
+#include "engine/i18n/translation.h"
+#include "engine/update/versionpage.h"
 #include "gui/app/folders.h"
 #include "gui/app/resources.h"
 #include "gui/app/titlestrip.h"
+#include "gui/app/viewcommands.h"
+#include "gui/browse/browser.h"
+#include "gui/inspect/inspectcommands.h"
 #include "gui/export/adjustmentsbackup.h"
 #include "gui/export/exportmarked.h"
-#include "gui/photo/beforeafter.h"
-#include "gui/photo/openphoto.h"
-#include "engine/effects/effectslist.h"
+#include "gui/i18n/languagemenu.h"
 #include "gui/i18n/messages.h"
 #include "gui/i18n/tr.h"
-#include "engine/i18n/textformat.h"
-#include "engine/i18n/translation.h"
-#include "engine/imageio/readableformats.h"
 #include "gui/panel/adjustmentpanel.h"
-#include "engine/processing/bitmapview.h"
-#include "gui/widgets/bitmapimage.h"
+#include "gui/photo/beforeafter.h"
+#include "gui/photo/openphoto.h"
 #include "gui/widgets/categorypanel.h"
-#include "gui/widgets/foldertree.h"
-#include "gui/widgets/histogrambox.h"
 #include "gui/widgets/imageview.h"
-#include "gui/widgets/thumbnailstrip.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(kApplicationTitle);
     fClock.start();
     CreateActions();
+    CreateParts();
     CreateLayout();
     CreateMenu();
     CreateDebounce();
@@ -75,33 +77,19 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     // Settings (defaults are the fields' initial values); no stored settings = first run.
     fFirstRun = !LoadSettingsFromRegistry();
+    fViewCommands->ApplySettings();
 
-    ActionAlwaysOnTop->setChecked(fStayOnTop);
-    if (fZoomFilter >= 0 && fZoomFilter < 19) ActionZoomFilters[fZoomFilter]->setChecked(true);
-
-    UpdateLanguageMenu();
+    fLanguageMenu->UpdateLanguageMenu();
     TranslateInterface();
-    if (fStayOnTop) setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
     EnsureDocumentFolders();
 
     // The main view carries the mark that lets its chain render on the preview proxy.
     NewImageView->SetTag(kPreviewProxyViewTag);
 
-    // Image view.
-    NewImageView->SetBackgroundOuter(ColorFromTColor(fBackgroundColor_Normal));
-    NewImageView->SetZoomFilter(TResampleFilter(fZoomFilter));
-    NewImageView->SetDelayZoomFilter(true);
-    NewImageView->SetMouseInteract(TImageView::miScroll);
-    NewImageView->SetAutoFit(true);
-
-    // Thumbnail strip: video files are never listed.
-    FolderThumbView1->SetExclusionMask("mp4,m4v,m2v,avi,mpg,mpeg,mov");
-    FolderThumbView1->SetSidecarFolder(SidecarFolder());  // the "edited" badges
-
     CategoryPanelGroup1->CollapseAll();
     RealignAdjustmentPanels();
-    UpdateThumbnailSize();
+    fBrowser->UpdateThumbnailSize();
     if (fFirstRun) setWindowState(windowState() | Qt::WindowMaximized);
 
     qApp->installEventFilter(this);
@@ -119,6 +107,10 @@ void TMainForm::CreateDebounce() {
     TimerRAWReload.setSingleShot(false);
     TimerUpdate.setInterval(1);
     TimerRAWReload.setInterval(1);
+    // Named, so that tests and benchmarks can follow the renders and re-decodes.
+    for (QTimer* timer : {&TimerUpdate, &TimerRAWReload}) timer->setParent(this);
+    TimerUpdate.setObjectName("TimerUpdate");
+    TimerRAWReload.setObjectName("TimerRAWReload");
     fUpdateTimerAdapter = std::make_unique<TQtDebounceTimer>(TimerUpdate);
     fRAWTimerAdapter = std::make_unique<TQtDebounceTimer>(TimerRAWReload);
     auto clock = [this] { return int64_t(fClock.elapsed()); };
@@ -179,26 +171,7 @@ void TMainForm::FormShow() {
         UpdateControlsState();
     }
     FormResize();
-    FolderThumbView1->Refresh();
-
-    // "Filter:" list from the loader's own groups of readable file types.
-    {
-        const QSignalBlocker block(FilterComboBox1);
-        FilterComboBox1->clear();
-        for (const TIEReadableFormat& f : IEReadableFormats()) {
-            const QString mask = QString::fromStdString(f.mask);
-            // Format names are not translated; the first group's name is.
-            const QString name = QString::fromStdString(f.name);
-            FilterComboBox1->addItem((FilterComboBox1->count() == 0 ? Tr(name) : name) + " (" + mask + ")", mask);
-        }
-        FilterComboBox1->setCurrentIndex(0);
-    }
-
-    const QString folder = fOpenFile_RecentFolder.isEmpty()
-                               ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-                               : fOpenFile_RecentFolder;
-    IEFolderTree1->SetFolder(folder);
-    if (FolderThumbView1->Folder().isEmpty()) FolderThumbView1->SetFolder(folder);
+    fBrowser->Start();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
@@ -207,15 +180,8 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainForm::FormResize() {
-    if (!lblNoFiles2 || !FolderThumbView1) return;
     // The path line shares the tree's column in the layout, so it is always as wide.
-    // The empty-folder label sits centred in the window's width and in the strip.
-    lblNoFiles2->adjustSize();
-    const QPoint stripTop = FolderThumbView1->mapTo(this, QPoint(0, 0));
-    const int x = (width() - lblNoFiles2->width()) / 2;
-    const int y = stripTop.y() + (FolderThumbView1->height() - lblNoFiles2->height()) / 2;
-    lblNoFiles2->move(lblNoFiles2->parentWidget()->mapFrom(this, QPoint(x, y)));
-    lblNoFiles2->raise();
+    if (fBrowser) fBrowser->PlaceNoPhotosLabel();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -243,7 +209,6 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::RequestPreviewUpdate(bool immediate) { fPreviewUpdate->Request(immediate); }
-void TMainForm::RequestRAWReload(bool immediate) { fRAWReload->Request(immediate); }
 
 void TMainForm::TimerUpdateTimer() {
     try {
@@ -298,18 +263,58 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 bool TMainForm::HandleKey(QKeyEvent* key, bool down) {
     if (key->isAutoRepeat() && !down) return false;
     if (down && key->key() == Qt::Key_Space && !key->isAutoRepeat()) {
-        SpeedButton5_->setChecked(!SpeedButton5_->isChecked());
-        emit SpeedButton5_->clicked(SpeedButton5_->isChecked());
+        fBrowser->ToggleMark();
         return true;
     }
     if (BeforeAfter->HandleKey(key, down)) return true;
     // Enter and Esc end the crop tool while the view holds its selection.
     if (down && AdjustmentPanel->CropKeyDown(key->key())) return true;
-    if (!down && key->key() == Qt::Key_Escape && fFullScreen) {
-        SetFullScreen(false);
-        return true;
-    }
-    return false;
+    return fViewCommands->HandleKey(key, down);
 }
 
 double TMainForm::GetPreviewToFullFactor() const { return Photo->GetPreviewToFullFactor(); }
+
+void TMainForm::OpenPhoto(const QString& path) { Photo->Open(path); }
+
+void TMainForm::SetStartFolder(const QString& folder) { fBrowser->SetStartFolder(folder); }
+
+void TMainForm::ListFolder(const QString& folder, const QString& photo, const QStringList& marked) {
+    fBrowser->ListFolder(folder, photo, marked);
+    UpdateControlsState();
+}
+
+void TMainForm::UpdateTitle() {
+    TitleBarPanel1->SetTitle(strCaptionAdd_CardPrepare + kApplicationTitle + " " + kProgramVersionText);
+    setWindowTitle(strCaptionAdd_CardPrepare + kApplicationTitle);
+}
+
+void TMainForm::ToggleMaximized() {
+    if (windowState() & Qt::WindowMinimized) return;
+    if (windowState() & Qt::WindowMaximized)
+        showNormal();
+    else
+        showMaximized();
+}
+
+// What depends on the listed photos and the shown picture: the tool strip's buttons,
+// the commands, the right-hand panels and the status line.
+void TMainForm::UpdateControlsState() {
+    fBrowser->UpdateState();
+    const bool any = fBrowser->ImageCount() > 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{btTurnLeft, btTurnRight, btCrop}) w->setEnabled(any);
+    fViewCommands->EnableModes(any);
+    panelRight->setEnabled(any && !NewImageView->IEBitmap().IsEmpty());
+    for (QAction* a : {ActionRotate0, ActionCrop, ActionExportAllToFolder}) a->setEnabled(any);
+    fInspectCommands->Enable(any);
+    // The photo's own size: the view shows a reduced rendering of a large photo.
+    TIEBitmap& view = NewImageView->IEBitmap();
+    const TIEBitmap& shown = EffectsChain_Enabled(view) && EffectsChain(view).HasOriginalBitmap() &&
+                                     !EffectsChain(view).OriginalBitmap().IsEmpty()
+                                 ? EffectsChain(view).OriginalBitmap()
+                                 : view;
+    lblImageInfo->setText(any && !shown.IsEmpty()
+                              ? "  " + Tr("Size:") + " " +
+                                    QString("%1x%2 %3 ").arg(shown.Width()).arg(shown.Height()).arg(shown.BitCount()) + Tr("bit")
+                              : QString());
+    PostRealignPanels();
+}

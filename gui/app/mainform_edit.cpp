@@ -1,6 +1,11 @@
 // The Edit menu (undo and redo of the open photo's adjustments, copy and paste of
 // adjustments) and the before/after comparison, created and wired to the panels, the open photo and the view.
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
 #include "gui/app/mainform.h"
+#include "gui/browse/browser.h"
 #include "gui/i18n/tr.h"
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/panel/rawpanel.h"
@@ -9,7 +14,6 @@
 #include "gui/photo/beforeafter.h"
 #include "gui/photo/openphoto.h"
 #include "gui/widgets/categorypanel.h"
-#include "gui/widgets/thumbnailstrip.h"
 
 void TMainForm::CreateEditParts() {
     TAdjustmentHistory::TParts parts;
@@ -23,6 +27,7 @@ void TMainForm::CreateEditParts() {
     };
     parts.photoKey = [this] { return Photo->CurrentFileMD5Hash(); };
     AdjustmentHistory = new TAdjustmentHistory(std::move(parts), this);
+    AdjustmentHistory->setObjectName("AdjustmentHistory");
     AdjustmentHistory->WatchGestures(CategoryPanelGroup1);
 
     connect(AdjustmentPanel, &TAdjustmentPanel::PreviewUpdateRequested, AdjustmentHistory, &TAdjustmentHistory::Changed);
@@ -59,15 +64,9 @@ void TMainForm::CreateEditParts() {
     });
 
     AdjustmentClipboard = new TAdjustmentClipboard(Photo, this, this);
-    AdjustmentClipboard->Targets = [this] {
-        QStringList marked, selected;
-        for (int i = 0; i < FolderThumbView1->ImageCount(); ++i) {
-            if (FolderThumbView1->Checked(i)) marked << FolderThumbView1->ImageFileName(i);
-            if (i == FolderThumbView1->SelectedIndex()) selected << FolderThumbView1->ImageFileName(i);
-        }
-        return marked.isEmpty() ? selected : marked;
-    };
-    connect(AdjustmentClipboard, &TAdjustmentClipboard::AdjustmentsSaved, FolderThumbView1, &TFolderThumbView::SetEdited);
+    AdjustmentClipboard->setObjectName("AdjustmentClipboard");
+    AdjustmentClipboard->Targets = [this] { return fBrowser->PasteTargets(); };
+    connect(AdjustmentClipboard, &TAdjustmentClipboard::AdjustmentsSaved, fBrowser, &TBrowser::SetEdited);
     ActionCopyAdjustments = new QAction("Copy Adjustments...", this);
     ActionCopyAdjustments->setObjectName("ActionCopyAdjustments");
     ActionCopyAdjustments->setShortcut(QKeySequence("Ctrl+Shift+C"));
@@ -82,6 +81,7 @@ void TMainForm::CreateEditParts() {
             [this] { ActionPasteAdjustments->setEnabled(AdjustmentClipboard->HasCopy()); });
 
     mnuEdit = new QMenu("Edit", ActionMainMenuBar1);
+    mnuEdit->setObjectName("mnuEdit");
     mnuEdit->addAction(ActionUndo);
     mnuEdit->addAction(ActionRedo);
     mnuEdit->addSeparator();
@@ -90,6 +90,7 @@ void TMainForm::CreateEditParts() {
     ActionMainMenuBar1->insertMenu(mnuImage->menuAction(), mnuEdit);
 
     BeforeAfter = new TBeforeAfter(NewImageView, btBeforeAfter, this);
+    BeforeAfter->setObjectName("BeforeAfter");
 }
 
 void TMainForm::TranslateEditParts() {

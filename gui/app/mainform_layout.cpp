@@ -1,55 +1,36 @@
-// The main window's controls, actions and menu, built once at creation.
+// The main window's own actions, its parts laid out, and the menu, built once at creation.
+#include <QActionGroup>
 #include <QButtonGroup>
+#include <QFrame>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeySequence>
-#include <QPainter>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "gui/app/mainform.h"
 #include "gui/app/titlestrip.h"
+#include "gui/app/viewcommands.h"
+#include "gui/browse/browser.h"
+#include "gui/i18n/languagemenu.h"
+#include "gui/inspect/inspectcommands.h"
 #include "gui/photo/livehistogram.h"
+#include "gui/photo/openphoto.h"
+#include "gui/update/updatecommand.h"
 #include "gui/widgets/categorypanel.h"
-#include "gui/widgets/foldertree.h"
 #include "gui/widgets/imageview.h"
-#include "gui/widgets/thumbnailstrip.h"
+#include "gui/widgets/toolbutton.h"
 
 namespace {
 
-// The white line icons, with a dimmed copy for the disabled state (the style's own
-// greying leaves white nearly white).
-QIcon LineIcon(const char* name) {
-    const QIcon source(QString(":/icons/%1.svg").arg(name));
-    QIcon icon;
-    for (int side : {22, 44}) {
-        const QPixmap normal = source.pixmap(side, side);
-        QPixmap dimmed(normal.size());
-        dimmed.fill(Qt::transparent);
-        QPainter p(&dimmed);
-        p.setOpacity(0.3);
-        p.drawPixmap(0, 0, normal);
-        p.end();
-        icon.addPixmap(normal, QIcon::Normal);
-        icon.addPixmap(dimmed, QIcon::Disabled);
-    }
-    return icon;
-}
-
-QToolButton* ToolButton(QWidget* parent, const char* name, const char* icon, bool checkable) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setIcon(LineIcon(icon));
-    b->setIconSize(QSize(22, 22));
-    b->setFixedSize(32, 32);
-    b->setCheckable(checkable);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QAction* Action(QObject* parent, const char* name, const char* caption, const QKeySequence& shortcut = {}) {
-    auto* a = new QAction(QString::fromUtf8(caption), parent);
+QAction* Action(QWidget* window, const char* name, const char* caption, const QKeySequence& shortcut = {}) {
+    auto* a = new QAction(QString::fromUtf8(caption), window);
     a->setObjectName(name);
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+    window->addAction(a);  // shortcuts work in full screen too
     return a;
 }
 
@@ -66,11 +47,7 @@ QFrame* Separator(QWidget* parent) {
 void TMainForm::CreateActions() {
     ActionExportAllToFolder = Action(this, "ActionExportAllToFolder", "Export Marked Photos...", QKeySequence("Ctrl+Alt+E"));
     ActionExportAdjustments = Action(this, "ActionExportAdjustments", "Backup All Adjustments...");
-    ActionPrinterSetup = Action(this, "ActionPrinterSetup", "Printer Setup...");
-    ActionPrinterPreview = Action(this, "ActionPrinterPreview", "Printer Preview...");
-    ActionPrint = Action(this, "ActionPrint", "Print...", QKeySequence::Print);
     ActionExit = Action(this, "ActionExit", "Exit", QKeySequence("Alt+F4"));
-    ActionRotate0 = Action(this, "ActionRotate0", "Rotate");
     ActionTurnNone = Action(this, "ActionTurnNone", "None");
     ActionTurnLeft = Action(this, "ActionTurnLeft", "Rotate Left");
     ActionTurnRight = Action(this, "ActionTurnRight", "Rotate Right");
@@ -81,111 +58,65 @@ void TMainForm::CreateActions() {
     }
     ActionTurnNone->setChecked(true);
     ActionCrop = Action(this, "ActionCrop", "Crop...");
-    ActionShowChannels = Action(this, "ActionShowChannels", "Show Channels...");
-    ActionHistogram = Action(this, "ActionHistogram", "Show Histogram...");
-    ActionGeneralEXIFIPTCInfo = Action(this, "ActionGeneralEXIFIPTCInfo", "General/EXIF/IPTC Info");
-    ActionZoomToFit = Action(this, "ActionZoomToFit", "Zoom to Fit", QKeySequence("Ctrl+F"));
-    ActionFullScreen = Action(this, "ActionFullScreen", "Full Screen", QKeySequence(Qt::Key_F11));
-    ActionZoomFilter = Action(this, "ActionZoomFilter", "Zoom Filter");
-    ActionAlwaysOnTop = Action(this, "ActionAlwaysOnTop", "Always on Top");
-    ActionAlwaysOnTop->setCheckable(true);
-    ActionLanguage0 = Action(this, "ActionLanguage0", "Language");
-    ActionAddLanguage = Action(this, "ActionAddLanguage", "Add Language...");
-    ActionTutorial = Action(this, "ActionTutorial", "Watch Tutorial");
-    ActionCheckForUpdates = Action(this, "ActionCheckForUpdates", "Check Updates");
-    ActionContactUs = Action(this, "ActionContactUs", "Contact Us");
-    ActionVisitWebsite = Action(this, "ActionVisitWebsite", "Visit Website");
-    ActionAbout = Action(this, "ActionAbout", "About...");
+}
 
-    // One radio group; the tag (the action's data) is the filter value. The rows
-    // "Bicubic (WIC)" and "Bilinear (WIC)" keep the tags 15 and 16 of their places.
-    static const std::pair<const char*, const char*> kFilters[19] = {
-        {"ActionZoomFilter_None", "None"},
-        {"ActionZoomFilter_Triangle", "Triangle"},
-        {"ActionZoomFilter_Hermite", "Hermite"},
-        {"ActionZoomFilter_Bell", "Bell"},
-        {"ActionZoomFilter_BSpline", "B-Spline"},
-        {"ActionZoomFilter_Lanczos3", "Lanczos 3"},
-        {"ActionZoomFilter_Mitchell", "Mitchell"},
-        {"ActionZoomFilter_NearestNeighbor", "Nearest Neighbor"},
-        {"ActionZoomFilter_Linear", "Linear"},
-        {"ActionZoomFilter_FastLinear", "Fast Linear"},
-        {"ActionZoomFilter_Bilinear", "Bilinear"},
-        {"ActionZoomFilter_Bicubic", "Bicubic"},
-        {"ActionZoomFilter_ProjectBW", "Project BW"},
-        {"ActionZoomFilter_ProjectWB", "Project WB"},
-        {"ActionZoomFilter_NearestNeighborWIC", "Nearest Neighbor (WIC)"},
-        {"ActionZoomFilter_BicubicWIC", "Bicubic (WIC)"},
-        {"ActionZoomFilter_BilinearWIC", "Bilinear (WIC)"},
-        {"ActionZoomFilter_FantWIC", "Fant (WIC)"},
-        {"ActionZoomFilter_HighQualityBicubicWIC", "High Quality Bicubic (WIC)"},
-    };
-    ZoomFilterGroup = new QActionGroup(this);
-    for (int tag = 0; tag < 19; ++tag) {
-        QAction* a = Action(this, kFilters[tag].first, kFilters[tag].second);
-        a->setCheckable(true);
-        a->setData(tag);
-        ZoomFilterGroup->addAction(a);
-        ActionZoomFilters[tag] = a;
-    }
-    LanguageGroup = new QActionGroup(this);
-    for (QAction* a : findChildren<QAction*>()) addAction(a);  // shortcuts work in full screen too
+void TMainForm::CreateParts() {
+    NewImageView = new TImageView(this);
+    NewImageView->setObjectName("NewImageView");
+    TBrowser::TLinks links;
+    links.mayLeavePhoto = [this] { return Photo->SaveBeforeLeaving(); };
+    fBrowser = new TBrowser(this, std::move(links));
+    fViewCommands = new TViewCommands(this, NewImageView);
+    fViewCommands->hasPhotos = [this] { return fBrowser->ImageCount() > 0; };
+    fInspectCommands = new TInspectCommands(this, NewImageView, [this]() -> const TIOParams& { return Photo->Params(); });
+    fLanguageMenu = new TLanguageMenu(this);
+    fUpdateCommand = new TUpdateCommand(this);
 }
 
 void TMainForm::CreateMenu() {
     QMenuBar* bar = ActionMainMenuBar1;
     mnuFile = bar->addMenu("File");
+    mnuFile->addAction(fBrowser->OpenFolderAction());
+    mnuFile->addSeparator();
     mnuFile->addAction(ActionExportAllToFolder);
     mnuFile->addSeparator();
     mnuFile->addAction(ActionExportAdjustments);
     mnuFile->addSeparator();
-    mnuFile->addAction(ActionPrinterSetup);
-    mnuFile->addAction(ActionPrinterPreview);
-    mnuFile->addAction(ActionPrint);
+    fViewCommands->FillFileMenu(mnuFile);
     mnuFile->addSeparator();
     mnuFile->addAction(ActionExit);
 
     mnuImage = bar->addMenu("Image");
     mnuRotate = mnuImage->addMenu("Rotate");
-    delete ActionRotate0;  // the submenu's own action stands for it
-    ActionRotate0 = mnuRotate->menuAction();
+    ActionRotate0 = mnuRotate->menuAction();  // the submenu's own action
     ActionRotate0->setObjectName("ActionRotate0");
     mnuRotate->addAction(ActionTurnNone);
     mnuRotate->addAction(ActionTurnLeft);
     mnuRotate->addAction(ActionTurnRight);
     mnuImage->addAction(ActionCrop);
     mnuImage->addSeparator();
-    mnuImage->addAction(ActionShowChannels);
-    mnuImage->addAction(ActionHistogram);
+    const std::vector<QAction*> inspection = fInspectCommands->Actions();
+    mnuImage->addAction(inspection[0]);
+    mnuImage->addAction(inspection[1]);
     mnuImage->addSeparator();
-    mnuImage->addAction(ActionGeneralEXIFIPTCInfo);
+    mnuImage->addAction(inspection[2]);
 
     mnuView = bar->addMenu("View");
-    mnuView->addAction(ActionZoomToFit);
-    mnuView->addAction(ActionFullScreen);
+    mnuView->addAction(fBrowser->RefreshAction());
     mnuView->addSeparator();
-    mnuZoomFilter = mnuView->addMenu("Zoom Filter");
-    delete ActionZoomFilter;
-    ActionZoomFilter = mnuZoomFilter->menuAction();
-    ActionZoomFilter->setObjectName("ActionZoomFilter");
-    for (QAction* a : ActionZoomFilters) mnuZoomFilter->addAction(a);
+    fViewCommands->FillViewMenu(mnuView);
     mnuView->addSeparator();
-    mnuView->addAction(ActionAlwaysOnTop);
-    mnuView->addSeparator();
-    mnuLanguage = mnuView->addMenu("Language");
-    delete ActionLanguage0;
-    ActionLanguage0 = mnuLanguage->menuAction();
-    ActionLanguage0->setObjectName("ActionLanguage0");
+    mnuView->addMenu(fLanguageMenu->Menu());
 
     mnuHelp = bar->addMenu("Help");
-    mnuHelp->addAction(ActionTutorial);
-    mnuHelp->addSeparator();
-    mnuHelp->addAction(ActionCheckForUpdates);
-    mnuHelp->addSeparator();
-    mnuHelp->addAction(ActionContactUs);
-    mnuHelp->addAction(ActionVisitWebsite);
-    mnuHelp->addSeparator();
-    mnuHelp->addAction(ActionAbout);
+    fViewCommands->FillHelpMenu(mnuHelp, fUpdateCommand->Action());
+
+    // Named, so that tests find them.
+    mnuFile->setObjectName("mnuFile");
+    mnuImage->setObjectName("mnuImage");
+    mnuRotate->setObjectName("mnuRotate");
+    mnuView->setObjectName("mnuView");
+    mnuHelp->setObjectName("mnuHelp");
 }
 
 void TMainForm::CreateLayout() {
@@ -211,8 +142,7 @@ void TMainForm::CreateLayout() {
     SplitterMain->setHandleWidth(3);
     SplitterMain->setChildrenCollapsible(false);
 
-    CreateLeftPanel();
-    SplitterMain->addWidget(panelLeft);
+    SplitterMain->addWidget(fBrowser->LeftPanel());
 
     panelCenter = new QWidget(SplitterMain);
     panelCenter->setObjectName("panelCenter");
@@ -221,8 +151,7 @@ void TMainForm::CreateLayout() {
     centre->setSpacing(0);
     CreateToolbar();
     centre->addWidget(panelToolbar);
-    NewImageView = new TImageView(panelCenter);
-    NewImageView->setObjectName("NewImageView");
+    NewImageView->setParent(panelCenter);
     centre->addWidget(NewImageView, 1);
     SplitterMain->addWidget(panelCenter);
 
@@ -253,40 +182,7 @@ void TMainForm::CreateLayout() {
     SplitterBottom->setSizes({800 - 38 - 120, 120});
 
     setCentralWidget(central);
-}
-
-void TMainForm::CreateLeftPanel() {
-    panelLeft = new QWidget(SplitterMain);
-    panelLeft->setObjectName("panelLeft");
-    panelLeft->setMinimumWidth(120);
-    auto* layout = new QVBoxLayout(panelLeft);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(6);
-    edPath_ = new QLineEdit(panelLeft);
-    edPath_->setObjectName("edPath_");
-    edPath_->setReadOnly(true);
-    layout->addWidget(edPath_);
-    IEFolderTree1 = new TIEFolderTree(panelLeft);
-    IEFolderTree1->setObjectName("IEFolderTree1");
-    layout->addWidget(IEFolderTree1, 1);
-    auto* lists = new QGridLayout;
-    lists->setHorizontalSpacing(6);
-    Label73 = new QLabel("Sort:", panelLeft);
-    Label73->setObjectName("Label73");
-    cmbSort = new QComboBox(panelLeft);
-    cmbSort->setObjectName("cmbSort");
-    Label89 = new QLabel("Filter:", panelLeft);
-    Label89->setObjectName("Label89");
-    FilterComboBox1 = new QComboBox(panelLeft);
-    FilterComboBox1->setObjectName("FilterComboBox1");
-    FilterComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    FilterComboBox1->setMinimumContentsLength(10);
-    lists->addWidget(Label73, 0, 0);
-    lists->addWidget(cmbSort, 0, 1);
-    lists->addWidget(Label89, 1, 0);
-    lists->addWidget(FilterComboBox1, 1, 1);
-    lists->setColumnStretch(1, 1);
-    layout->addLayout(lists);
+    fViewCommands->SetChrome({fBrowser->LeftPanel(), panelToolbar, panelRight, panelBottom, TitleBarPanel1});
 }
 
 void TMainForm::CreateToolbar() {
@@ -298,16 +194,6 @@ void TMainForm::CreateToolbar() {
     auto* row = new QHBoxLayout(panelToolbar);
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(2);
-    btPrevious_ = ToolButton(panelToolbar, "btPrevious_", "previous", false);
-    btNext_ = ToolButton(panelToolbar, "btNext_", "next", false);
-    SpeedButton5_ = ToolButton(panelToolbar, "SpeedButton5_", "mark", true);
-    SpeedButton6_ = ToolButton(panelToolbar, "SpeedButton6_", "markall", true);
-    SpeedButton3_ = ToolButton(panelToolbar, "SpeedButton3_", "zoom", true);
-    SpeedButton4_ = ToolButton(panelToolbar, "SpeedButton4_", "scroll", true);
-    EdZoomPrepare = new QLineEdit("100%", panelToolbar);
-    EdZoomPrepare->setObjectName("EdZoomPrepare");
-    EdZoomPrepare->setFixedWidth(58);
-    EdZoomPrepare->setAlignment(Qt::AlignCenter);
     btTurnLeft = ToolButton(panelToolbar, "btTurnLeft", "rotateleft", true);
     btTurnRight = ToolButton(panelToolbar, "btTurnRight", "rotateright", true);
     btCrop = ToolButton(panelToolbar, "btCrop", "crop", true);
@@ -316,22 +202,28 @@ void TMainForm::CreateToolbar() {
     btAutoEnhance3 = ToolButton(panelToolbar, "btAutoEnhance3", "enhance3", true);
     btResetAllAdjustments = ToolButton(panelToolbar, "btResetAllAdjustments", "reset", false);
     btBeforeAfter = ToolButton(panelToolbar, "btBeforeAfter", "beforeafter", true);
+    const std::vector<QToolButton*> modes = fViewCommands->ModeButtons();
 
     // Zoom, scroll and crop are one radio group; scroll is down at start.
-    auto* modes = new QButtonGroup(panelToolbar);
-    modes->setExclusive(true);
-    for (QToolButton* b : {SpeedButton3_, SpeedButton4_, btCrop}) modes->addButton(b);
-    SpeedButton4_->setChecked(true);
+    auto* group = new QButtonGroup(panelToolbar);
+    group->setExclusive(true);
+    for (QToolButton* b : modes) group->addButton(b);
+    group->addButton(btCrop);
+    modes[1]->setChecked(true);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{btPrevious_, btNext_}) row->addWidget(w);
+    auto add = [&](const auto& widgets) {
+        for (QWidget* w : widgets) row->addWidget(w);
+    };
+    add(fBrowser->NavigationButtons());
     row->addWidget(Separator(panelToolbar));
-    for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton5_, SpeedButton6_}) row->addWidget(w);
+    add(fBrowser->MarkButtons());
     row->addWidget(Separator(panelToolbar));
-    for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton3_, SpeedButton4_, EdZoomPrepare}) row->addWidget(w);
+    add(modes);
+    row->addWidget(fViewCommands->ZoomBox());
     row->addWidget(Separator(panelToolbar));
-    for (QWidget* w : std::initializer_list<QWidget*>{btTurnLeft, btTurnRight, btCrop}) row->addWidget(w);
+    add(std::initializer_list<QWidget*>{btTurnLeft, btTurnRight, btCrop});
     row->addWidget(Separator(panelToolbar));
-    for (QWidget* w : std::initializer_list<QWidget*>{btAutoEnhance1, btAutoEnhance2, btAutoEnhance3}) row->addWidget(w);
+    add(std::initializer_list<QWidget*>{btAutoEnhance1, btAutoEnhance2, btAutoEnhance3});
     row->addWidget(Separator(panelToolbar));
     row->addWidget(btBeforeAfter);
     row->addStretch(1);
@@ -345,15 +237,7 @@ void TMainForm::CreateBottomPanel() {
     auto* layout = new QVBoxLayout(panelBottom);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    FolderThumbView1 = new TFolderThumbView(panelBottom);
-    FolderThumbView1->setObjectName("FolderThumbView1");
-    layout->addWidget(FolderThumbView1, 1);
-
-    lblNoFiles2 = new QLabel("There are no photos here", this);
-    lblNoFiles2->setObjectName("lblNoFiles2");
-    lblNoFiles2->setStyleSheet("background: #2d3134; color: #939393; font-size: 13px; padding: 10px 18px;");
-    lblNoFiles2->setAttribute(Qt::WA_TransparentForMouseEvents);
-    lblNoFiles2->hide();
+    layout->addWidget(fBrowser->Strip(), 1);
 
     panelStatus = new QWidget(panelBottom);
     panelStatus->setObjectName("panelStatus");
@@ -363,8 +247,6 @@ void TMainForm::CreateBottomPanel() {
     status->setSpacing(12);
     lblImageInfo = new QLabel(panelStatus);
     lblImageInfo->setObjectName("lblImageInfo");
-    lblMarkedCount = new QLabel(panelStatus);
-    lblMarkedCount->setObjectName("lblMarkedCount");
     // What the user must know about the open photo: damaged, or its adjustments unsaved.
     lblPhotoNote = new QLabel(panelStatus);
     lblPhotoNote->setObjectName("lblPhotoNote");
@@ -381,7 +263,7 @@ void TMainForm::CreateBottomPanel() {
     SpeedButton62->setIconSize(QSize(14, 14));
     SpeedButton62->hide();
     status->addWidget(lblImageInfo);
-    status->addWidget(lblMarkedCount);
+    status->addWidget(fBrowser->MarkedCountLabel());
     status->addWidget(lblPhotoNote, 1);
     status->addStretch(1);
     status->addWidget(ProgressBarExport);

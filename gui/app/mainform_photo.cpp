@@ -4,6 +4,8 @@
 
 #include "gui/app/mainform.h"
 #include "gui/app/folders.h"
+#include "gui/app/viewcommands.h"
+#include "gui/browse/browser.h"
 #include "gui/panel/rawpanel.h"
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/photo/livehistogram.h"
@@ -11,7 +13,6 @@
 #include "gui/widgets/categorypanel.h"
 #include "gui/widgets/histogrambox.h"
 #include "gui/widgets/imageview.h"
-#include "gui/widgets/thumbnailstrip.h"
 
 void TMainForm::CreatePhotoParts() {
     TOpenPhoto::TParts parts;
@@ -21,40 +22,34 @@ void TMainForm::CreatePhotoParts() {
     parts.rawReload = fRAWReload.get();
     parts.panel = AdjustmentPanel;
     Photo = new TOpenPhoto(SidecarFolder(), parts, this);
+    Photo->setObjectName("Photo");
     RAWPanel = new TRAWPanel(catpanRAW, Photo->Params());
-    Photo->SetRAWPanel(RAWPanel);
+    RAWPanel->setObjectName("RAWPanel");
     RAWPanel->ShowFor(false);
     ConnectPhoto();
 }
 
 void TMainForm::ConnectPhoto() {
     connect(RAWPanel, &TRAWPanel::RAWSettingsChanged, Photo, &TOpenPhoto::MarkRAWSettingsChanged);
+    connect(Photo, &TOpenPhoto::RAWPanelShown, RAWPanel, &TRAWPanel::ShowFor);
+    connect(Photo, &TOpenPhoto::RAWOptionsLoaded, RAWPanel, &TRAWPanel::UpdateRAWPanel);
     connect(Photo, &TOpenPhoto::TitlePrefixChanged, this, [this](const QString& prefix) {
         strCaptionAdd_CardPrepare = prefix;
         UpdateTitle();
     });
     auto loaded = [this] {
         ImageIsLoadedAndUpdated = true;
-        ZoomFeedback();
+        fViewCommands->ZoomFeedback();
         UpdateControlsState();
     };
     connect(Photo, &TOpenPhoto::Opened, this, loaded);
     connect(Photo, &TOpenPhoto::OpenFailed, this, loaded);
-    Photo->Neighbours = [this](const QString& path) {
-        QStringList around;
-        for (int i = 0; i < FolderThumbView1->ImageCount(); ++i)
-            if (FolderThumbView1->ImageFileName(i) == path) {
-                around << FolderThumbView1->ImageFileName(i + 1) << FolderThumbView1->ImageFileName(i - 1);
-                break;
-            }
-        around.removeAll(QString());
-        return around;
-    };
+    Photo->Neighbours = [this](const QString& path) { return fBrowser->Neighbours(path); };
     connect(Photo, &TOpenPhoto::NoteChanged, this, [this](const QString& note) {
         lblPhotoNote->setText(note);
         lblPhotoNote->setToolTip(note);
     });
-    connect(Photo, &TOpenPhoto::AdjustmentsSaved, FolderThumbView1, &TFolderThumbView::SetEdited);
+    connect(Photo, &TOpenPhoto::AdjustmentsSaved, fBrowser, &TBrowser::SetEdited);
     connect(Photo, &TOpenPhoto::DevelopedCounted, LiveHistogram, &TLiveHistogram::ShowCounts);
     // A re-decode may change the photo's size (half size, the embedded preview).
     fRAWReload->OnCompleted = [this] {
@@ -63,4 +58,3 @@ void TMainForm::ConnectPhoto() {
     };
 }
 
-void TMainForm::OpenPhoto(const QString& path) { Photo->Open(path); }

@@ -24,7 +24,8 @@ QString PickWithSystemDialog(const QString& title, const QString& start) {
 
 }  // namespace
 
-TAdjustmentsBackup::TAdjustmentsBackup(TBackupWindow window) : fWindow(std::move(window)) {
+TAdjustmentsBackup::TAdjustmentsBackup(TBackupWindow window, QObject* parent) : QObject(parent), fWindow(std::move(window)) {
+    setObjectName("AdjustmentsBackup");
     if (!fWindow.pickFolder) fWindow.pickFolder = PickWithSystemDialog;
 }
 

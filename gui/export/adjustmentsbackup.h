@@ -2,6 +2,7 @@
 // The backup of all adjustments: the sidecar folder copied as "ZOV" into a folder the
 // user picks, after two questions, with the open photo's latest adjustments saved
 // first. The copy replaces an older backup only once it is complete.
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -13,9 +14,10 @@ struct TBackupWindow {
     std::function<QString(const QString& title, const QString& start)> pickFolder;
 };
 
-class TAdjustmentsBackup {
+class TAdjustmentsBackup : public QObject {
+    Q_OBJECT
 public:
-    explicit TAdjustmentsBackup(TBackupWindow window);
+    explicit TAdjustmentsBackup(TBackupWindow window, QObject* parent = nullptr);
     void ActionExportAdjustmentsExecute();
     void SetFolderPicker(std::function<QString(const QString&, const QString&)> pick) { fWindow.pickFolder = std::move(pick); }
 

@@ -7,7 +7,7 @@
 #include "engine/effects/programslots.h"
 #include "gui/i18n/messages.h"
 #include "gui/i18n/tr.h"
-#include "gui/panel/pastedialog.h"
+#include "gui/photo/pastedialog.h"
 #include "gui/photo/openphoto.h"
 #include "engine/photo/photokey.h"
 #include "gui/widgets/imageview.h"

@@ -16,7 +16,6 @@
 #include "gui/i18n/tr.h"
 #include "gui/photo/photomessages.h"
 #include "engine/imageio/imageio.h"
-#include "gui/panel/rawpanel.h"
 #include "gui/photo/adjustmentpanellink.h"
 #include "engine/photo/rawreload.h"
 #include "gui/widgets/displayprofile.h"
@@ -194,7 +193,7 @@ TOpenPhoto::TPutTogether TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
                 fRAWSettingsChanged = true;
             }
         }
-        if (fRAWPanel) fRAWPanel->ShowFor(fIsRAW);
+        emit RAWPanelShown(fIsRAW);
 
         try {
             fStore.LoadAdjustments(key, chain);
@@ -225,7 +224,7 @@ TOpenPhoto::TPutTogether TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
 
         fParts.previewUpdate->Cancel();
         fParts.rawReload->Cancel();
-        if (fRAWPanel) fRAWPanel->UpdateRAWPanel();
+        emit RAWOptionsLoaded();
         fParts.panel->UpdateAdjustmentPanel();
         // The reduced copy shows the same picture to the curve editor and histogram.
         fParts.panel->SetSourceImage(photo.proxy ? *photo.proxy : bitmap);
@@ -286,7 +285,7 @@ void TOpenPhoto::Forget() {
     fRAWSettingsChanged = false;
     fDamagedAdjustments = false;
     fParts.panelGroup->setEnabled(false);
-    if (fRAWPanel) fRAWPanel->ShowFor(false);
+    emit RAWPanelShown(false);
     SetPhotoProfile({});
     ++fCountSerial;
     emit DevelopedCounted(nullptr);

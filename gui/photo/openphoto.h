@@ -34,7 +34,6 @@ class QWidget;
 class TAdaptiveDebounce;
 class TAdjustmentPanelLink;
 class TImageView;
-class TRAWPanel;
 
 class TOpenPhoto : public QObject {
     Q_OBJECT
@@ -49,7 +48,6 @@ public:
     };
     TOpenPhoto(const QString& sidecarFolder, const TParts& parts, QObject* parent = nullptr);
     ~TOpenPhoto() override;
-    void SetRAWPanel(TRAWPanel* panel) { fRAWPanel = panel; }
     // The files next to a photo (previous and next in the strip), decoded ahead.
     std::function<QStringList(const QString& path)> Neighbours;
 
@@ -142,6 +140,10 @@ signals:
     // A line for the status bar about the open photo: why it shows damaged, or that
     // its adjustments could not be saved; "" when there is nothing to say.
     void NoteChanged(const QString& note);
+    // The RAW panel shows exactly while a RAW photo is open; its controls show the
+    // photo's options once they are read.
+    void RAWPanelShown(bool raw);
+    void RAWOptionsLoaded();
 
 private:
     enum class TPutTogether { Failed, Opened, Reloading };
@@ -179,7 +181,6 @@ private:
 
     TSidecarStore fStore;
     TParts fParts;
-    TRAWPanel* fRAWPanel = nullptr;
     TPhotoDecoder fDecoder;
     TPreviewRenderer fRenderer;
     QElapsedTimer fSinceCommit;

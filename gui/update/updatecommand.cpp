@@ -1,20 +1,33 @@
-// Help > Check Updates: the check on demand; the program goes on whatever is chosen.
-#include "gui/app/mainform.h"
+#include "gui/update/updatecommand.h"
+
+#include <QAction>
+#include <QWidget>
+
 #include "gui/i18n/messages.h"
 #include "gui/i18n/tr.h"
 #include "gui/update/newversion.h"
 #include "gui/update/updatecheck.h"
 
-void TMainForm::ActionCheckForUpdatesExecute() {
+TUpdateCommand::TUpdateCommand(QWidget* window) : QObject(window), fWindow(window) {
+    setObjectName("UpdateCommand");
+    ActionCheckForUpdates = new QAction("Check Updates", window);
+    ActionCheckForUpdates->setObjectName("ActionCheckForUpdates");
+    window->addAction(ActionCheckForUpdates);
+    connect(ActionCheckForUpdates, &QAction::triggered, this, &TUpdateCommand::ActionCheckForUpdatesExecute);
+}
+
+void TUpdateCommand::Retranslate() { ActionCheckForUpdates->setText(Tr("Check Updates")); }
+
+void TUpdateCommand::ActionCheckForUpdatesExecute() {
     // One check at a time: a second request while one runs gets the same answer.
-    if (findChild<TUpdateCheck*>("menuUpdateCheck")) return;
-    auto* check = new TUpdateCheck(this);
+    if (fWindow->findChild<TUpdateCheck*>("menuUpdateCheck")) return;
+    auto* check = new TUpdateCheck(fWindow);
     check->setObjectName("menuUpdateCheck");
     connect(check, &TUpdateCheck::Finished, this, [this, check](bool offered, const QString& refusal) {
         check->setObjectName({});
         check->deleteLater();
         if (offered) {
-            auto* form = new TfrmNewVersion(this);
+            auto* form = new TfrmNewVersion(fWindow);
             form->setAttribute(Qt::WA_DeleteOnClose);
             form->open();
         } else if (!refusal.isEmpty()) {

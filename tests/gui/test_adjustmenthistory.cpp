@@ -19,10 +19,11 @@
 #include "gui/panel/rawpanel.h"
 #include "engine/base/stream.h"
 #include "gui/widgets/imageview.h"
+#include "windowparts.h"
 
 namespace {
 
-TIEImageEffectsList& Chain(TMainForm& form) { return EffectsChain(form.NewImageView->IEBitmap()); }
+TIEImageEffectsList& Chain(TMainForm& form) { return EffectsChain(View(form)->IEBitmap()); }
 
 // What one state shows: the Light slot's exposure and contrast, in the slot and in the boxes.
 struct TLight {
@@ -35,8 +36,8 @@ void CheckLight(TMainForm& form, const TLight& expected) {
     QCOMPARE(light.BrightnessContrastExposure_Exposure, expected.exposure);
     QCOMPARE(light.BrightnessContrastExposure_Contrast, expected.contrast);
     QCOMPARE(bool(light.Enabled), expected.on);
-    QCOMPARE(form.AdjustmentPanel->edtExposure->text(), QString::number(expected.exposure));
-    QCOMPARE(form.AdjustmentPanel->edtContrast->text(), QString::number(expected.contrast));
+    QCOMPARE(Panel(form)->edtExposure->text(), QString::number(expected.exposure));
+    QCOMPARE(Panel(form)->edtContrast->text(), QString::number(expected.contrast));
 }
 
 }  // namespace
@@ -53,13 +54,13 @@ private slots:
         const QString dir = MakeFolder("history", 2);
         TMainForm form;
         ShowAndOpen(form, dir, 2);
-        TAdjustmentHistory& history = *form.AdjustmentHistory;
-        QVERIFY(!form.ActionUndo->isEnabled());
+        TAdjustmentHistory& history = *Child<TAdjustmentHistory>(form, "AdjustmentHistory");
+        QVERIFY(!ActionOf(form, "ActionUndo")->isEnabled());
         const TLight opened{0, 0, false};
         CheckLight(form, opened);
 
         // A drag of the exposure slider: many renders, one step at the release.
-        QSlider* slider = form.AdjustmentPanel->trkExposure;
+        QSlider* slider = Panel(form)->trkExposure;
         QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(2, slider->height() / 2));
         for (int value : {5, 12, 20, 31}) {
             slider->setValue(value);
@@ -74,53 +75,53 @@ private slots:
         CheckLight(form, afterDrag);
 
         // A value typed key by key is one step once it settles.
-        form.AdjustmentPanel->edtContrast->setText("2");
-        form.AdjustmentPanel->edtContrast->setText("25");
+        Panel(form)->edtContrast->setText("2");
+        Panel(form)->edtContrast->setText("25");
         QTRY_COMPARE(history.Position(), size_t(2));
         const TLight afterTyping{dragged, 25, true};
-        emit form.SplitterBottom->splitterMoved(300, 1);  // a save point writes the sidecar
+        emit Child<QSplitter>(form, "SplitterBottom")->splitterMoved(300, 1);  // a save point writes the sidecar
         const QString sidecar = SidecarOf(dir + "/p1.png");
         QVERIFY(QFile::exists(sidecar));
 
         // Set Defaults writes six boxes: one step.
-        form.AdjustmentPanel->Button2->click();
+        Panel(form)->Button2->click();
         QTRY_COMPARE(history.Position(), size_t(3));
         const TLight afterDefaults{0, 0, false};
         CheckLight(form, afterDefaults);
-        QVERIFY(form.ActionUndo->isEnabled());
-        QVERIFY(!form.ActionRedo->isEnabled());
+        QVERIFY(ActionOf(form, "ActionUndo")->isEnabled());
+        QVERIFY(!ActionOf(form, "ActionRedo")->isEnabled());
 
         const TLight states[] = {opened, afterDrag, afterTyping, afterDefaults};
         for (int i = 2; i >= 0; --i) {
-            form.ActionUndo->trigger();
+            ActionOf(form, "ActionUndo")->trigger();
             CheckLight(form, states[i]);
         }
-        QVERIFY(!form.ActionUndo->isEnabled());
-        QVERIFY(form.ActionRedo->isEnabled());
-        form.ActionUndo->trigger();  // nothing left to undo
+        QVERIFY(!ActionOf(form, "ActionUndo")->isEnabled());
+        QVERIFY(ActionOf(form, "ActionRedo")->isEnabled());
+        ActionOf(form, "ActionUndo")->trigger();  // nothing left to undo
         CheckLight(form, opened);
         for (int i = 1; i <= 3; ++i) {
-            form.ActionRedo->trigger();
+            ActionOf(form, "ActionRedo")->trigger();
             CheckLight(form, states[i]);
         }
-        QVERIFY(!form.ActionRedo->isEnabled());
+        QVERIFY(!ActionOf(form, "ActionRedo")->isEnabled());
 
         // A new change after undoing drops what could be redone.
-        form.ActionUndo->trigger();
-        form.AdjustmentPanel->edtExposure->setText("-10");
+        ActionOf(form, "ActionUndo")->trigger();
+        Panel(form)->edtExposure->setText("-10");
         history.Settle();
-        QVERIFY(!form.ActionRedo->isEnabled());
+        QVERIFY(!ActionOf(form, "ActionRedo")->isEnabled());
         CheckLight(form, {-10, 25, true});
 
         // Back to the opened state: leaving the photo deletes its sidecar.
-        while (form.ActionUndo->isEnabled()) form.ActionUndo->trigger();
+        while (ActionOf(form, "ActionUndo")->isEnabled()) ActionOf(form, "ActionUndo")->trigger();
         CheckLight(form, opened);
         QVERIFY(QFile::exists(sidecar));
         Select(form, 1);
         QVERIFY(!QFile::exists(sidecar));
         // The next photo starts a history of its own.
-        QVERIFY(!form.ActionUndo->isEnabled());
-        QVERIFY(!form.ActionRedo->isEnabled());
+        QVERIFY(!ActionOf(form, "ActionUndo")->isEnabled());
+        QVERIFY(!ActionOf(form, "ActionRedo")->isEnabled());
     }
 
     // Reset All opens the photo again without its sidecars; it is one step, and undoing
@@ -135,47 +136,47 @@ private slots:
         QVERIFY(QFile::copy(cr2, photo));
         TMainForm form;
         ShowAndOpen(form, dir, 1);
-        TAdjustmentHistory& history = *form.AdjustmentHistory;
-        QSignalSpy decoded(&form.TimerRAWReload, &QTimer::timeout);
+        TAdjustmentHistory& history = *Child<TAdjustmentHistory>(form, "AdjustmentHistory");
+        QSignalSpy decoded(Child<QTimer>(form, "TimerRAWReload"), &QTimer::timeout);
         auto decodedAgain = [&](int times) {
             QTRY_VERIFY_WITH_TIMEOUT(decoded.count() == times && !form.RAWReload().InProgress(), 30000);
         };
         auto saved = [&] {
-            emit form.SplitterBottom->splitterMoved(300, 1);  // a save point
+            emit Child<QSplitter>(form, "SplitterBottom")->splitterMoved(300, 1);  // a save point
             return QFile::exists(SidecarOf(photo, ".zadi")) && QFile::exists(SidecarOf(photo, ".nder"));
         };
 
-        form.AdjustmentPanel->edtExposure->setText("35");
-        form.RAWPanel->EdtBright->setText("1.8");
+        Panel(form)->edtExposure->setText("35");
+        RAWPanelOf(form)->EdtBright->setText("1.8");
         decodedAgain(1);
         history.Settle();
         QCOMPARE(history.Position(), size_t(1));
         QVERIFY(saved());
 
-        QSignalSpy opened(form.Photo, &TOpenPhoto::Opened);
-        form.btResetAllAdjustments->click();
+        QSignalSpy opened(PhotoOf(form), &TOpenPhoto::Opened);
+        ButtonOf(form, "btResetAllAdjustments")->click();
         QTRY_VERIFY_WITH_TIMEOUT(opened.count() == 1, 30000);
         CheckLight(form, {0, 0, false});
-        QCOMPARE(form.Photo->Params().RAW_Bright, 1.0);
+        QCOMPARE(PhotoOf(form)->Params().RAW_Bright, 1.0);
         QCOMPARE(history.Position(), size_t(2));
-        QVERIFY(form.ActionUndo->isEnabled());
-        QVERIFY(!form.ActionRedo->isEnabled());
+        QVERIFY(ActionOf(form, "ActionUndo")->isEnabled());
+        QVERIFY(!ActionOf(form, "ActionRedo")->isEnabled());
         QVERIFY(!QFile::exists(SidecarOf(photo, ".zadi")));
 
-        form.ActionUndo->trigger();
+        ActionOf(form, "ActionUndo")->trigger();
         CheckLight(form, {35, 0, true});
-        QCOMPARE(form.Photo->Params().RAW_Bright, 1.8);
-        QCOMPARE(form.RAWPanel->EdtBright->text(), QString("1.80"));
+        QCOMPARE(PhotoOf(form)->Params().RAW_Bright, 1.8);
+        QCOMPARE(RAWPanelOf(form)->EdtBright->text(), QString("1.80"));
         decodedAgain(2);  // developed again with its own options
         QVERIFY(saved());
         TIOParams written;
-        QVERIFY(form.Photo->Sidecars().LoadRAWParameters(form.Photo->CurrentFileMD5Hash().toStdString(),
+        QVERIFY(PhotoOf(form)->Sidecars().LoadRAWParameters(PhotoOf(form)->CurrentFileMD5Hash().toStdString(),
                                                           [&](TIEStream& s) { written.LoadFromStream(s); }));
         QCOMPARE(written.RAW_Bright, 1.8);
 
-        form.ActionRedo->trigger();
+        ActionOf(form, "ActionRedo")->trigger();
         CheckLight(form, {0, 0, false});
-        QCOMPARE(form.Photo->Params().RAW_Bright, 1.0);
+        QCOMPARE(PhotoOf(form)->Params().RAW_Bright, 1.0);
         decodedAgain(3);
         QVERIFY(log.boxes.isEmpty());
     }

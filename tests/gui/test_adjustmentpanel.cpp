@@ -25,6 +25,7 @@
 #include "gui/widgets/curveeditor.h"
 #include "gui/widgets/imageview.h"
 #include "gui/widgets/rulerbox.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ namespace {
 // opening of a photo without sidecar leaves it.
 struct TOpenWindow {
     TMainForm form;
-    TAdjustmentPanel& panel = *form.AdjustmentPanel;
+    TAdjustmentPanel& panel = *Panel(form);
 
     explicit TOpenWindow(int width = 64, int height = 48) {
         EnableTools();
@@ -41,24 +42,22 @@ struct TOpenWindow {
 
     // The tools that the window enables once its strip lists photos.
     void EnableTools() {
-        for (QToolButton* b : {form.btTurnLeft, form.btTurnRight, form.btCrop, form.btAutoEnhance1, form.btAutoEnhance2,
-                               form.btAutoEnhance3})
-            b->setEnabled(true);
-        form.ActionCrop->setEnabled(true);
-        form.panelRight->setEnabled(true);
+        for (QToolButton* b : EditTools(form)) b->setEnabled(true);
+        ActionOf(form, "ActionCrop")->setEnabled(true);
+        Child<QWidget>(form, "panelRight")->setEnabled(true);
     }
 
-    TIEImageEffectsList& Chain() { return EffectsChain(form.NewImageView->IEBitmap()); }
+    TIEImageEffectsList& Chain() { return EffectsChain(View(form)->IEBitmap()); }
     const TIEImageEffect& Slot(int slot) { return Chain().Item(slot); }
-    const TIEBitmap& Shown() { return form.NewImageView->IEBitmap(); }
+    const TIEBitmap& Shown() { return View(form)->IEBitmap(); }
 
     void Open(int width, int height) {
-        TIEBitmap& bitmap = form.NewImageView->IEBitmap();
+        TIEBitmap& bitmap = View(form)->IEBitmap();
         if (HasEffectsChain(bitmap)) Chain().IE_Reset(true);
         bitmap.Allocate(width, height, ie24RGB);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) bitmap.Row24(y)[x] = TRGB{uint8_t(x * 7), uint8_t(y * 5), uint8_t(x + y)};
-        form.NewImageView->BitmapReplaced();
+        View(form)->BitmapReplaced();
         panel.UpdateAdjustmentPanel();
         panel.SetSourceImage(bitmap);
         panel.PrepareEffectsChain();
@@ -283,43 +282,43 @@ private slots:
         TOpenWindow w;
         TMainForm& f = w.form;
         QSignalSpy renders(&w.panel, &TAdjustmentPanel::PreviewUpdateRequested);
-        f.btTurnRight->click();
+        ButtonOf(f, "btTurnRight")->click();
         QCOMPARE(w.Slot(slotQuarterTurn).Rotate_Angle, -90.0);
-        QVERIFY(f.ActionTurnRight->isChecked());
-        f.btTurnLeft->click();
-        QVERIFY(!f.btTurnRight->isChecked());
+        QVERIFY(ActionOf(f, "ActionTurnRight")->isChecked());
+        ButtonOf(f, "btTurnLeft")->click();
+        QVERIFY(!ButtonOf(f, "btTurnRight")->isChecked());
         QCOMPARE(w.Slot(slotQuarterTurn).Rotate_Angle, 90.0);
-        QVERIFY(f.ActionTurnLeft->isChecked() && !f.ActionTurnRight->isChecked());
+        QVERIFY(ActionOf(f, "ActionTurnLeft")->isChecked() && !ActionOf(f, "ActionTurnRight")->isChecked());
         QVERIFY(w.Slot(slotQuarterTurn).Enabled);
         QVERIFY(!w.Slot(slotQuarterTurn).Rotate_AndCrop);
         QCOMPARE(w.Slot(slotQuarterTurn).Rotate_Antialias, ierFast);
-        f.btTurnLeft->click();  // the down button again: all up
-        QVERIFY(!f.btTurnLeft->isChecked() && !f.btTurnRight->isChecked());
+        ButtonOf(f, "btTurnLeft")->click();  // the down button again: all up
+        QVERIFY(!ButtonOf(f, "btTurnLeft")->isChecked() && !ButtonOf(f, "btTurnRight")->isChecked());
         QCOMPARE(w.Slot(slotQuarterTurn).Rotate_Angle, 0.0);
-        QVERIFY(f.ActionTurnNone->isChecked());
+        QVERIFY(ActionOf(f, "ActionTurnNone")->isChecked());
         QVERIFY(!w.Slot(slotQuarterTurn).Enabled);
         // The menu items put their button down.
-        f.ActionTurnRight->trigger();
-        QVERIFY(f.btTurnRight->isChecked() && !f.btTurnLeft->isChecked());
+        ActionOf(f, "ActionTurnRight")->trigger();
+        QVERIFY(ButtonOf(f, "btTurnRight")->isChecked() && !ButtonOf(f, "btTurnLeft")->isChecked());
         QCOMPARE(w.Slot(slotQuarterTurn).Rotate_Angle, -90.0);
-        f.ActionTurnLeft->trigger();
-        QVERIFY(f.btTurnLeft->isChecked() && !f.btTurnRight->isChecked());
-        f.ActionTurnNone->trigger();
-        QVERIFY(!f.btTurnLeft->isChecked() && !f.btTurnRight->isChecked());
+        ActionOf(f, "ActionTurnLeft")->trigger();
+        QVERIFY(ButtonOf(f, "btTurnLeft")->isChecked() && !ButtonOf(f, "btTurnRight")->isChecked());
+        ActionOf(f, "ActionTurnNone")->trigger();
+        QVERIFY(!ButtonOf(f, "btTurnLeft")->isChecked() && !ButtonOf(f, "btTurnRight")->isChecked());
         QVERIFY(!w.Slot(slotQuarterTurn).Enabled);
         for (const QList<QVariant>& r : renders) QCOMPARE(r.at(0).toBool(), false);
 
         renders.clear();
-        f.btAutoEnhance2->click();
+        ButtonOf(f, "btAutoEnhance2")->click();
         QCOMPARE(w.Slot(slotAutoEnhance).AutoEnhance_Method, 1);
         QVERIFY(w.Slot(slotAutoEnhance).Enabled);
         QCOMPARE(renders.last().at(0).toBool(), true);  // auto-enhance renders at once
-        f.btAutoEnhance3->click();
-        QVERIFY(!f.btAutoEnhance2->isChecked());
+        ButtonOf(f, "btAutoEnhance3")->click();
+        QVERIFY(!ButtonOf(f, "btAutoEnhance2")->isChecked());
         QCOMPARE(w.Slot(slotAutoEnhance).AutoEnhance_Method, 4);
-        f.btAutoEnhance1->click();
+        ButtonOf(f, "btAutoEnhance1")->click();
         QCOMPARE(w.Slot(slotAutoEnhance).AutoEnhance_Method, 0);
-        f.btAutoEnhance1->click();
+        ButtonOf(f, "btAutoEnhance1")->click();
         QCOMPARE(w.Slot(slotAutoEnhance).AutoEnhance_Method, -1);
         QVERIFY(!w.Slot(slotAutoEnhance).Enabled);
     }
@@ -343,10 +342,10 @@ private slots:
             double turn;
             std::array<int, 4> margins;  // left, top, right, bottom on the turned picture
         };
-        const Case cases[] = {{[&] { f.btTurnLeft->click(); }, 90.0, {5, 11, 2, 3}},
-                              {[&] { f.btTurnRight->click(); }, -90.0, {2, 3, 5, 11}},
-                              {[&] { f.ActionTurnLeft->trigger(); }, 90.0, {5, 11, 2, 3}},
-                              {[&] { f.ActionTurnNone->trigger(); }, 0.0, {3, 5, 11, 2}}};
+        const Case cases[] = {{[&] { ButtonOf(f, "btTurnLeft")->click(); }, 90.0, {5, 11, 2, 3}},
+                              {[&] { ButtonOf(f, "btTurnRight")->click(); }, -90.0, {2, 3, 5, 11}},
+                              {[&] { ActionOf(f, "ActionTurnLeft")->trigger(); }, 90.0, {5, 11, 2, 3}},
+                              {[&] { ActionOf(f, "ActionTurnNone")->trigger(); }, 0.0, {3, 5, 11, 2}}};
         for (const Case& c : cases) {
             c.press();
             const TIEImageEffect& crop = w.Slot(slotCrop);
@@ -370,13 +369,13 @@ private slots:
         QCOMPARE(w.Shown().Height(), 1067);
         QCOMPARE(f.GetPreviewToFullFactor(), 3.75);
 
-        f.ActionCrop->trigger();
+        ActionOf(f, "ActionCrop")->trigger();
         QCOMPARE(log.boxes.size(), 1);  // the crop hint, the first time only
-        QVERIFY(f.btCrop->isChecked());
-        QCOMPARE(f.NewImageView->MouseInteract(), TImageView::miSelect);
-        QCOMPARE(f.NewImageView->Selection(), QRect(0, 0, 1600, 1067));
-        f.NewImageView->SetSelection(QRect(100, 50, 1400, 933));
-        QTest::keyClick(f.NewImageView, Qt::Key_Return);
+        QVERIFY(ButtonOf(f, "btCrop")->isChecked());
+        QCOMPARE(View(f)->MouseInteract(), TImageView::miSelect);
+        QCOMPARE(View(f)->Selection(), QRect(0, 0, 1600, 1067));
+        View(f)->SetSelection(QRect(100, 50, 1400, 933));
+        QTest::keyClick(View(f), Qt::Key_Return);
         TAdjustmentPanel& p = w.panel;
         QCOMPARE(p.edtCropLeft->text(), QString("375"));
         QCOMPARE(p.edtCropTop->text(), QString("188"));  // 187.5, ties to even
@@ -385,21 +384,21 @@ private slots:
         const TIEImageEffect& crop = w.Slot(slotCrop);
         QVERIFY(crop.Enabled);
         QCOMPARE(QList<int>({crop.Crop_Left, crop.Crop_Top, crop.Crop_Right, crop.Crop_Bottom}), QList<int>({375, 188, 375, 315}));
-        QVERIFY(!f.NewImageView->HasSelection());
-        QVERIFY(f.SpeedButton4_->isChecked());
-        QCOMPARE(f.NewImageView->MouseInteract(), TImageView::miScroll);
+        QVERIFY(!View(f)->HasSelection());
+        QVERIFY(ButtonOf(f, "SpeedButton4_")->isChecked());
+        QCOMPARE(View(f)->MouseInteract(), TImageView::miScroll);
         QTRY_COMPARE(w.Shown().Width(), 1400);  // rendered through the debounce
         QCOMPARE(w.Shown().Height(), 933);
 
         // A new selection starts from the whole photo; Esc leaves the crop off.
         p.btSelect->click();
         QCOMPARE(log.boxes.size(), 1);
-        QVERIFY(f.NewImageView->HintShown());
+        QVERIFY(View(f)->HintShown());
         QCOMPARE(w.Shown().Width(), 1600);
         QVERIFY(!w.Slot(slotCrop).Enabled);
-        QTest::keyClick(f.NewImageView, Qt::Key_Escape);
-        QVERIFY(!f.NewImageView->HasSelection());
-        QVERIFY(!f.NewImageView->HintShown());
+        QTest::keyClick(View(f), Qt::Key_Escape);
+        QVERIFY(!View(f)->HasSelection());
+        QVERIFY(!View(f)->HintShown());
         QVERIFY(!w.Slot(slotCrop).Enabled);
         QCOMPARE(w.Slot(slotCrop).Crop_Left, 0);
         QCOMPARE(w.Slot(slotCrop).Crop_Bottom, 0);
@@ -514,8 +513,8 @@ private slots:
         w.Reopen(sidecar);
         QCOMPARE(renders.size(), 0);  // showing a chain writes nothing back
         QVERIFY(!p.SkipChanges);
-        QVERIFY(f.btAutoEnhance3->isChecked() && !f.btAutoEnhance1->isChecked());
-        QVERIFY(f.btTurnRight->isChecked() && f.ActionTurnRight->isChecked());
+        QVERIFY(ButtonOf(f, "btAutoEnhance3")->isChecked() && !ButtonOf(f, "btAutoEnhance1")->isChecked());
+        QVERIFY(ButtonOf(f, "btTurnRight")->isChecked() && ActionOf(f, "ActionTurnRight")->isChecked());
         const std::pair<QLineEdit*, const char*> texts[] = {
             {p.edtExposure, "150"}, {p.edtGamma2, "2.37"}, {p.edtInputLow, "12"}, {p.edtInputMid, "90"},
             {p.edtOutputHigh, "240"}, {p.edtSat, "-20"}, {p.edtLuminocitySepia, "150"}, {p.edtIntensityLens, "-30"},
@@ -538,7 +537,7 @@ private slots:
         // A photo without sidecar: every control at its default, every slot off.
         w.Open(64, 48);
         QCOMPARE(renders.size(), 0);
-        QVERIFY(!f.btAutoEnhance3->isChecked() && !f.btTurnRight->isChecked() && f.ActionTurnNone->isChecked());
+        QVERIFY(!ButtonOf(f, "btAutoEnhance3")->isChecked() && !ButtonOf(f, "btTurnRight")->isChecked() && ActionOf(f, "ActionTurnNone")->isChecked());
         const std::pair<QLineEdit*, const char*> defaults[] = {
             {p.edtExposure, "0"}, {p.edtGamma2, "1"}, {p.edtInputMid, "128"}, {p.edtOutputHigh, "255"},
             {p.edtHueSepia, "181"}, {p.edtSatSepia, "50"}, {p.edtLuminocitySepia, "102"}, {p.edtRotateAngle, "0"},
@@ -557,8 +556,8 @@ private slots:
     void ThePanelsSidecarIsTheEnginesSidecar() {
         TOpenWindow w;
         TAdjustmentPanel& p = w.panel;
-        w.form.btTurnLeft->click();
-        w.form.btAutoEnhance2->click();
+        ButtonOf(w.form, "btTurnLeft")->click();
+        ButtonOf(w.form, "btAutoEnhance2")->click();
         p.edtExposure->setText("25");
         p.trkGamma2->setValue(12);
         p.edtInputLow->setText("10");

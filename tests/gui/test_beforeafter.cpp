@@ -9,6 +9,7 @@
 #include "windowsteps.h"
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/widgets/imageview.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -48,10 +49,10 @@ private slots:
         const QString dir = MakePhoto();
         TMainForm form;
         ShowAndOpen(form, dir, 1);
-        TImageView* view = form.NewImageView;
+        TImageView* view = View(form);
         QTRY_VERIFY(Near(Shown(view), kPhotoColor));
 
-        form.AdjustmentPanel->edtExposure->setText("80");
+        Panel(form)->edtExposure->setText("80");
         QTRY_VERIFY(!Near(Shown(view), kPhotoColor));
         QTest::qWait(400);  // the zoom filter's redraw settles
         const QColor developed = Shown(view);
@@ -65,18 +66,18 @@ private slots:
         QVERIFY(!view->UnadjustedShown());
         QCOMPARE(Shown(view), developed);
 
-        form.btBeforeAfter->click();
+        ButtonOf(form, "btBeforeAfter")->click();
         QVERIFY(Near(Shown(view), kPhotoColor));
-        form.btBeforeAfter->click();
+        ButtonOf(form, "btBeforeAfter")->click();
         QCOMPARE(Shown(view), developed);
         QCOMPARE(refreshed.count(), 0);  // nothing was rendered again
 
         // An adjustment made while the toggle is down shows the developed photo again.
-        form.btBeforeAfter->click();
+        ButtonOf(form, "btBeforeAfter")->click();
         QVERIFY(view->UnadjustedShown());
-        form.AdjustmentPanel->edtExposure->setText("40");
+        Panel(form)->edtExposure->setText("40");
         QTRY_VERIFY(!view->UnadjustedShown());
-        QVERIFY(!form.btBeforeAfter->isChecked());
+        QVERIFY(!ButtonOf(form, "btBeforeAfter")->isChecked());
         QVERIFY(!Near(Shown(view), kPhotoColor));
     }
 };

@@ -16,6 +16,7 @@
 #include "guitest.h"
 #include "photofolder.h"
 #include "windowsteps.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ private slots:
 
         TMainForm form;
         Show(form);
-        TFolderThumbView& strip = *form.FolderThumbView1;
+        TFolderThumbView& strip = *Strip(form);
         QSignalSpy loaded(&strip, &TFolderThumbView::ThumbnailsLoaded);
         QSignalSpy badges(&strip, &TFolderThumbView::EditedBadgesFound);
         ShowFolder(form, dir, 4);
@@ -82,20 +83,20 @@ private slots:
         loaded.clear();
 
         struct Case { int index; QStringList order; };
-        for (const Case& c : {Case{form.cmbSort->currentIndex(), {"p1.png", "p2.png", "p3.png", "p4.png"}},
+        for (const Case& c : {Case{Child<QComboBox>(form, "cmbSort")->currentIndex(), {"p1.png", "p2.png", "p3.png", "p4.png"}},
                               Case{iesbFileSize, {"p4.png", "p3.png", "p2.png", "p1.png"}},
                               Case{iesbFilename, {"p1.png", "p2.png", "p3.png", "p4.png"}}}) {
-            form.cmbSort->setCurrentIndex(c.index);
-            emit form.cmbSort->activated(c.index);
+            Child<QComboBox>(form, "cmbSort")->setCurrentIndex(c.index);
+            emit Child<QComboBox>(form, "cmbSort")->activated(c.index);
             QCOMPARE(Names(strip), c.order);
             QCOMPARE(MarkedNames(strip).size(), 2);
             QVERIFY(MarkedNames(strip).contains("p2.png") && MarkedNames(strip).contains("p4.png"));
-            QCOMPARE(form.lblMarkedCount->text(), QString("Marked: 2 from 4"));
+            QCOMPARE(LabelOf(form, "lblMarkedCount")->text(), QString("Marked: 2 from 4"));
             QVERIFY(strip.Edited(IndexOf(strip, "p3.png")));
             QVERIFY(!strip.Edited(IndexOf(strip, "p1.png")));
             for (int i = 0; i < 4; ++i) QCOMPARE(strip.item(i)->icon().cacheKey(), icons[Names(strip)[i]]);
             QCOMPARE(strip.SelectedIndex(), 0);  // the first photo opens
-            QTRY_COMPARE(form.TitleBarPanel1->Title(), QFileInfo(strip.ImageFileName(0)).fileName() + " - Brisca 2.4");
+            QTRY_COMPARE(Child<TTitleStrip>(form, "TitleBarPanel1")->Title(), QFileInfo(strip.ImageFileName(0)).fileName() + " - Brisca 2.4");
         }
         QTest::qWait(100);
         QCOMPARE(loaded.count(), 0);  // no thumbnail decoded again
@@ -137,18 +138,18 @@ private slots:
         const QString dir = MakeFolder("treeclick", 3);
 
         TMainForm form;
-        const QStringList places = form.IEFolderTree1->Places();
+        const QStringList places = Tree(form)->Places();
         QVERIFY(places.size() >= 4);
         QCOMPARE(places.mid(0, 3), QStringList({home, pictures, desktop}));
         QCOMPARE(places.last(), QDir::rootPath());
-        QAbstractItemModel* model = form.IEFolderTree1->model();
+        QAbstractItemModel* model = Tree(form)->model();
         QCOMPARE(model->rowCount(), places.size());
         QCOMPARE(model->index(0, 0).data().toString(), QString("Home"));
         QCOMPARE(model->index(1, 0).data().toString(), QFileInfo(pictures).fileName());
 
         // A folder opens under the nearest place that holds it.
-        form.IEFolderTree1->SetFolder(pictures + "/Trip");
-        QModelIndex top = form.IEFolderTree1->currentIndex();
+        Tree(form)->SetFolder(pictures + "/Trip");
+        QModelIndex top = Tree(form)->currentIndex();
         while (top.parent().isValid()) top = top.parent();
         QCOMPARE(top.row(), 1);
         // New folders show up in a listed folder.
@@ -158,39 +159,39 @@ private slots:
         Show(form);
         ShowFolder(form, dir, 3);
         Select(form, 0);
-        form.IEFolderTree1->setFocus();
-        const QRect row = form.IEFolderTree1->visualRect(form.IEFolderTree1->currentIndex());
-        QTest::mouseClick(form.IEFolderTree1->viewport(), Qt::LeftButton, {}, row.center());
-        QCOMPARE(form.focusWidget(), static_cast<QWidget*>(form.FolderThumbView1));
-        QTest::keyClick(form.FolderThumbView1, Qt::Key_Right);
-        QCOMPARE(form.FolderThumbView1->SelectedIndex(), 1);
+        Tree(form)->setFocus();
+        const QRect row = Tree(form)->visualRect(Tree(form)->currentIndex());
+        QTest::mouseClick(Tree(form)->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(form.focusWidget(), static_cast<QWidget*>(Strip(form)));
+        QTest::keyClick(Strip(form), Qt::Key_Right);
+        QCOMPARE(Strip(form)->SelectedIndex(), 1);
     }
 
     void RefreshKeepsMarksAndDropsGoneFiles() {
         const QString dir = MakeFolder("refresh", 4);
         TMainForm form;
         ShowAndOpen(form, dir, 4, 3);
-        TFolderThumbView& strip = *form.FolderThumbView1;
+        TFolderThumbView& strip = *Strip(form);
         strip.SetChecked(1, true);
         strip.SetChecked(3, true);
         QVERIFY(QFile::remove(dir + "/p2.png"));
         QVERIFY(QFile::rename(dir + "/p3.png", dir + "/q3.png"));
         QVERIFY(QFile::copy(dir + "/p1.png", dir + "/p5.png"));
-        QCOMPARE(form.ActionRefresh->shortcut(), QKeySequence(Qt::Key_F5));
-        form.ActionRefresh->trigger();
+        QCOMPARE(ActionOf(form, "ActionRefresh")->shortcut(), QKeySequence(Qt::Key_F5));
+        ActionOf(form, "ActionRefresh")->trigger();
         QCOMPARE(Names(strip), QStringList({"p1.png", "p4.png", "p5.png", "q3.png"}));
         QCOMPARE(MarkedNames(strip), QStringList({"p4.png"}));
-        QCOMPARE(form.lblMarkedCount->text(), QString("Marked: 1 from 4"));
+        QCOMPARE(LabelOf(form, "lblMarkedCount")->text(), QString("Marked: 1 from 4"));
         QCOMPARE(strip.ImageFileName(strip.SelectedIndex()), dir + "/p4.png");  // still open
 
         // The open photo deleted outside: its place goes to the photo after it.
         QVERIFY(QFile::remove(dir + "/p4.png"));
-        form.ActionRefresh->trigger();
+        ActionOf(form, "ActionRefresh")->trigger();
         QCOMPARE(Names(strip), QStringList({"p1.png", "p5.png", "q3.png"}));
         QCOMPARE(strip.SelectedIndex(), 1);
-        QTRY_VERIFY(!form.Photo->IsOpening());
-        QCOMPARE(form.TitleBarPanel1->Title(), QString("p5.png - Brisca 2.4"));
-        QVERIFY(!form.NewImageView->IEBitmap().IsEmpty());
+        QTRY_VERIFY(!PhotoOf(form)->IsOpening());
+        QCOMPARE(Child<TTitleStrip>(form, "TitleBarPanel1")->Title(), QString("p5.png - Brisca 2.4"));
+        QVERIFY(!View(form)->IEBitmap().IsEmpty());
     }
 
     void OpenFolderPicksAFolder() {
@@ -198,52 +199,52 @@ private slots:
         TMainForm form;
         Show(form);
         ShowFolder(form, first, 2);
-        QCOMPARE(form.ActionOpenFolder->shortcut(), QKeySequence("Ctrl+O"));
+        QCOMPARE(ActionOf(form, "ActionOpenFolder")->shortcut(), QKeySequence("Ctrl+O"));
         QString asked;
         SetFolderChooserHook([&](const QString& start) {
             asked = start;
             return QString();  // cancelled
         });
-        form.ActionOpenFolder->trigger();
+        ActionOf(form, "ActionOpenFolder")->trigger();
         QCOMPARE(asked, first);
-        QCOMPARE(form.FolderThumbView1->Folder(), first);
+        QCOMPARE(Strip(form)->Folder(), first);
         SetFolderChooserHook([&](const QString&) { return second; });
-        form.ActionOpenFolder->trigger();
-        QTRY_COMPARE(form.FolderThumbView1->ImageCount(), 3);
-        QCOMPARE(form.edPath_->text(), second);
-        QCOMPARE(form.IEFolderTree1->Folder(), second);
+        ActionOf(form, "ActionOpenFolder")->trigger();
+        QTRY_COMPARE(Strip(form)->ImageCount(), 3);
+        QCOMPARE(Child<QLineEdit>(form, "edPath_")->text(), second);
+        QCOMPARE(Tree(form)->Folder(), second);
     }
 
     void StripHeightAndFilteredCounts() {
         const QString dir = MakeFolder("tall", 3);
         TMainForm form;
         ShowAndOpen(form, dir, 3);
-        TFolderThumbView& strip = *form.FolderThumbView1;
-        const QList<int> sizes = form.SplitterBottom->sizes();
-        form.SplitterBottom->setSizes({sizes[0] - 150, sizes[1] + 150});
+        TFolderThumbView& strip = *Strip(form);
+        const QList<int> sizes = Child<QSplitter>(form, "SplitterBottom")->sizes();
+        Child<QSplitter>(form, "SplitterBottom")->setSizes({sizes[0] - 150, sizes[1] + 150});
         QTRY_VERIFY(strip.ThumbSize() > 150);
         const QRect cell = strip.visualRect(strip.model()->index(0, 0));
         QVERIFY2(cell.height() >= strip.ThumbSize(), qPrintable(QString::number(cell.height())));
         QVERIFY(cell.height() >= strip.viewport()->height() - 8);
 
         int none = -1;
-        for (int i = 0; i < form.FilterComboBox1->count() && none < 0; ++i)
-            if (!form.FilterComboBox1->itemData(i).toString().contains("png")) none = i;
+        for (int i = 0; i < Child<QComboBox>(form, "FilterComboBox1")->count() && none < 0; ++i)
+            if (!Child<QComboBox>(form, "FilterComboBox1")->itemData(i).toString().contains("png")) none = i;
         QVERIFY(none >= 0);
         strip.SetChecked(0, true);
-        form.FilterComboBox1->setCurrentIndex(none);
-        emit form.FilterComboBox1->activated(none);
+        Child<QComboBox>(form, "FilterComboBox1")->setCurrentIndex(none);
+        emit Child<QComboBox>(form, "FilterComboBox1")->activated(none);
         QCOMPARE(strip.ImageCount(), 0);
-        QCOMPARE(form.lblMarkedCount->text(), QString("Marked: 0 from 0"));
+        QCOMPARE(LabelOf(form, "lblMarkedCount")->text(), QString("Marked: 0 from 0"));
     }
 
     void NoFolderOpenSaysWhatToDo() {
         TMainForm form;
-        form.fOpenFile_RecentFolder = QDir::tempPath() + "/no-such-folder";
+        form.SetStartFolder(QDir::tempPath() + "/no-such-folder");
         Show(form);
-        TFolderThumbView& strip = *form.FolderThumbView1;
+        TFolderThumbView& strip = *Strip(form);
         QVERIFY(!strip.FolderOpen());
-        QVERIFY(!form.lblNoFiles2->isVisible());
+        QVERIFY(!LabelOf(form, "lblNoFiles2")->isVisible());
         // The hint is painted in the strip's empty area.
         const QImage shot = strip.viewport()->grab().toImage();
         int text = 0;
@@ -252,7 +253,7 @@ private slots:
         QVERIFY(text > 20);
         QDir().mkpath(QDir::tempPath() + "/empty-folder");
         ShowFolder(form, QDir::tempPath() + "/empty-folder", 0);
-        QVERIFY(form.lblNoFiles2->isVisible());
+        QVERIFY(LabelOf(form, "lblNoFiles2")->isVisible());
     }
 };
 

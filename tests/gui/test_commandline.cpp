@@ -15,6 +15,7 @@
 #include "gui/widgets/foldertree.h"
 #include "gui/widgets/imageview.h"
 #include "gui/widgets/thumbnailstrip.h"
+#include "windowparts.h"
 
 class TestCommandLine : public QObject {
     Q_OBJECT
@@ -116,21 +117,21 @@ private slots:
         TMainForm form;
         ShowMainFormWithCommandLine(form, ReadCommandLine({Photo("b.png"), Photo("c.png")}));
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        TFolderThumbView& strip = *form.FolderThumbView1;
+        TFolderThumbView& strip = *Strip(form);
         QCOMPARE(strip.Folder(), photos.path());
-        QCOMPARE(form.edPath_->text(), photos.path());
-        QCOMPARE(form.IEFolderTree1->Folder(), photos.path());
+        QCOMPARE(Child<QLineEdit>(form, "edPath_")->text(), photos.path());
+        QCOMPARE(Tree(form)->Folder(), photos.path());
         QCOMPARE(strip.ImageCount(), 3);
         QCOMPARE(strip.SelectedIndex(), IndexOf(strip, Photo("b.png")));
         QCOMPARE(strip.selectedItems().size(), 1);
-        QTRY_COMPARE(form.NewImageView->IEBitmap().Width(), 50);
-        QCOMPARE(form.NewImageView->IEBitmap().Height(), 20);
+        QTRY_COMPARE(View(form)->IEBitmap().Width(), 50);
+        QCOMPARE(View(form)->IEBitmap().Height(), 20);
         QTRY_VERIFY(form.windowTitle().startsWith("b.png - "));
         QVERIFY(!strip.Checked(IndexOf(strip, Photo("a.png"))));
         QVERIFY(!strip.Checked(IndexOf(strip, Photo("b.png"))));
         QVERIFY(strip.Checked(IndexOf(strip, Photo("c.png"))));
-        QCOMPARE(form.lblMarkedCount->text(), "Marked: 1 from 3");
-        QVERIFY(form.btNext_->isEnabled());
+        QCOMPARE(LabelOf(form, "lblMarkedCount")->text(), "Marked: 1 from 3");
+        QVERIFY(ButtonOf(form, "btNext_")->isEnabled());
         QVERIFY(log.boxes.isEmpty());
     }
 
@@ -138,14 +139,15 @@ private slots:
         TMainForm form;
         ShowMainFormWithCommandLine(form, ReadCommandLine({photos.path()}));
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.FolderThumbView1->Folder(), photos.path());
-        QCOMPARE(form.edPath_->text(), photos.path());
-        QCOMPARE(form.FolderThumbView1->ImageCount(), 3);
-        QCOMPARE(form.FolderThumbView1->SelectedIndex(), -1);
-        QVERIFY(form.NewImageView->IEBitmap().IsEmpty());
-        QCOMPARE(form.lblMarkedCount->text(), "Marked: 0 from 3");
+        QCOMPARE(Strip(form)->Folder(), photos.path());
+        QCOMPARE(Child<QLineEdit>(form, "edPath_")->text(), photos.path());
+        QCOMPARE(Strip(form)->ImageCount(), 3);
+        QCOMPARE(Strip(form)->SelectedIndex(), -1);
+        QVERIFY(View(form)->IEBitmap().IsEmpty());
+        QCOMPARE(LabelOf(form, "lblMarkedCount")->text(), "Marked: 0 from 3");
         // The listed folder is the one the next session starts in.
-        QCOMPARE(form.fOpenFile_RecentFolder, photos.path());
+        form.SaveSettingsInRegistry();
+        QCOMPARE(QSettings(SettingsFilePath(), QSettings::IniFormat).value("OpenFile_RecentFolder").toString(), photos.path());
     }
 
     void AMissingPathIsReportedAndTheWindowStartsAsUsual() {
@@ -156,10 +158,10 @@ private slots:
         QCOMPARE(log.boxes.size(), 1);
         QCOMPARE(log.boxes[0].title, "Error");
         QCOMPARE(log.boxes[0].text, "File or folder not found:\r\n/no/such/photo.jpg\r\n/no/such/folder");
-        QCOMPARE(form.FolderThumbView1->Folder(), other.path());
-        QCOMPARE(form.FolderThumbView1->ImageCount(), 1);
-        QCOMPARE(form.FolderThumbView1->SelectedIndex(), -1);
-        QCOMPARE(form.lblMarkedCount->text(), "Marked: 0 from 1");
+        QCOMPARE(Strip(form)->Folder(), other.path());
+        QCOMPARE(Strip(form)->ImageCount(), 1);
+        QCOMPARE(Strip(form)->SelectedIndex(), -1);
+        QCOMPARE(LabelOf(form, "lblMarkedCount")->text(), "Marked: 0 from 1");
         QFile::remove(SettingsFilePath());
     }
 

@@ -27,6 +27,7 @@
 #include "gui/widgets/foldertree.h"
 #include "gui/widgets/imageview.h"
 #include "gui/widgets/thumbnailstrip.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -69,30 +70,30 @@ class TestExportRun : public QObject {
 
     // Lists the folder in the window and marks the photos named (all when empty).
     void OpenAndMark(TMainForm& form, const QString& folder, const QStringList& names = {}) {
-        form.IEFolderTree1->SetFolder(folder);
-        QTRY_COMPARE(form.FolderThumbView1->Folder(), folder);
-        QTRY_VERIFY(form.FolderThumbView1->ImageCount() > 0);
-        for (int i = 0; i < form.FolderThumbView1->ImageCount(); ++i)
-            form.FolderThumbView1->SetChecked(
-                i, names.isEmpty() || names.contains(QFileInfo(form.FolderThumbView1->ImageFileName(i)).fileName()));
+        Tree(form)->SetFolder(folder);
+        QTRY_COMPARE(Strip(form)->Folder(), folder);
+        QTRY_VERIFY(Strip(form)->ImageCount() > 0);
+        for (int i = 0; i < Strip(form)->ImageCount(); ++i)
+            Strip(form)->SetChecked(
+                i, names.isEmpty() || names.contains(QFileInfo(Strip(form)->ImageFileName(i)).fileName()));
     }
 
     // Runs the export, answering its dialog with fill (which presses OK or Cancel).
     void Export(TMainForm& form, std::function<void(TFormFolderAndFormatSelection&)> fill) {
         bool shown = false;
         QTimer::singleShot(0, &form, [&] {
-            TFormFolderAndFormatSelection& d = *form.FormFolderAndFormatSelection;
+            TFormFolderAndFormatSelection& d = *Child<TFormFolderAndFormatSelection>(form, "FormFolderAndFormatSelection");
             shown = d.isVisible();
             if (shown) fill(d);
         });
         // The status line as the run ends; the photo that opens afterwards shows its size there.
         endStatus.clear();
-        const QMetaObject::Connection atEnd = connect(form.ExportMarkedPhotos.get(), &TExportMarkedPhotos::Finished,
-                                                      this, [&] { endStatus = form.lblImageInfo->text(); });
-        form.ActionExportAllToFolder->trigger();
+        const QMetaObject::Connection atEnd = connect(Child<TExportMarkedPhotos>(form, "ExportMarkedPhotos"), &TExportMarkedPhotos::Finished,
+                                                      this, [&] { endStatus = LabelOf(form, "lblImageInfo")->text(); });
+        ActionOf(form, "ActionExportAllToFolder")->trigger();
         QVERIFY(shown);
         // The run goes on in the background; the window's thread is free meanwhile.
-        QTRY_VERIFY_WITH_TIMEOUT(!form.ExportMarkedPhotos->Running(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Child<TExportMarkedPhotos>(form, "ExportMarkedPhotos")->Running(), 60000);
         disconnect(atEnd);
     }
 
@@ -300,28 +301,28 @@ private slots:
         const QString out = FreshFolder("cancel");
         TMainForm form;
         OpenAndMark(form, small, {"a.png", "b.png", "c.png"});
-        form.ExportMarkedPhotos->BatchSettings().workers = 1;
+        Child<TExportMarkedPhotos>(form, "ExportMarkedPhotos")->BatchSettings().workers = 1;
         std::atomic<int> starting{0};
-        form.ExportMarkedPhotos->SetBeforePhotoHook([&] {
+        Child<TExportMarkedPhotos>(form, "ExportMarkedPhotos")->SetBeforePhotoHook([&] {
             if (++starting == 2)  // the user's click, on the window's thread, before photo 2 starts
-                QMetaObject::invokeMethod(form.SpeedButton62, "click", Qt::BlockingQueuedConnection);
+                QMetaObject::invokeMethod(ButtonOf(form, "SpeedButton62"), "click", Qt::BlockingQueuedConnection);
         });
         QStringList status;
-        connect(form.ExportMarkedPhotos.get(), &TExportMarkedPhotos::PhotoFinished, this,
-                [&] { status << form.lblImageInfo->text() + " @" + QString::number(form.FolderThumbView1->SelectedIndex()); });
+        connect(Child<TExportMarkedPhotos>(form, "ExportMarkedPhotos"), &TExportMarkedPhotos::PhotoFinished, this,
+                [&] { status << LabelOf(form, "lblImageInfo")->text() + " @" + QString::number(Strip(form)->SelectedIndex()); });
         Export(form, To(out));
         QCOMPARE(Files(out), QStringList({"a.jpg"}));
         QCOMPARE(status, QStringList({"Processing Image 2 of 3 @1"}));  // the strip follows the run
         QCOMPARE(LastBox().title, QString("Warning"));
         QCOMPARE(LastBox().text, QString("Cancelled!\r\n\r\nWritten: 1, skipped: 0, failed: 0"));
         QCOMPARE(endStatus, QString("Cancelled!"));
-        QVERIFY(!form.SpeedButton62->isEnabled());
-        QCOMPARE(form.ProgressBarExport->value(), 0);
-        QVERIFY(form.IEFolderTree1->isEnabled());
+        QVERIFY(!ButtonOf(form, "SpeedButton62")->isEnabled());
+        QCOMPARE(Child<QProgressBar>(form, "ProgressBarExport")->value(), 0);
+        QVERIFY(Tree(form)->isEnabled());
         // The last photo written is the open one again (it opens off the window's thread).
-        QCOMPARE(form.FolderThumbView1->SelectedIndex(), 0);
-        QTRY_VERIFY(!form.NewImageView->IEBitmap().IsEmpty());
-        QVERIFY(form.panelRight->isEnabled());
+        QCOMPARE(Strip(form)->SelectedIndex(), 0);
+        QTRY_VERIFY(!View(form)->IEBitmap().IsEmpty());
+        QVERIFY(Child<QWidget>(form, "panelRight")->isEnabled());
     }
 
     // A photo that cannot be decoded is listed with its reason; the others are written.
@@ -330,8 +331,8 @@ private slots:
         TMainForm form;
         OpenAndMark(form, mixed);
         QStringList status;
-        connect(form.ExportMarkedPhotos.get(), &TExportMarkedPhotos::PhotoFinished, this,
-                [&] { status << form.lblImageInfo->text(); });
+        connect(Child<TExportMarkedPhotos>(form, "ExportMarkedPhotos"), &TExportMarkedPhotos::PhotoFinished, this,
+                [&] { status << LabelOf(form, "lblImageInfo")->text(); });
         Export(form, To(out));
         QCOMPARE(Files(out), QStringList({"a.jpg", "c.jpg"}));
         QCOMPARE(status, QStringList({"Processing Image 2 of 3", "Processing Image 3 of 3", "Processing Image 3 of 3"}));
@@ -348,10 +349,10 @@ private slots:
         OpenAndMark(form, small, {"none"});
         bool shown = false;
         QTimer::singleShot(0, &form, [&] {
-            shown = form.FormFolderAndFormatSelection->isVisible();
-            form.FormFolderAndFormatSelection->reject();
+            shown = Child<TFormFolderAndFormatSelection>(form, "FormFolderAndFormatSelection")->isVisible();
+            Child<TFormFolderAndFormatSelection>(form, "FormFolderAndFormatSelection")->reject();
         });
-        form.ActionExportAllToFolder->trigger();
+        ActionOf(form, "ActionExportAllToFolder")->trigger();
         QVERIFY(!shown);
         QCOMPARE(log.boxes.size(), 1);
         QCOMPARE(log.boxes[0].text, QString("Please mark at least one photo"));
@@ -366,7 +367,7 @@ private slots:
         TMainForm form;
         QString pick, start;
         int picks = 0;
-        form.AdjustmentsBackup->SetFolderPicker([&](const QString&, const QString& from) {
+        Child<TAdjustmentsBackup>(form, "AdjustmentsBackup")->SetFolderPicker([&](const QString&, const QString& from) {
             ++picks;
             start = from;
             return pick;
@@ -374,7 +375,7 @@ private slots:
         auto run = [&](QList<QMessageBox::StandardButton> answers) {
             log.Clear();
             log.answers = answers;
-            form.ActionExportAdjustments->trigger();
+            ActionOf(form, "ActionExportAdjustments")->trigger();
         };
 
         // Declined: no picker.

@@ -19,6 +19,7 @@
 #include "gui/widgets/imageview.h"
 #include "gui/widgets/radiogroup.h"
 #include "gui/widgets/thumbnailstrip.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -309,8 +310,8 @@ private slots:
         TMainForm form;
         Show(form);
         ShowFolder(form, dir, 1);
-        form.FolderThumbView1->SetSelectedIndex(0);
-        QTRY_VERIFY(!form.NewImageView->IEBitmap().IsEmpty());
+        Strip(form)->SetSelectedIndex(0);
+        QTRY_VERIFY(!View(form)->IEBitmap().IsEmpty());
 
         // Each modal window is looked at from inside its own event loop, then closed.
         QString seen;
@@ -332,23 +333,23 @@ private slots:
                               Value(info->StringGridIPTC, "City")
                         : "not the information window";
         });
-        form.ActionGeneralEXIFIPTCInfo->trigger();
+        ActionOf(form, "ActionGeneralEXIFIPTCInfo")->trigger();
         QCOMPARE(seen, QString("1/250 sec|48 x 64 pixels|Paris"));
 
         inspect([&](QWidget* w) {
             auto* histogram = qobject_cast<TfrmHistogram*>(w);
             seen = histogram ? histogram->objectName() : "not the histogram window";
         });
-        form.ActionHistogram->trigger();
+        ActionOf(form, "ActionHistogram")->trigger();
         QCOMPARE(seen, QString("frmHistogram"));
 
         inspect([&](QWidget* w) {
             auto* channels = qobject_cast<TFormRGBChannels*>(w);
-            seen = channels && channels->iev->IEBitmap().SameImage(form.NewImageView->IEBitmap())
+            seen = channels && channels->iev->IEBitmap().SameImage(View(form)->IEBitmap())
                        ? "channels of the photo"
                        : "not the photo's channels";
         });
-        form.ActionShowChannels->trigger();
+        ActionOf(form, "ActionShowChannels")->trigger();
         QCOMPARE(seen, QString("channels of the photo"));
         QTest::qWait(100);  // the thumbnail loader finishes with the file
     }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include "engine/i18n/translation.h"
 #include "gui/widgets/categorypanel.h"
+#include "windowparts.h"
 
 class TestLanguages : public QObject {
     Q_OBJECT
@@ -33,46 +34,45 @@ private slots:
 
     void MenuListsTheFilesLanguages() {
         TMainForm form;
-        QCOMPARE(MenuItems(form.mnuLanguage),
+        QCOMPARE(MenuItems(MenuOf(form, "mnuLanguage")),
                  QStringList({"English", "Deutsch", "Français", "Español", "-", "Add Language..."}));
-        QVERIFY(form.ActionList4[0]->isChecked());
-        QCOMPARE(form.ActionAddLanguage->data().toInt(), 10000);
+        QVERIFY(Languages(form)->LanguageActions()[0]->isChecked());
+        QCOMPARE(ActionOf(form, "ActionAddLanguage")->data().toInt(), 10000);
 
         // Without a translation file: only the separator and "Add Language...".
         Translations().LoadTranslations("/nonexistent", "de");
-        form.UpdateLanguageMenu();
-        QCOMPARE(MenuItems(form.mnuLanguage), QStringList({"-", "Add Language..."}));
+        Languages(form)->UpdateLanguageMenu();
+        QCOMPARE(MenuItems(MenuOf(form, "mnuLanguage")), QStringList({"-", "Add Language..."}));
     }
 
     void SwitchingTranslatesTheWindowAndKeepsSelections() {
         TMainForm form;
-        form.cmbSort->setCurrentIndex(4);
-        form.AdjustmentPanel->cmbHSL_Range->setCurrentIndex(7);
-        form.LanguageMenuItemClick(form.ActionList4[1]);
+        Child<QComboBox>(form, "cmbSort")->setCurrentIndex(4);
+        Panel(form)->cmbHSL_Range->setCurrentIndex(7);
+        Languages(form)->LanguageMenuItemClick(Languages(form)->LanguageActions()[1]);
         QCOMPARE(QString::fromStdString(Translations().CurrentLanguageCode()), QString("de"));
-        QVERIFY(form.ActionList4[1]->isChecked());
-        QCOMPARE(form.mnuFile->title(), QString("Datei"));
-        QCOMPARE(form.ActionPrinterSetup->text(), QString("Druckereinrichtung..."));
-        QCOMPARE(form.AdjustmentPanel->catpanLevels->Caption(), QString("Tonwerte"));
-        QCOMPARE(form.AdjustmentPanel->LabelExposure->text(), QString("Belichtung:"));
-        QCOMPARE(form.AdjustmentPanel->Label11->text(), QString("Stärke:"));
-        QCOMPARE(form.AdjustmentPanel->Button11->text(), QString("Standardwerte"));
-        QCOMPARE(form.SpeedButton5_->toolTip(), QString("Markieren/Demarkieren [Leertaste]"));
-        QCOMPARE(form.cmbSort->currentIndex(), 4);
-        QCOMPARE(form.cmbSort->currentText(), QString("Erstellungsdatum"));
-        QCOMPARE(form.AdjustmentPanel->cmbHSL_Range->currentIndex(), 7);
-        QCOMPARE(form.lblNoFiles2->text(), QString("Hier gibt es keine Fotos"));
-        QVERIFY(!form.SkipChangeEvent);
+        QVERIFY(Languages(form)->LanguageActions()[1]->isChecked());
+        QCOMPARE(MenuOf(form, "mnuFile")->title(), QString("Datei"));
+        QCOMPARE(ActionOf(form, "ActionPrinterSetup")->text(), QString("Druckereinrichtung..."));
+        QCOMPARE(Panel(form)->catpanLevels->Caption(), QString("Tonwerte"));
+        QCOMPARE(Panel(form)->LabelExposure->text(), QString("Belichtung:"));
+        QCOMPARE(Panel(form)->Label11->text(), QString("Stärke:"));
+        QCOMPARE(Panel(form)->Button11->text(), QString("Standardwerte"));
+        QCOMPARE(ButtonOf(form, "SpeedButton5_")->toolTip(), QString("Markieren/Demarkieren [Leertaste]"));
+        QCOMPARE(Child<QComboBox>(form, "cmbSort")->currentIndex(), 4);
+        QCOMPARE(Child<QComboBox>(form, "cmbSort")->currentText(), QString("Erstellungsdatum"));
+        QCOMPARE(Panel(form)->cmbHSL_Range->currentIndex(), 7);
+        QCOMPARE(LabelOf(form, "lblNoFiles2")->text(), QString("Hier gibt es keine Fotos"));
         // The names of the languages and "Add Language..." stay until the next start.
-        QCOMPARE(form.ActionList4[0]->text(), QString("English"));
+        QCOMPARE(Languages(form)->LanguageActions()[0]->text(), QString("English"));
 
-        form.LanguageMenuItemClick(form.ActionList4[0]);
-        QCOMPARE(form.mnuFile->title(), QString("File"));
-        QCOMPARE(form.AdjustmentPanel->catpanLevels->Caption(), QString("Levels"));
-        QCOMPARE(form.cmbSort->currentText(), QString("Date of Creation"));
+        Languages(form)->LanguageMenuItemClick(Languages(form)->LanguageActions()[0]);
+        QCOMPARE(MenuOf(form, "mnuFile")->title(), QString("File"));
+        QCOMPARE(Panel(form)->catpanLevels->Caption(), QString("Levels"));
+        QCOMPARE(Child<QComboBox>(form, "cmbSort")->currentText(), QString("Date of Creation"));
 
         // The choice reaches the settings when they are saved.
-        form.LanguageMenuItemClick(form.ActionList4[3]);
+        Languages(form)->LanguageMenuItemClick(Languages(form)->LanguageActions()[3]);
         form.close();
         Translations().LoadTranslations(QCoreApplication::applicationDirPath().toStdString(), "en");
         LoadProgramTranslations();
@@ -82,16 +82,16 @@ private slots:
     void FilterListFollowsTheLanguage() {
         TMainForm form;
         form.show();  // the list is filled when the window first shows
-        QVERIFY2(form.FilterComboBox1->itemText(0).startsWith("All images (*.jpg;"),
-                 qPrintable(form.FilterComboBox1->itemText(0)));
-        const QString mask = form.FilterComboBox1->itemData(0).toString();
-        form.LanguageMenuItemClick(form.ActionList4[1]);
+        QVERIFY2(Child<QComboBox>(form, "FilterComboBox1")->itemText(0).startsWith("All images (*.jpg;"),
+                 qPrintable(Child<QComboBox>(form, "FilterComboBox1")->itemText(0)));
+        const QString mask = Child<QComboBox>(form, "FilterComboBox1")->itemData(0).toString();
+        Languages(form)->LanguageMenuItemClick(Languages(form)->LanguageActions()[1]);
         // The first filter names all readable types; the others are format names.
-        QCOMPARE(form.FilterComboBox1->itemText(0), "Alle Bilder (" + mask + ")");
-        QCOMPARE(form.FilterComboBox1->itemData(0).toString(), mask);
-        QVERIFY(form.FilterComboBox1->itemText(1).startsWith("JPEG ("));
-        form.LanguageMenuItemClick(form.ActionList4[0]);
-        QVERIFY(form.FilterComboBox1->itemText(0).startsWith("All images (*.jpg;"));
+        QCOMPARE(Child<QComboBox>(form, "FilterComboBox1")->itemText(0), "Alle Bilder (" + mask + ")");
+        QCOMPARE(Child<QComboBox>(form, "FilterComboBox1")->itemData(0).toString(), mask);
+        QVERIFY(Child<QComboBox>(form, "FilterComboBox1")->itemText(1).startsWith("JPEG ("));
+        Languages(form)->LanguageMenuItemClick(Languages(form)->LanguageActions()[0]);
+        QVERIFY(Child<QComboBox>(form, "FilterComboBox1")->itemText(0).startsWith("All images (*.jpg;"));
     }
 
     void MessageBoxesHaveTranslatedTitlesAndButtons() {
@@ -116,21 +116,21 @@ private slots:
             return box.button(QDialogButtonBox::Cancel)->text().remove(QChar('&'));
         };
         QCOMPARE(cancelText(), QString("Cancel"));
-        form.LanguageMenuItemClick(form.ActionList4[1]);
+        Languages(form)->LanguageMenuItemClick(Languages(form)->LanguageActions()[1]);
         QCOMPARE(cancelText(), QString("Abbrechen"));
         // Qt's own message box buttons, as a folder picker or input box shows them.
         QMessageBox box(QMessageBox::Question, "t", "x", QMessageBox::YesToAll | QMessageBox::NoToAll);
         QCOMPARE(box.button(QMessageBox::YesToAll)->text().remove('&'), QString("Ja, alle"));
-        form.LanguageMenuItemClick(form.ActionList4[2]);
+        Languages(form)->LanguageMenuItemClick(Languages(form)->LanguageActions()[2]);
         QCOMPARE(cancelText(), QString("Annuler"));
         // Back to English leaves no German behind.
-        form.LanguageMenuItemClick(form.ActionList4[0]);
+        Languages(form)->LanguageMenuItemClick(Languages(form)->LanguageActions()[0]);
         QCOMPARE(cancelText(), QString("Cancel"));
     }
 
     void AddLanguageExplainsTheTemplate() {
         TMainForm form;
-        form.ActionAddLanguage->trigger();
+        ActionOf(form, "ActionAddLanguage")->trigger();
         QCOMPARE(log.boxes.size(), 1);
         const QString text = log.boxes[0].text;
         QVERIFY(text.startsWith("Do you want to help us to translate Brisca to your language?\r\n\r\nPlease find the file ~transl.dt"));

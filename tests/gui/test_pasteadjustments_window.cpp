@@ -14,13 +14,14 @@
 #include "photofolder.h"
 #include "windowsteps.h"
 #include "gui/panel/adjustmentpanel.h"
-#include "gui/panel/pastedialog.h"
+#include "gui/photo/pastedialog.h"
 #include "gui/photo/adjustmentclipboard.h"
 #include "gui/photo/openphoto.h"
 #include "engine/photo/pasteadjustments.h"
 #include "engine/photo/sidecarstore.h"
 #include "gui/widgets/imageview.h"
 #include "gui/widgets/thumbnailstrip.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -44,12 +45,12 @@ class TestPasteAdjustmentsWindow : public QObject {
     void Adjust(TMainForm& form) {
         for (int i : {1, 2, 0}) {
             Select(form, i);
-            form.AdjustmentPanel->edtTemp->setText(QString::number(10 * (i + 1)));
+            Panel(form)->edtTemp->setText(QString::number(10 * (i + 1)));
         }
-        form.AdjustmentPanel->edtExposure->setText("45");
-        form.AdjustmentPanel->edtCropLeft->setText("7");
-        form.AdjustmentPanel->edtCropBottom->setText("5");
-        emit form.SplitterBottom->splitterMoved(300, 1);  // a save point
+        Panel(form)->edtExposure->setText("45");
+        Panel(form)->edtCropLeft->setText("7");
+        Panel(form)->edtCropBottom->setText("5");
+        emit Child<QSplitter>(form, "SplitterBottom")->splitterMoved(300, 1);  // a save point
     }
     // Copies Light and Crop through the dialog, as the user does.
     void CopyLightAndCrop(TMainForm& form) {
@@ -60,8 +61,8 @@ class TestPasteAdjustmentsWindow : public QObject {
             dialog->SetSelection(ParsePasteSelection("light,crop"));
             dialog->accept();
         });
-        form.ActionCopyAdjustments->trigger();
-        QVERIFY(form.ActionPasteAdjustments->isEnabled());
+        ActionOf(form, "ActionCopyAdjustments")->trigger();
+        QVERIFY(ActionOf(form, "ActionPasteAdjustments")->isEnabled());
     }
 
     // The window on a folder of three photos, each adjusted, the first one's Light and
@@ -84,9 +85,9 @@ private slots:
         ShowAdjustedAndCopied(form, dir);
 
         const QStringList source = StoredSlots(p1), before2 = StoredSlots(p2), before3 = StoredSlots(p3);
-        form.FolderThumbView1->SetChecked(1, true);
-        form.FolderThumbView1->SetChecked(2, true);
-        form.ActionPasteAdjustments->trigger();
+        Strip(form)->SetChecked(1, true);
+        Strip(form)->SetChecked(2, true);
+        ActionOf(form, "ActionPasteAdjustments")->trigger();
         QVERIFY(log.boxes.isEmpty());
         for (const auto& [photo, before] : {std::pair{p2, before2}, std::pair{p3, before3}}) {
             const QStringList after = StoredSlots(photo);
@@ -116,13 +117,13 @@ private slots:
         Show(form);
         ShowFolder(form, dir, 3);
         Select(form, 0);
-        form.AdjustmentPanel->edtCropLeft->setText("40");
-        form.AdjustmentPanel->edtCropBottom->setText("30");
-        emit form.SplitterBottom->splitterMoved(300, 1);  // a save point
+        Panel(form)->edtCropLeft->setText("40");
+        Panel(form)->edtCropBottom->setText("30");
+        emit Child<QSplitter>(form, "SplitterBottom")->splitterMoved(300, 1);  // a save point
         CopyLightAndCrop(form);
-        form.FolderThumbView1->SetChecked(1, true);
-        form.FolderThumbView1->SetChecked(2, true);
-        form.ActionPasteAdjustments->trigger();
+        Strip(form)->SetChecked(1, true);
+        Strip(form)->SetChecked(2, true);
+        ActionOf(form, "ActionPasteAdjustments")->trigger();
         QVERIFY(log.boxes.isEmpty());
         struct Case { const char* name; int left, bottom; };
         for (const Case& c : {Case{"b.png", 20, 15}, Case{"c.png", 15, 20}}) {
@@ -146,9 +147,9 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
 
-        form.FolderThumbView1->SetChecked(1, true);
-        form.FolderThumbView1->SetChecked(2, true);
-        const QStringList failed = form.AdjustmentClipboard->Paste();
+        Strip(form)->SetChecked(1, true);
+        Strip(form)->SetChecked(2, true);
+        const QStringList failed = Child<TAdjustmentClipboard>(form, "AdjustmentClipboard")->Paste();
         QCOMPARE(failed, QStringList{p3});
         QCOMPARE(log.boxes.size(), 1);
         QVERIFY(log.boxes[0].text.contains("p3.png"));
@@ -162,11 +163,11 @@ private slots:
         TMainForm form;
         ShowAdjustedAndCopied(form, dir);
         Select(form, 1);  // nothing marked: the selected, open photo is the target
-        form.AdjustmentPanel->edtTint->setText("-12");  // not yet saved
-        form.ActionPasteAdjustments->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!form.Photo->IsOpening(), 30000);
-        QTRY_COMPARE(form.AdjustmentPanel->edtExposure->text(), QString("45"));
-        const TIEImageEffectsList& chain = EffectsChain(form.NewImageView->IEBitmap());
+        Panel(form)->edtTint->setText("-12");  // not yet saved
+        ActionOf(form, "ActionPasteAdjustments")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!PhotoOf(form)->IsOpening(), 30000);
+        QTRY_COMPARE(Panel(form)->edtExposure->text(), QString("45"));
+        const TIEImageEffectsList& chain = EffectsChain(View(form)->IEBitmap());
         QCOMPARE(chain.Item(slotLight).BrightnessContrastExposure_Exposure, 45);
         QCOMPARE(chain.Item(slotTint).TempTintSat_Tint, -12);  // its own edit was saved first
     }

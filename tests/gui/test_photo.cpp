@@ -28,12 +28,13 @@
 #include "gui/widgets/histogrambox.h"
 #include "gui/widgets/imageview.h"
 #include "gui/widgets/thumbnailstrip.h"
+#include "windowparts.h"
 
 namespace {
 
 const QString kCR2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
 
-TIEImageEffectsList& Chain(TMainForm& form) { return EffectsChain(form.NewImageView->IEBitmap()); }
+TIEImageEffectsList& Chain(TMainForm& form) { return EffectsChain(View(form)->IEBitmap()); }
 
 // A folder of that name in the temporary folder, emptied.
 QString EmptyFolder(const QString& name) {
@@ -52,7 +53,7 @@ QString FolderWithPlainPhoto(const QString& name, int width, int height, const Q
 }
 
 // Types an exposure into the Light panel, as the user does.
-void Expose(TMainForm& form, int amount) { form.AdjustmentPanel->edtExposure->setText(QString::number(amount)); }
+void Expose(TMainForm& form, int amount) { Panel(form)->edtExposure->setText(QString::number(amount)); }
 
 }  // namespace
 
@@ -69,19 +70,19 @@ private slots:
         {
             TMainForm form;
             ShowAndOpen(form, dir, 2);
-            QCOMPARE(form.TitleBarPanel1->Title(), QString("p1.png - Brisca 2.4"));
-            QVERIFY(form.panelRight->isEnabled());
-            QVERIFY(!form.catpanRAW->isVisible());
+            QCOMPARE(Child<TTitleStrip>(form, "TitleBarPanel1")->Title(), QString("p1.png - Brisca 2.4"));
+            QVERIFY(Child<QWidget>(form, "panelRight")->isEnabled());
+            QVERIFY(!Child<TCategoryPanel>(form, "catpanRAW")->isVisible());
             QVERIFY(Chain(form).Enabled());
             QCOMPARE(Chain(form).Count(), int(kAdjustmentSlotCount));
             QVERIFY(!IsAnyEffectEnabled(&Chain(form)));
             Expose(form, 40);
             // A RAW option touched while a JPEG or PNG is open is never written.
-            form.RAWPanel->trkBright->setValue(15);
-            QVERIFY(form.Photo->RAWSettingsChanged());
-            form.btNext_->click();
-            QTRY_VERIFY(!form.Photo->IsOpening());
-            QCOMPARE(form.TitleBarPanel1->Title(), QString("p2.png - Brisca 2.4"));
+            RAWPanelOf(form)->trkBright->setValue(15);
+            QVERIFY(PhotoOf(form)->RAWSettingsChanged());
+            ButtonOf(form, "btNext_")->click();
+            QTRY_VERIFY(!PhotoOf(form)->IsOpening());
+            QCOMPARE(Child<TTitleStrip>(form, "TitleBarPanel1")->Title(), QString("p2.png - Brisca 2.4"));
             QVERIFY(QFile::exists(SidecarOf(dir + "/p1.png", ".zadi")));
             QVERIFY(!QFile::exists(SidecarOf(dir + "/p1.png", ".nder")));
             QVERIFY(!QFile::exists(SidecarOf(dir + "/p2.png", ".zadi")));  // never adjusted
@@ -92,7 +93,7 @@ private slots:
         ShowAndOpen(form, dir + "/moved", 1);
         QVERIFY(Chain(form).Item(slotLight).Enabled);
         QCOMPARE(Chain(form).Item(slotLight).BrightnessContrastExposure_Exposure, 40);
-        QCOMPARE(form.Photo->Params().FileName, (dir + "/moved/renamed.png").toStdString());
+        QCOMPARE(PhotoOf(form)->Params().FileName, (dir + "/moved/renamed.png").toStdString());
     }
 
     // What the window saves is what it shows: the window's chain rendered at full size
@@ -113,10 +114,10 @@ private slots:
         TMainForm form;
         ShowAndOpen(form, dir, 1);
         Expose(form, 30);
-        form.AdjustmentPanel->edtTemp->setText("-20");
-        form.AdjustmentPanel->edtRotateAngle->setText("2,5");
-        form.AdjustmentPanel->edtHueSepia->setText("40");
-        emit form.SplitterBottom->splitterMoved(300, 1);  // a save point
+        Panel(form)->edtTemp->setText("-20");
+        Panel(form)->edtRotateAngle->setText("2,5");
+        Panel(form)->edtHueSepia->setText("40");
+        emit Child<QSplitter>(form, "SplitterBottom")->splitterMoved(300, 1);  // a save point
         const QString sidecar = SidecarOf(photo, ".zadi");
         QVERIFY(QFile::exists(sidecar));
         QVERIFY(Chain(form).FastPreviewBitmap());  // the window works on the preview
@@ -145,12 +146,12 @@ private slots:
         ShowAndOpen(form, dir, 1);
         const QString sidecar = SidecarOf(dir + "/p1.png", ".zadi");
         Expose(form, 25);
-        emit form.SplitterBottom->splitterMoved(300, 1);  // a save point
+        emit Child<QSplitter>(form, "SplitterBottom")->splitterMoved(300, 1);  // a save point
         QVERIFY(QFile::exists(sidecar));
         Expose(form, 0);  // every control back to neutral
         QVERIFY(!Chain(form).Item(slotLight).Enabled);
         QVERIFY(QFile::exists(sidecar));  // no save without a save point
-        form.IEFolderTree1->SetFolder(QDir::tempPath());
+        Tree(form)->SetFolder(QDir::tempPath());
         QVERIFY(!QFile::exists(sidecar));
     }
 
@@ -179,16 +180,16 @@ private slots:
         ShowAndOpen(form, dir, 1);
         QCOMPARE(log.boxes.size(), 1);
         QVERIFY(!log.boxes[0].text.isEmpty());
-        QCOMPARE(form.NewImageView->IEBitmap().Width(), 120);
-        QVERIFY(form.panelRight->isEnabled());
-        QCOMPARE(form.TitleBarPanel1->Title(), QString("p1.png - Brisca 2.4"));
+        QCOMPARE(View(form)->IEBitmap().Width(), 120);
+        QVERIFY(Child<QWidget>(form, "panelRight")->isEnabled());
+        QCOMPARE(Child<TTitleStrip>(form, "TitleBarPanel1")->Title(), QString("p1.png - Brisca 2.4"));
         QVERIFY(!IsAnyEffectEnabled(&Chain(form)));
         // Nothing adjusted: the damaged file is left for the user, not deleted.
-        form.Photo->SaveAtTrigger();
+        PhotoOf(form)->SaveAtTrigger();
         QVERIFY(QFile::exists(sidecar));
         // Adjusted anew, the photo's sidecar is written over it.
         Expose(form, 10);
-        form.Photo->SaveAtTrigger();
+        PhotoOf(form)->SaveAtTrigger();
         TIEBitmap bitmap(4, 4);
         TSidecarStore(SidecarFolder().toStdString())
             .LoadAdjustments(GetFileMD5Hash((dir + "/p1.png").toStdString()), EffectsChain(bitmap));
@@ -201,13 +202,13 @@ private slots:
         TMainForm form;
         Show(form);
         ShowFolder(form, dir, 3);
-        QSignalSpy opened(form.Photo, &TOpenPhoto::Opened);
+        QSignalSpy opened(PhotoOf(form), &TOpenPhoto::Opened);
         form.OpenPhoto(dir + "/p1.png");
         form.OpenPhoto(dir + "/p3.png");
-        QTRY_VERIFY(!form.Photo->IsOpening());
+        QTRY_VERIFY(!PhotoOf(form)->IsOpening());
         QTest::qWait(100);
         QCOMPARE(opened.count(), 1);
-        QCOMPARE(form.TitleBarPanel1->Title(), QString("p3.png - Brisca 2.4"));
+        QCOMPARE(Child<TTitleStrip>(form, "TitleBarPanel1")->Title(), QString("p3.png - Brisca 2.4"));
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
@@ -215,13 +216,13 @@ private slots:
         const QString dir = MakeFolder("ahead", 3);
         TMainForm form;
         ShowAndOpen(form, dir, 3, 1);
-        QTRY_VERIFY(form.Photo->Decoder().Ready(dir + "/p3.png"));
-        QTRY_VERIFY(form.Photo->Decoder().Ready(dir + "/p1.png"));
-        form.btNext_->click();
+        QTRY_VERIFY(PhotoOf(form)->Decoder().Ready(dir + "/p3.png"));
+        QTRY_VERIFY(PhotoOf(form)->Decoder().Ready(dir + "/p1.png"));
+        ButtonOf(form, "btNext_")->click();
         // Handed over at once, without waiting for a decode.
-        QVERIFY(!form.Photo->IsOpening());
-        QCOMPARE(form.TitleBarPanel1->Title(), QString("p3.png - Brisca 2.4"));
-        QCOMPARE(form.NewImageView->IEBitmap().Pixel24(5, 5).r, uint8_t(90));
+        QVERIFY(!PhotoOf(form)->IsOpening());
+        QCOMPARE(Child<TTitleStrip>(form, "TitleBarPanel1")->Title(), QString("p3.png - Brisca 2.4"));
+        QCOMPARE(View(form)->IEBitmap().Pixel24(5, 5).r, uint8_t(90));
     }
 
     void ARAWPhotoReloadsKeepingItsChainAndResetAllReturnsToTheDefaults() {
@@ -231,40 +232,40 @@ private slots:
         const QString photo = dir + "/IMG_5952.CR2";
         TMainForm form;
         ShowAndOpen(form, dir, 1);
-        QVERIFY(form.Photo->CurrentFileIsRAW());
-        QVERIFY(!form.catpanRAW->isHidden());
-        QCOMPARE(form.RAWPanel->EdtBright->text(), QString("1.00"));
-        const int width = form.NewImageView->IEBitmap().Width();
+        QVERIFY(PhotoOf(form)->CurrentFileIsRAW());
+        QVERIFY(!Child<TCategoryPanel>(form, "catpanRAW")->isHidden());
+        QCOMPARE(RAWPanelOf(form)->EdtBright->text(), QString("1.00"));
+        const int width = View(form)->IEBitmap().Width();
         QVERIFY(width > 0);
 
         // A RAW option re-decodes through the reload timer; the chain stays.
         Expose(form, 35);
-        QSignalSpy reloaded(&form.TimerRAWReload, &QTimer::timeout);
-        form.RAWPanel->EdtBright->setText("1.8");
-        QCOMPARE(form.Photo->Params().RAW_Bright, 1.8);
-        QCOMPARE(form.RAWPanel->EdtBright->text(), QString("1.80"));
+        QSignalSpy reloaded(Child<QTimer>(form, "TimerRAWReload"), &QTimer::timeout);
+        RAWPanelOf(form)->EdtBright->setText("1.8");
+        QCOMPARE(PhotoOf(form)->Params().RAW_Bright, 1.8);
+        QCOMPARE(RAWPanelOf(form)->EdtBright->text(), QString("1.80"));
         QTRY_VERIFY_WITH_TIMEOUT(reloaded.count() == 1 && !form.RAWReload().InProgress(), 30000);
         QVERIFY(Chain(form).Item(slotLight).Enabled);
         QCOMPARE(Chain(form).Item(slotLight).BrightnessContrastExposure_Exposure, 35);
-        QCOMPARE(form.NewImageView->IEBitmap().Width(), width);
+        QCOMPARE(View(form)->IEBitmap().Width(), width);
 
-        emit form.SplitterBottom->splitterMoved(300, 1);
+        emit Child<QSplitter>(form, "SplitterBottom")->splitterMoved(300, 1);
         QVERIFY(QFile::exists(SidecarOf(photo, ".zadi")));
         QVERIFY(QFile::exists(SidecarOf(photo, ".nder")));
-        QVERIFY(!form.Photo->RAWSettingsChanged());
-        QVERIFY(form.FolderThumbView1->Edited(0));  // the strip's badge follows the save
+        QVERIFY(!PhotoOf(form)->RAWSettingsChanged());
+        QVERIFY(Strip(form)->Edited(0));  // the strip's badge follows the save
 
-        QSignalSpy opened(form.Photo, &TOpenPhoto::Opened);
-        form.btResetAllAdjustments->click();
-        QVERIFY(!form.FolderThumbView1->Edited(0));
+        QSignalSpy opened(PhotoOf(form), &TOpenPhoto::Opened);
+        ButtonOf(form, "btResetAllAdjustments")->click();
+        QVERIFY(!Strip(form)->Edited(0));
         QVERIFY(!QFile::exists(SidecarOf(photo, ".zadi")));
         QVERIFY(!QFile::exists(SidecarOf(photo, ".nder")));
         QTRY_VERIFY_WITH_TIMEOUT(opened.count() == 1, 30000);
-        QCOMPARE(form.Photo->Params().RAW_Bright, 1.0);
-        QCOMPARE(form.RAWPanel->EdtBright->text(), QString("1.00"));
+        QCOMPARE(PhotoOf(form)->Params().RAW_Bright, 1.0);
+        QCOMPARE(RAWPanelOf(form)->EdtBright->text(), QString("1.00"));
         QVERIFY(!IsAnyEffectEnabled(&Chain(form)));
-        QVERIFY(!form.Photo->RAWSettingsChanged());
-        form.Photo->SaveAtTrigger();
+        QVERIFY(!PhotoOf(form)->RAWSettingsChanged());
+        PhotoOf(form)->SaveAtTrigger();
         QVERIFY(!QFile::exists(SidecarOf(photo, ".zadi")));
         QVERIFY(!QFile::exists(SidecarOf(photo, ".nder")));
         QVERIFY(log.boxes.isEmpty());
@@ -275,9 +276,9 @@ private slots:
         QVERIFY(!dir.isEmpty());
         TMainForm form;
         ShowAndOpen(form, dir, 1);
-        QCOMPARE(form.NewImageView->IEBitmap().Width(), 1600);  // the view shows the preview
+        QCOMPARE(View(form)->IEBitmap().Width(), 1600);  // the view shows the preview
         QCOMPARE(form.GetPreviewToFullFactor(), 1.5);
-        QCOMPARE(form.lblImageInfo->text(), QString("  Size: 2400x1000 24 bit"));
+        QCOMPARE(LabelOf(form, "lblImageInfo")->text(), QString("  Size: 2400x1000 24 bit"));
     }
 
     // The live histogram counts the picture as shown: a grey photo gives one bar per
@@ -294,24 +295,24 @@ private slots:
         {
             TMainForm form;
             ShowAndOpen(form, dir, 1);
-            const THistogramBox& box = form.LiveHistogram->Box();
+            const THistogramBox& box = Child<TLiveHistogram>(form, "LiveHistogram")->Box();
             QTRY_VERIFY(box.HasData() && onlyBarAt(box.Histogram().Red, 90));
             QVERIFY(onlyBarAt(box.Histogram().Green, 90) && onlyBarAt(box.Histogram().Blue, 90));
 
             Expose(form, 40);
             QTRY_VERIFY(!onlyBarAt(box.Histogram().Red, 90));
-            const int value = form.NewImageView->IEBitmap().Row24(0)[0].r;
+            const int value = View(form)->IEBitmap().Row24(0)[0].r;
             QVERIFY(value > 90);
             QVERIFY(onlyBarAt(box.Histogram().Red, value));
 
-            form.Photo->Close();
+            PhotoOf(form)->Close();
             QVERIFY(!box.HasData());
-            form.LiveHistogram->SetCollapsed(true);
+            Child<TLiveHistogram>(form, "LiveHistogram")->SetCollapsed(true);
             form.close();
         }
         TMainForm again;
-        QVERIFY(again.LiveHistogram->Collapsed());
-        again.LiveHistogram->SetCollapsed(false);
+        QVERIFY(Child<TLiveHistogram>(again, "LiveHistogram")->Collapsed());
+        Child<TLiveHistogram>(again, "LiveHistogram")->SetCollapsed(false);
         again.close();
     }
 
@@ -335,22 +336,22 @@ private slots:
 
         TMainForm form;
         ShowAndOpen(form, dir, 1);
-        QCOMPARE(form.NewImageView->IEBitmap().Row24(5)[5], colour);
-        const QColor painted = form.NewImageView->PaintedImage().pixelColor(5, 5);
+        QCOMPARE(View(form)->IEBitmap().Row24(5)[5], colour);
+        const QColor painted = View(form)->PaintedImage().pixelColor(5, 5);
         QCOMPARE(painted, QColor(want.r, want.g, want.b));
 
         // A picture from the render worker is turned there, the same way.
         Expose(form, 30);
-        QTRY_VERIFY(!(form.NewImageView->IEBitmap().Row24(5)[5] == colour) && !form.NewImageView->QuickShown());
-        expected.Row24(0)[0] = form.NewImageView->IEBitmap().Row24(5)[5];
+        QTRY_VERIFY(!(View(form)->IEBitmap().Row24(5)[5] == colour) && !View(form)->QuickShown());
+        expected.Row24(0)[0] = View(form)->IEBitmap().Row24(5)[5];
         iecolor::ConvertToSRGB(expected, iecolor::AdobeRGBProfile());
         const TRGB edited = expected.Row24(0)[0];
-        QTRY_COMPARE(form.NewImageView->PaintedImage().pixelColor(5, 5), QColor(edited.r, edited.g, edited.b));
+        QTRY_COMPARE(View(form)->PaintedImage().pixelColor(5, 5), QColor(edited.r, edited.g, edited.b));
     }
 
     void PreviewToFullFactorFollowsTheOriginalsSize() {
         TMainForm form;
-        TIEBitmap& bitmap = form.NewImageView->IEBitmap();
+        TIEBitmap& bitmap = View(form)->IEBitmap();
         QCOMPARE(form.GetPreviewToFullFactor(), 1.0);  // no chain
         struct Case { int w, h; double factor; };
         for (const Case& c : {Case{6000, 4000, 3.75}, Case{1800, 1000, 1.125}, Case{1600, 1200, 1.0},

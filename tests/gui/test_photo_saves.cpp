@@ -30,11 +30,12 @@
 #include "guitest.h"
 #include "photofolder.h"
 #include "windowsteps.h"
+#include "windowparts.h"
 
 namespace {
 
-TIEImageEffectsList& Chain(TMainForm& form) { return EffectsChain(form.NewImageView->IEBitmap()); }
-void Expose(TMainForm& form, int amount) { form.AdjustmentPanel->edtExposure->setText(QString::number(amount)); }
+TIEImageEffectsList& Chain(TMainForm& form) { return EffectsChain(View(form)->IEBitmap()); }
+void Expose(TMainForm& form, int amount) { Panel(form)->edtExposure->setText(QString::number(amount)); }
 
 std::string KeyOf(const QString& photo) { return GetFileMD5Hash(photo.toStdString()); }
 
@@ -80,11 +81,11 @@ int EditAndWait(int argc, char** argv) {
     log.Install();
     TMainForm form;
     form.show();
-    form.IEFolderTree1->SetFolder(QString::fromLocal8Bit(argv[2]));
+    Tree(form)->SetFolder(QString::fromLocal8Bit(argv[2]));
     QDeadlineTimer deadline(30000);
-    while (form.FolderThumbView1->ImageCount() < 1 && !deadline.hasExpired()) QTest::qWait(20);
-    form.FolderThumbView1->SetSelectedIndex(0);
-    while ((form.Photo->IsOpening() || form.Photo->CurrentFileMD5Hash().isEmpty()) && !deadline.hasExpired())
+    while (Strip(form)->ImageCount() < 1 && !deadline.hasExpired()) QTest::qWait(20);
+    Strip(form)->SetSelectedIndex(0);
+    while ((PhotoOf(form)->IsOpening() || PhotoOf(form)->CurrentFileMD5Hash().isEmpty()) && !deadline.hasExpired())
         QTest::qWait(20);
     if (deadline.hasExpired()) return 2;
     Expose(form, 42);
@@ -108,35 +109,35 @@ private slots:
         const QString p1 = dir + "/p1.png";
         TMainForm form;
         ShowAndOpen(form, dir, 2);
-        form.Photo->AutosaveTimer().setInterval(600000);  // only the save points here
+        PhotoOf(form)->AutosaveTimer().setInterval(600000);  // only the save points here
         Expose(form, 25);
         BlockSidecarFolder();
 
         // Next: one box naming the photo and the reason; staying keeps the photo open.
         log.answers = {QMessageBox::Cancel};
-        form.btNext_->click();
+        ButtonOf(form, "btNext_")->click();
         QCOMPARE(log.boxes.size(), 1);
         QVERIFY2(log.boxes[0].text.contains("\"p1.png\"") && log.boxes[0].text.contains("Not a directory"),
                  qPrintable(log.boxes[0].text));
         QCOMPARE(log.boxes[0].buttons.size(), 2);
         QVERIFY(log.boxes[0].buttons.contains("Stay on the photo"));
-        QCOMPARE(form.FolderThumbView1->SelectedIndex(), 0);
-        QCOMPARE(QString::fromStdString(form.Photo->Params().FileName), p1);
+        QCOMPARE(Strip(form)->SelectedIndex(), 0);
+        QCOMPARE(QString::fromStdString(PhotoOf(form)->Params().FileName), p1);
 
         // Leaving: the next photo opens with no further box; the adjustments wait in memory.
         log.Clear();
         log.answers = {QMessageBox::Ignore};
-        form.btNext_->click();
-        QTRY_VERIFY(!form.Photo->IsOpening() && form.FolderThumbView1->SelectedIndex() == 1);
-        QTRY_COMPARE(QString::fromStdString(form.Photo->Params().FileName), dir + "/p2.png");
+        ButtonOf(form, "btNext_")->click();
+        QTRY_VERIFY(!PhotoOf(form)->IsOpening() && Strip(form)->SelectedIndex() == 1);
+        QTRY_COMPARE(QString::fromStdString(PhotoOf(form)->Params().FileName), dir + "/p2.png");
         QCOMPARE(log.boxes.size(), 1);
-        QCOMPARE(form.Photo->Unsaved().Entries().size(), size_t(1));
+        QCOMPARE(PhotoOf(form)->Unsaved().Entries().size(), size_t(1));
 
         // Back on the photo, its exposure is there, from memory.
         log.Clear();
-        form.btPrevious_->click();
-        QTRY_COMPARE(QString::fromStdString(form.Photo->Params().FileName), p1);
-        QTRY_VERIFY(!form.Photo->IsOpening());
+        ButtonOf(form, "btPrevious_")->click();
+        QTRY_COMPARE(QString::fromStdString(PhotoOf(form)->Params().FileName), p1);
+        QTRY_VERIFY(!PhotoOf(form)->IsOpening());
         QCOMPARE(Chain(form).Item(slotLight).BrightnessContrastExposure_Exposure, 25);
         QCOMPARE(log.boxes.size(), 0);
 
@@ -150,10 +151,10 @@ private slots:
         // Once the folder can be written, the next save point writes them.
         UnblockSidecarFolder();
         log.Clear();
-        form.btNext_->click();
-        QTRY_VERIFY(form.FolderThumbView1->SelectedIndex() == 1 && !form.Photo->IsOpening());
+        ButtonOf(form, "btNext_")->click();
+        QTRY_VERIFY(Strip(form)->SelectedIndex() == 1 && !PhotoOf(form)->IsOpening());
         QCOMPARE(SavedExposure(p1), 25);
-        QVERIFY(form.Photo->Unsaved().Empty());
+        QVERIFY(PhotoOf(form)->Unsaved().Empty());
         QVERIFY(form.close());
         QCOMPARE(log.boxes.size(), 0);
     }
@@ -175,20 +176,20 @@ private slots:
         const QString p1 = dir + "/p1.png";
         TMainForm form;
         ShowAndOpen(form, dir, 1);
-        form.Photo->AutosaveTimer().setInterval(600000);
+        PhotoOf(form)->AutosaveTimer().setInterval(600000);
         Expose(form, 25);
-        QVERIFY(form.Photo->SaveAtTrigger());
+        QVERIFY(PhotoOf(form)->SaveAtTrigger());
         QCOMPARE(log.boxes.size(), 0);
 
         // Taking the file's: the file stays, and the photo shows it.
         Expose(form, 40);
         WriteBehindTheWindow(p1, -50);
         log.answers = {QMessageBox::Discard};
-        QVERIFY(form.Photo->SaveAtTrigger());
+        QVERIFY(PhotoOf(form)->SaveAtTrigger());
         QCOMPARE(log.boxes.size(), 1);
         QVERIFY2(log.boxes[0].text.contains("changed by another program"), qPrintable(log.boxes[0].text));
         QCOMPARE(SavedExposure(p1), -50);
-        QTRY_VERIFY(!form.Photo->IsOpening() && !form.Photo->CurrentFileMD5Hash().isEmpty());
+        QTRY_VERIFY(!PhotoOf(form)->IsOpening() && !PhotoOf(form)->CurrentFileMD5Hash().isEmpty());
         QCOMPARE(Chain(form).Item(slotLight).BrightnessContrastExposure_Exposure, -50);
 
         // Keeping the window's: written over it.
@@ -196,14 +197,14 @@ private slots:
         Expose(form, 60);
         WriteBehindTheWindow(p1, -70);
         log.answers = {QMessageBox::Save};
-        QVERIFY(form.Photo->SaveAtTrigger());
+        QVERIFY(PhotoOf(form)->SaveAtTrigger());
         QCOMPARE(log.boxes.size(), 1);
         QCOMPARE(SavedExposure(p1), 60);
 
         // Nothing edited in the window since: the other program's file stays, unasked.
         log.Clear();
         WriteBehindTheWindow(p1, -80);
-        QVERIFY(form.Photo->SaveAtTrigger());
+        QVERIFY(PhotoOf(form)->SaveAtTrigger());
         QCOMPARE(log.boxes.size(), 0);
         QCOMPARE(SavedExposure(p1), -80);
     }
@@ -246,9 +247,9 @@ private slots:
         const QString picked = QDir::tempPath() + "/backupfails-target";
         QDir(picked).removeRecursively();
         QVERIFY(QDir().mkpath(picked));
-        form.AdjustmentsBackup->SetFolderPicker([&](const QString&, const QString&) { return picked; });
+        Child<TAdjustmentsBackup>(form, "AdjustmentsBackup")->SetFolderPicker([&](const QString&, const QString&) { return picked; });
         log.answers = {QMessageBox::Yes};
-        form.ActionExportAdjustments->trigger();
+        ActionOf(form, "ActionExportAdjustments")->trigger();
         QVERIFY(!log.boxes.isEmpty());
         QVERIFY2(log.boxes.last().text.startsWith("Unable to back up adjustments: "), qPrintable(log.boxes.last().text));
         QVERIFY(!QFileInfo::exists(picked + "/ZOV"));
@@ -261,7 +262,7 @@ private slots:
         ShowAndOpen(form, dir, 2);
         // The photo moved away meanwhile: nothing is reset, and the box says why.
         QVERIFY(QFile::rename(dir + "/p1.png", dir + "/moved.png"));
-        form.btResetAllAdjustments->click();
+        ButtonOf(form, "btResetAllAdjustments")->click();
         QCOMPARE(log.boxes.size(), 1);
         QCOMPARE(log.boxes[0].text, "Error: File or folder not found: " + dir + "/p1.png");
 
@@ -272,8 +273,8 @@ private slots:
         QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
         broken.write("not a picture");
         broken.close();
-        form.btResetAllAdjustments->click();
-        QTRY_VERIFY(!form.Photo->IsOpening());
+        ButtonOf(form, "btResetAllAdjustments")->click();
+        QTRY_VERIFY(!PhotoOf(form)->IsOpening());
         QCOMPARE(log.boxes.size(), 1);
         QVERIFY2(log.boxes[0].text.startsWith("Error: ") && log.boxes[0].text.size() > 10, qPrintable(log.boxes[0].text));
     }
@@ -288,17 +289,17 @@ private slots:
         QVERIFY(jpeg.resize(jpeg.size() / 3));
         TMainForm form;
         ShowAndOpen(form, dir, 3, 2);
-        QVERIFY2(form.lblPhotoNote->text().startsWith("Damaged photo: "), qPrintable(form.lblPhotoNote->text()));
+        QVERIFY2(LabelOf(form, "lblPhotoNote")->text().startsWith("Damaged photo: "), qPrintable(LabelOf(form, "lblPhotoNote")->text()));
 
         // A photo emptied after the strip listed it: the view says why it shows nothing.
         QFile(dir + "/p1.png").resize(0);
         Select(form, 0);
-        QVERIFY(form.NewImageView->HintShown());
-        QVERIFY2(!form.NewImageView->Hint().isEmpty(), "no reason");
-        QVERIFY(form.lblPhotoNote->text().isEmpty());
+        QVERIFY(View(form)->HintShown());
+        QVERIFY2(!View(form)->Hint().isEmpty(), "no reason");
+        QVERIFY(LabelOf(form, "lblPhotoNote")->text().isEmpty());
         // A readable photo takes the reason away.
         Select(form, 1);
-        QVERIFY(!form.NewImageView->HintShown());
+        QVERIFY(!View(form)->HintShown());
     }
 };
 

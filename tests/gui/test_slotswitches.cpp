@@ -24,6 +24,7 @@
 #include "gui/widgets/curveeditor.h"
 #include "gui/widgets/imageview.h"
 #include "guitest.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ bool OldRule(TMainForm& f, TAdjustmentPanel& p, int slot) {
     };
     switch (slot) {
         case slotAutoEnhance:
-            return f.btAutoEnhance1->isChecked() || f.btAutoEnhance2->isChecked() || f.btAutoEnhance3->isChecked();
-        case slotQuarterTurn: return f.btTurnLeft->isChecked() || f.btTurnRight->isChecked();
+            return ButtonOf(f, "btAutoEnhance1")->isChecked() || ButtonOf(f, "btAutoEnhance2")->isChecked() ||
+                   ButtonOf(f, "btAutoEnhance3")->isChecked();
+        case slotQuarterTurn: return ButtonOf(f, "btTurnLeft")->isChecked() || ButtonOf(f, "btTurnRight")->isChecked();
         case slotLight:
             return !all({p.edtExposure, p.edtContrast, p.edtHighlights, p.edtMidtones, p.edtShadows}, "0") ||
                    p.edtGamma2->text() != "1";
@@ -63,23 +65,21 @@ bool OldRule(TMainForm& f, TAdjustmentPanel& p, int slot) {
 // A window with a small photo open and its twelve slots prepared.
 struct TOpenWindow {
     TMainForm form;
-    TAdjustmentPanel& panel = *form.AdjustmentPanel;
+    TAdjustmentPanel& panel = *Panel(form);
 
     TOpenWindow() {
-        for (QToolButton* b : {form.btTurnLeft, form.btTurnRight, form.btCrop, form.btAutoEnhance1, form.btAutoEnhance2,
-                               form.btAutoEnhance3})
-            b->setEnabled(true);
-        form.panelRight->setEnabled(true);
-        TIEBitmap& bitmap = form.NewImageView->IEBitmap();
+        for (QToolButton* b : EditTools(form)) b->setEnabled(true);
+        Child<QWidget>(form, "panelRight")->setEnabled(true);
+        TIEBitmap& bitmap = View(form)->IEBitmap();
         bitmap.Allocate(32, 24, ie24RGB);
         for (int y = 0; y < 24; ++y)
             for (int x = 0; x < 32; ++x) bitmap.Row24(y)[x] = TRGB{uint8_t(x * 7), uint8_t(y * 5), uint8_t(x + y)};
-        form.NewImageView->BitmapReplaced();
+        View(form)->BitmapReplaced();
         panel.UpdateAdjustmentPanel();
         panel.SetSourceImage(bitmap);
         panel.PrepareEffectsChain();
     }
-    TIEImageEffectsList& Chain() { return EffectsChain(form.NewImageView->IEBitmap()); }
+    TIEImageEffectsList& Chain() { return EffectsChain(View(form)->IEBitmap()); }
 
     // Opens the photo again with these records in its sidecar.
     void Reopen(const std::function<void(TIEImageEffectsList&)>& records) {
@@ -222,11 +222,11 @@ private slots:
         judge("cmbChannel 2", slotColorCurve);
         p.IEColorCurve1->ResetAllCurves();
         judge("the curves reset", slotColorCurve);
-        for (QToolButton* b : {f.btAutoEnhance1, f.btAutoEnhance3, f.btAutoEnhance3}) {
+        for (QToolButton* b : {ButtonOf(f, "btAutoEnhance1"), ButtonOf(f, "btAutoEnhance3"), ButtonOf(f, "btAutoEnhance3")}) {
             b->click();
             judge(b->objectName() + " clicked", slotAutoEnhance);
         }
-        for (QToolButton* b : {f.btTurnLeft, f.btTurnRight, f.btTurnRight}) {
+        for (QToolButton* b : {ButtonOf(f, "btTurnLeft"), ButtonOf(f, "btTurnRight"), ButtonOf(f, "btTurnRight")}) {
             b->click();
             judge(b->objectName() + " clicked", slotQuarterTurn);
         }

@@ -8,6 +8,7 @@
 #include "guitest.h"
 #include "windowsteps.h"
 #include "engine/i18n/translation.h"
+#include "windowparts.h"
 
 class TestStartupSettings : public QObject {
     Q_OBJECT
@@ -132,26 +133,30 @@ private slots:
         QVERIFY(!form.FirstRun());
         QVERIFY(!(form.windowState() & Qt::WindowMaximized));
         QCOMPARE(form.size(), QSize(1000, 700));
-        QVERIFY(!form.fStayOnTop);  // only 1 means on top
-        QVERIFY(!form.ActionAlwaysOnTop->isChecked());
-        QCOMPARE(form.fZoomFilter, 15);
-        QVERIFY(form.ActionZoomFilters[15]->isChecked());
-        QCOMPARE(form.fBackgroundColor_FullScreen, 0x123456);
-        QCOMPARE(form.fOpenFile_RecentFolder, QString("/nowhere"));
-        QCOMPARE(form.fSaveFile_RecentExtension, QString(".png"));
+        QVERIFY(!ActionOf(form, "ActionAlwaysOnTop")->isChecked());
+        QVERIFY(ZoomFilterAction(form, 15)->isChecked());
+        QVERIFY(!(form.windowFlags() & Qt::WindowStaysOnTopHint));  // only 1 means on top
+        // The values the window does not show are kept: saving writes them back.
+        form.SaveSettingsInRegistry();
+        const QSettings saved(SettingsFilePath(), QSettings::IniFormat);
+        QCOMPARE(saved.value("zoomfilter").toInt(), 15);
+        QCOMPARE(saved.value("StayOnTop").toInt(), 0);
+        QCOMPARE(saved.value("background_fullscreen").toInt(), 0x123456);
+        QCOMPARE(saved.value("OpenFile_RecentFolder").toString(), QString("/nowhere"));
+        QCOMPARE(saved.value("SaveFile_RecentExtension").toString(), QString(".png"));
         // The sort index waits for the list's entries, which the translation fills.
-        QCOMPARE(form.cmbSort->count(), 6);
-        QCOMPARE(form.cmbSort->currentIndex(), 5);
+        QCOMPARE(Child<QComboBox>(form, "cmbSort")->count(), 6);
+        QCOMPARE(Child<QComboBox>(form, "cmbSort")->currentIndex(), 5);
 
         Show(form);
-        const QList<int> sizes = form.SplitterMain->sizes();
+        const QList<int> sizes = Child<QSplitter>(form, "SplitterMain")->sizes();
         QCOMPARE(sizes[0], 250);
         QCOMPARE(sizes[2], 269);  // the stored right width is not applied
 
         WriteSettings({{"StayOnTop", 1}});
         TMainForm onTop;
-        QVERIFY(onTop.fStayOnTop);
-        QVERIFY(onTop.ActionAlwaysOnTop->isChecked());
+        QVERIFY(onTop.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(ActionOf(onTop, "ActionAlwaysOnTop")->isChecked());
     }
 
     void ClosingDeletesTheImageLibrarysTemporaryFiles() {

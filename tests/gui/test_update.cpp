@@ -24,6 +24,7 @@
 #include "gui/update/updatecheck.h"
 #include "gui/update/updateserver.h"
 #include "guitest.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -290,7 +291,7 @@ private slots:
 
         web().pages[kVersionPath] = {"200 OK", "24/0"};
         TMainForm main;
-        main.ActionCheckForUpdates->trigger();
+        ActionOf(main, "ActionCheckForUpdates")->trigger();
         QTRY_COMPARE(log.boxes.size(), 1);
         QCOMPARE(log.boxes[0].text, QString("There are no available updates."));
     }
@@ -310,7 +311,7 @@ private slots:
         QCOMPARE(refused.refusal, QString("The update server must be reached over HTTPS: http://brisca.invalid"));
         {
             TMainForm main;
-            main.ActionCheckForUpdates->trigger();
+            ActionOf(main, "ActionCheckForUpdates")->trigger();
             QTRY_COMPARE(log.boxes.size(), 1);
             QCOMPARE(log.boxes[0].text, refused.refusal);
         }

@@ -20,6 +20,7 @@
 #include "gui/widgets/categorypanel.h"
 #include "gui/widgets/imageview.h"
 #include "gui/widgets/thumbnailstrip.h"
+#include "windowparts.h"
 
 class TestViewCommands : public QObject {
     Q_OBJECT
@@ -48,39 +49,39 @@ private slots:
         TMainForm form;
         Show(form);
         form.OpenPhoto(photos + "/p1.png");
-        QTRY_VERIFY(!form.Photo->IsOpening());
+        QTRY_VERIFY(!PhotoOf(form)->IsOpening());
         struct Case { const char* typed; double zoom; const char* shown; };
         for (const Case& c : {Case{"250%", 250, "250%"}, Case{"250", 250, "250%"},
                               Case{"10000%", 6400, "6400%"},  // the box shows the zoom the view allows
                               Case{" 75 ", 75, "75%"},
                               Case{"0", 75, "0"}, Case{"-5", 75, "-5"}, Case{"abc", 75, "abc"}, Case{"%", 75, "%"},
                               Case{"", 75, ""}, Case{"12%%", 75, "12%%"}}) {
-            form.EdZoomPrepare->setText(c.typed);
-            QTest::keyClick(form.EdZoomPrepare, Qt::Key_Return);
-            QCOMPARE(form.NewImageView->Zoom(), c.zoom);
-            QCOMPARE(form.EdZoomPrepare->text(), QString(c.shown));
+            Child<QLineEdit>(form, "EdZoomPrepare")->setText(c.typed);
+            QTest::keyClick(Child<QLineEdit>(form, "EdZoomPrepare"), Qt::Key_Return);
+            QCOMPARE(View(form)->Zoom(), c.zoom);
+            QCOMPARE(Child<QLineEdit>(form, "EdZoomPrepare")->text(), QString(c.shown));
         }
         // The wheel zooms about the cursor and the box follows.
-        QWheelEvent wheel(QPointF(50, 50), form.NewImageView->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+        QWheelEvent wheel(QPointF(50, 50), View(form)->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(form.NewImageView->viewport(), &wheel);
-        QVERIFY(form.NewImageView->Zoom() > 75);
-        QCOMPARE(form.EdZoomPrepare->text(), QString::number(qRound(form.NewImageView->Zoom())) + "%");
-        form.ActionZoomToFitExecute(300);
-        QCOMPARE(form.NewImageView->Zoom(), 300.0);
+        QApplication::sendEvent(View(form)->viewport(), &wheel);
+        QVERIFY(View(form)->Zoom() > 75);
+        QCOMPARE(Child<QLineEdit>(form, "EdZoomPrepare")->text(), QString::number(qRound(View(form)->Zoom())) + "%");
+        ViewCommandsOf(form)->ActionZoomToFitExecute(300);
+        QCOMPARE(View(form)->Zoom(), 300.0);
     }
 
     void ZoomFilterTagsAndTheirChoice() {
         TMainForm form;
-        QCOMPARE(form.ZoomFilterGroup->checkedAction(), form.ActionZoomFilters[9]);  // Fast Linear by default
-        for (int tag = 0; tag < 19; ++tag) QCOMPARE(form.ActionZoomFilters[tag]->data().toInt(), tag);
-        QCOMPARE(form.ActionZoomFilters[15]->text(), QString("Bicubic (WIC)"));
-        QCOMPARE(form.ActionZoomFilters[16]->text(), QString("Bilinear (WIC)"));
-        form.ActionZoomFilters[15]->trigger();
-        QCOMPARE(form.fZoomFilter, 15);
-        QCOMPARE(int(form.NewImageView->ZoomFilter()), int(rfWICLinear));
-        form.ActionZoomFilters[16]->trigger();
-        QCOMPARE(int(form.NewImageView->ZoomFilter()), int(rfWICCubic));
+        QCOMPARE(ZoomFilterAction(form, 9)->actionGroup()->checkedAction(), ZoomFilterAction(form, 9));  // Fast Linear by default
+        for (int tag = 0; tag < 19; ++tag) QCOMPARE(ZoomFilterAction(form, tag)->data().toInt(), tag);
+        QCOMPARE(ZoomFilterAction(form, 15)->text(), QString("Bicubic (WIC)"));
+        QCOMPARE(ZoomFilterAction(form, 16)->text(), QString("Bilinear (WIC)"));
+        ZoomFilterAction(form, 15)->trigger();
+        QVERIFY(ZoomFilterAction(form, 15)->isChecked());
+        QCOMPARE(int(View(form)->ZoomFilter()), int(rfWICLinear));
+        ZoomFilterAction(form, 16)->trigger();
+        QCOMPARE(int(View(form)->ZoomFilter()), int(rfWICCubic));
         form.close();
         QCOMPARE(QSettings(SettingsFilePath(), QSettings::IniFormat).value("zoomfilter").toInt(), 16);
     }
@@ -92,30 +93,30 @@ private slots:
         form.setGeometry(120, 90, 700, 500);
         QTest::qWait(50);
         const QRect normal = form.geometry();
-        form.ActionFullScreen->trigger();
-        QVERIFY(form.IsFullScreen());
-        QVERIFY(!form.panelLeft->isVisible() && !form.panelRight->isVisible() && !form.panelBottom->isVisible());
-        QVERIFY(!form.TitleBarPanel1->isVisible());
-        QCOMPARE(form.NewImageView->BackgroundOuter(), QColor(0, 0, 0));
+        ActionOf(form, "ActionFullScreen")->trigger();
+        QVERIFY(ViewCommandsOf(form)->IsFullScreen());
+        for (const char* panel : {"panelLeft", "panelRight", "panelBottom"}) QVERIFY(!Child<QWidget>(form, panel)->isVisible());
+        QVERIFY(!Child<TTitleStrip>(form, "TitleBarPanel1")->isVisible());
+        QCOMPARE(View(form)->BackgroundOuter(), QColor(0, 0, 0));
         QCOMPARE(form.geometry(), form.screen()->geometry());
-        form.ActionFullScreen->trigger();
-        QVERIFY(!form.IsFullScreen());
+        ActionOf(form, "ActionFullScreen")->trigger();
+        QVERIFY(!ViewCommandsOf(form)->IsFullScreen());
         QCOMPARE(form.geometry(), normal);
-        QCOMPARE(form.NewImageView->BackgroundOuter(), QColor(32, 34, 36));
+        QCOMPARE(View(form)->BackgroundOuter(), QColor(32, 34, 36));
 
         // Esc released leaves full screen; in a normal window it does nothing.
-        form.SetFullScreen(true);
-        QTest::keyRelease(form.NewImageView, Qt::Key_Escape);
-        QVERIFY(!form.IsFullScreen());
-        QTest::keyRelease(form.NewImageView, Qt::Key_Escape);
-        QVERIFY(!form.IsFullScreen());
+        ViewCommandsOf(form)->SetFullScreen(true);
+        QTest::keyRelease(View(form), Qt::Key_Escape);
+        QVERIFY(!ViewCommandsOf(form)->IsFullScreen());
+        QTest::keyRelease(View(form), Qt::Key_Escape);
+        QVERIFY(!ViewCommandsOf(form)->IsFullScreen());
         QCOMPARE(form.geometry(), normal);
 
         // From a maximised window, back to maximised.
         form.showMaximized();
         QTest::qWait(50);
-        form.SetFullScreen(true);
-        form.SetFullScreen(false);
+        ViewCommandsOf(form)->SetFullScreen(true);
+        ViewCommandsOf(form)->SetFullScreen(false);
         QVERIFY(form.windowState() & Qt::WindowMaximized);
     }
 
@@ -134,14 +135,14 @@ private slots:
         Show(form);
         for (const QString name : {"small.jpg", "large.png"}) {
             form.OpenPhoto(dir + "/" + name);
-            QTRY_VERIFY(!form.Photo->IsOpening());
-            const QSize vp = form.NewImageView->viewport()->size();
-            const TIEBitmap& shown = form.NewImageView->IEBitmap();
+            QTRY_VERIFY(!PhotoOf(form)->IsOpening());
+            const QSize vp = View(form)->viewport()->size();
+            const TIEBitmap& shown = View(form)->IEBitmap();
             const double fit = std::min(double(vp.width()) / shown.Width(), double(vp.height()) / shown.Height()) * 100;
-            QCOMPARE(form.NewImageView->Zoom(), std::min(fit, 100.0));
-            QCOMPARE(form.EdZoomPrepare->text(), QString::number(qRound(form.NewImageView->Zoom())) + "%");
+            QCOMPARE(View(form)->Zoom(), std::min(fit, 100.0));
+            QCOMPARE(Child<QLineEdit>(form, "EdZoomPrepare")->text(), QString::number(qRound(View(form)->Zoom())) + "%");
         }
-        QVERIFY(form.NewImageView->Zoom() < 100);
+        QVERIFY(View(form)->Zoom() < 100);
     }
 
     // Full screen and back: the photo is fitted to the view as the layout leaves it,
@@ -158,37 +159,37 @@ private slots:
         form.setGeometry(20, 20, 760, 540);
         QTest::qWait(50);
         form.OpenPhoto(dir + "/large.png");
-        QTRY_VERIFY(!form.Photo->IsOpening());
+        QTRY_VERIFY(!PhotoOf(form)->IsOpening());
         auto checkFitted = [&](const char* when) {
             QTest::qWait(100);  // the layout settles
-            const QSize vp = form.NewImageView->viewport()->size();
+            const QSize vp = View(form)->viewport()->size();
             const double fit = std::min(double(vp.width()) / 1200, double(vp.height()) / 900) * 100;
-            QVERIFY2(qFuzzyCompare(form.NewImageView->Zoom(), fit),
-                     qPrintable(QString("%1: zoom %2, fit %3").arg(when).arg(form.NewImageView->Zoom()).arg(fit)));
-            const QRectF image = form.NewImageView->ImageRect();
-            QVERIFY2(QRectF(form.NewImageView->viewport()->rect()).adjusted(-0.01, -0.01, 0.01, 0.01).contains(image), when);
-            QCOMPARE(form.EdZoomPrepare->text(), QString::number(qRound(fit)) + "%");
+            QVERIFY2(qFuzzyCompare(View(form)->Zoom(), fit),
+                     qPrintable(QString("%1: zoom %2, fit %3").arg(when).arg(View(form)->Zoom()).arg(fit)));
+            const QRectF image = View(form)->ImageRect();
+            QVERIFY2(QRectF(View(form)->viewport()->rect()).adjusted(-0.01, -0.01, 0.01, 0.01).contains(image), when);
+            QCOMPARE(Child<QLineEdit>(form, "EdZoomPrepare")->text(), QString::number(qRound(fit)) + "%");
         };
         checkFitted("opened");
-        form.ActionFullScreen->trigger();
+        ActionOf(form, "ActionFullScreen")->trigger();
         checkFitted("full screen");
-        form.ActionFullScreen->trigger();
+        ActionOf(form, "ActionFullScreen")->trigger();
         checkFitted("back");
         // A zoom chosen afterwards stays when the window is resized.
-        form.EdZoomPrepare->setText("50");
-        QTest::keyClick(form.EdZoomPrepare, Qt::Key_Return);
+        Child<QLineEdit>(form, "EdZoomPrepare")->setText("50");
+        QTest::keyClick(Child<QLineEdit>(form, "EdZoomPrepare"), Qt::Key_Return);
         form.resize(700, 500);
         QTest::qWait(50);
-        QCOMPARE(form.NewImageView->Zoom(), 50.0);
+        QCOMPARE(View(form)->Zoom(), 50.0);
     }
 
     void AlwaysOnTopIsSavedAtOnce() {
         TMainForm form;
-        form.ActionAlwaysOnTop->trigger();
-        QVERIFY(form.fStayOnTop);
+        ActionOf(form, "ActionAlwaysOnTop")->trigger();
+        QVERIFY(ActionOf(form, "ActionAlwaysOnTop")->isChecked());
         QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(QSettings(SettingsFilePath(), QSettings::IniFormat).value("StayOnTop").toInt(), 1);
-        form.ActionAlwaysOnTop->trigger();
+        ActionOf(form, "ActionAlwaysOnTop")->trigger();
         QCOMPARE(QSettings(SettingsFilePath(), QSettings::IniFormat).value("StayOnTop").toInt(), 0);
     }
 
@@ -199,20 +200,20 @@ private slots:
             for (QAction* a : menu->actions()) items << (a->isSeparator() ? "-" : a->objectName());
             return items.join(' ');
         };
-        QCOMPARE(layout(form.mnuFile), QString("ActionOpenFolder - ActionExportAllToFolder - ActionExportAdjustments - ActionPrinterSetup "
+        QCOMPARE(layout(MenuOf(form, "mnuFile")), QString("ActionOpenFolder - ActionExportAllToFolder - ActionExportAdjustments - ActionPrinterSetup "
                                               "ActionPrinterPreview ActionPrint - ActionExit"));
-        QCOMPARE(layout(form.mnuImage), QString("ActionRotate0 ActionCrop - ActionShowChannels ActionHistogram - "
+        QCOMPARE(layout(MenuOf(form, "mnuImage")), QString("ActionRotate0 ActionCrop - ActionShowChannels ActionHistogram - "
                                                "ActionGeneralEXIFIPTCInfo"));
-        QCOMPARE(layout(form.mnuView), QString("ActionRefresh - ActionZoomToFit ActionFullScreen - ActionZoomFilter - ActionAlwaysOnTop - "
+        QCOMPARE(layout(MenuOf(form, "mnuView")), QString("ActionRefresh - ActionZoomToFit ActionFullScreen - ActionZoomFilter - ActionAlwaysOnTop - "
                                               "ActionLanguage0"));
-        QCOMPARE(layout(form.mnuHelp), QString("ActionTutorial - ActionCheckForUpdates - ActionContactUs "
+        QCOMPARE(layout(MenuOf(form, "mnuHelp")), QString("ActionTutorial - ActionCheckForUpdates - ActionContactUs "
                                               "ActionVisitWebsite - ActionAbout"));
-        QCOMPARE(form.ActionExportAllToFolder->shortcut(), QKeySequence("Ctrl+Alt+E"));
-        QCOMPARE(form.ActionZoomToFit->shortcut(), QKeySequence("Ctrl+F"));
-        QCOMPARE(form.ActionFullScreen->shortcut(), QKeySequence(Qt::Key_F11));
-        QCOMPARE(form.ActionExit->shortcut(), QKeySequence("Alt+F4"));
-        QCOMPARE(form.ActionPrinterSetup->text(), QString("Printer Setup..."));
-        QCOMPARE(form.ActionPrint->shortcut(), QKeySequence(QKeySequence::Print));
+        QCOMPARE(ActionOf(form, "ActionExportAllToFolder")->shortcut(), QKeySequence("Ctrl+Alt+E"));
+        QCOMPARE(ActionOf(form, "ActionZoomToFit")->shortcut(), QKeySequence("Ctrl+F"));
+        QCOMPARE(ActionOf(form, "ActionFullScreen")->shortcut(), QKeySequence(Qt::Key_F11));
+        QCOMPARE(ActionOf(form, "ActionExit")->shortcut(), QKeySequence("Alt+F4"));
+        QCOMPARE(ActionOf(form, "ActionPrinterSetup")->text(), QString("Printer Setup..."));
+        QCOMPARE(ActionOf(form, "ActionPrint")->shortcut(), QKeySequence(QKeySequence::Print));
     }
 
     // Printer Setup shows the page setup; Print asks the print dialog, then prints the
@@ -221,7 +222,7 @@ private slots:
         TMainForm form;
         Show(form);
         form.OpenPhoto(photos + "/p1.png");
-        QTRY_VERIFY(!form.Photo->IsOpening());
+        QTRY_VERIFY(!PhotoOf(form)->IsOpening());
         QString shown = "no dialog";
         QTimer::singleShot(0, [&] {
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -229,7 +230,7 @@ private slots:
                 dialog->reject();
             }
         });
-        form.ActionPrinterSetup->trigger();
+        ActionOf(form, "ActionPrinterSetup")->trigger();
         QCOMPARE(shown, QString("page setup"));
 
         const QString pdf = QDir::tempPath() + "/printed.pdf";
@@ -243,7 +244,7 @@ private slots:
                 dialog->done(QDialog::Accepted);
             }
         });
-        form.ActionPrint->trigger();
+        ActionOf(form, "ActionPrint")->trigger();
         QVERIFY(asked);
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -256,7 +257,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) dialog->reject();
         });
-        form.ActionPrint->trigger();
+        ActionOf(form, "ActionPrint")->trigger();
         QVERIFY(!QFile::exists(pdf));
     }
 
@@ -276,13 +277,14 @@ private slots:
         Show(form);
         form.showNormal();
         QTest::qWait(50);
-        QTest::mouseDClick(form.TitleBarPanel1, Qt::LeftButton, Qt::NoModifier, QPoint(form.TitleBarPanel1->width() - 20, 19));
+        TTitleStrip* title = Child<TTitleStrip>(form, "TitleBarPanel1");
+        QTest::mouseDClick(title, Qt::LeftButton, Qt::NoModifier, QPoint(title->width() - 20, 19));
         QVERIFY(form.windowState() & Qt::WindowMaximized);
-        QTest::mouseDClick(form.TitleBarPanel1, Qt::LeftButton, Qt::NoModifier, QPoint(form.TitleBarPanel1->width() - 20, 19));
+        QTest::mouseDClick(title, Qt::LeftButton, Qt::NoModifier, QPoint(title->width() - 20, 19));
         QVERIFY(!(form.windowState() & Qt::WindowMaximized));
-        QCOMPARE(form.TitleBarPanel1->Title(), QString("Brisca 2.4"));
+        QCOMPARE(Child<TTitleStrip>(form, "TitleBarPanel1")->Title(), QString("Brisca 2.4"));
 
-        form.ActionAbout->trigger();
+        ActionOf(form, "ActionAbout")->trigger();
         QCOMPARE(log.boxes.size(), 1);
         QCOMPARE(log.boxes[0].title, QString("Information"));
         const QStringList lines = log.boxes[0].text.split("\r\n");
@@ -297,51 +299,51 @@ private slots:
         TMainForm form;
         Show(form);
         ShowFolder(form, photos, 3);  // the video is never listed
-        QCOMPARE(QFileInfo(form.FolderThumbView1->ImageFileName(2)).fileName(), QString("p10.png"));  // natural order
-        QCOMPARE(form.edPath_->text(), photos);
-        form.FolderThumbView1->SetSelectedIndex(1);
-        QTRY_COMPARE(form.TitleBarPanel1->Title(), QString("p2.png - Brisca 2.4"));
-        QCOMPARE(form.NewImageView->IEBitmap().Width(), 400);
-        QVERIFY(form.panelRight->isEnabled());
-        form.FolderThumbView1->selectAll();
-        QTest::keyClick(form.EdZoomPrepare, Qt::Key_Space);  // typed into an edit, still marks
-        QCOMPARE(form.FolderThumbView1->CheckedCount(), 3);
-        QCOMPARE(form.lblMarkedCount->text(), QString("Marked: 3 from 3"));
-        QTest::keyClick(form.EdZoomPrepare, Qt::Key_Space);
-        QCOMPARE(form.FolderThumbView1->CheckedCount(), 0);
+        QCOMPARE(QFileInfo(Strip(form)->ImageFileName(2)).fileName(), QString("p10.png"));  // natural order
+        QCOMPARE(Child<QLineEdit>(form, "edPath_")->text(), photos);
+        Strip(form)->SetSelectedIndex(1);
+        QTRY_COMPARE(Child<TTitleStrip>(form, "TitleBarPanel1")->Title(), QString("p2.png - Brisca 2.4"));
+        QCOMPARE(View(form)->IEBitmap().Width(), 400);
+        QVERIFY(Child<QWidget>(form, "panelRight")->isEnabled());
+        Strip(form)->selectAll();
+        QTest::keyClick(Child<QLineEdit>(form, "EdZoomPrepare"), Qt::Key_Space);  // typed into an edit, still marks
+        QCOMPARE(Strip(form)->CheckedCount(), 3);
+        QCOMPARE(LabelOf(form, "lblMarkedCount")->text(), QString("Marked: 3 from 3"));
+        QTest::keyClick(Child<QLineEdit>(form, "EdZoomPrepare"), Qt::Key_Space);
+        QCOMPARE(Strip(form)->CheckedCount(), 0);
 
         QDir().mkpath(photos + "/empty");
         ShowFolder(form, photos + "/empty", 0);
-        QVERIFY(form.lblNoFiles2->isVisible());
-        QCOMPARE(form.TitleBarPanel1->Title(), QString("Brisca 2.4"));
-        QVERIFY(!form.btNext_->isEnabled());
-        QCOMPARE(form.lblMarkedCount->text(), QString("Marked: 0 from 0"));
+        QVERIFY(LabelOf(form, "lblNoFiles2")->isVisible());
+        QCOMPARE(Child<TTitleStrip>(form, "TitleBarPanel1")->Title(), QString("Brisca 2.4"));
+        QVERIFY(!ButtonOf(form, "btNext_")->isEnabled());
+        QCOMPARE(LabelOf(form, "lblMarkedCount")->text(), QString("Marked: 0 from 0"));
     }
 
     void EnterTurnsTheSelectionIntoCropMarginsAndEscCancels() {
         TMainForm form;
         ShowAndOpen(form, photos, 3);
-        form.ActionCrop->trigger();
+        ActionOf(form, "ActionCrop")->trigger();
         QCOMPARE(log.boxes.size(), 1);  // the crop hint, once
-        QCOMPARE(form.NewImageView->MouseInteract(), TImageView::miSelect);
-        QCOMPARE(form.NewImageView->Selection(), QRect(0, 0, 400, 300));
-        form.NewImageView->SetSelection(QRect(10, 20, 100, 50));
-        QTest::keyClick(form.NewImageView, Qt::Key_Return);
-        QCOMPARE(form.AdjustmentPanel->edtCropLeft->text(), QString("10"));
-        QCOMPARE(form.AdjustmentPanel->edtCropTop->text(), QString("20"));
-        QCOMPARE(form.AdjustmentPanel->edtCropRight->text(), QString("290"));
-        QCOMPARE(form.AdjustmentPanel->edtCropBottom->text(), QString("230"));
-        QVERIFY(!form.NewImageView->HasSelection());
-        QVERIFY(form.SpeedButton4_->isChecked());
-        QCOMPARE(form.NewImageView->MouseInteract(), TImageView::miScroll);
+        QCOMPARE(View(form)->MouseInteract(), TImageView::miSelect);
+        QCOMPARE(View(form)->Selection(), QRect(0, 0, 400, 300));
+        View(form)->SetSelection(QRect(10, 20, 100, 50));
+        QTest::keyClick(View(form), Qt::Key_Return);
+        QCOMPARE(Panel(form)->edtCropLeft->text(), QString("10"));
+        QCOMPARE(Panel(form)->edtCropTop->text(), QString("20"));
+        QCOMPARE(Panel(form)->edtCropRight->text(), QString("290"));
+        QCOMPARE(Panel(form)->edtCropBottom->text(), QString("230"));
+        QVERIFY(!View(form)->HasSelection());
+        QVERIFY(ButtonOf(form, "SpeedButton4_")->isChecked());
+        QCOMPARE(View(form)->MouseInteract(), TImageView::miScroll);
 
-        form.ActionCrop->trigger();
+        ActionOf(form, "ActionCrop")->trigger();
         QCOMPARE(log.boxes.size(), 1);
-        QVERIFY(form.NewImageView->HintShown());
-        QTest::keyClick(form.NewImageView, Qt::Key_Escape);
-        QVERIFY(!form.NewImageView->HasSelection());
-        QVERIFY(!form.NewImageView->HintShown());
-        QCOMPARE(form.AdjustmentPanel->edtCropLeft->text(), QString("0"));
+        QVERIFY(View(form)->HintShown());
+        QTest::keyClick(View(form), Qt::Key_Escape);
+        QVERIFY(!View(form)->HasSelection());
+        QVERIFY(!View(form)->HintShown());
+        QCOMPARE(Panel(form)->edtCropLeft->text(), QString("0"));
     }
 
     void UnreadablePhotoLeavesTheViewEmpty() {
@@ -353,23 +355,23 @@ private slots:
         bad.close();
         TMainForm form;
         ShowAndOpen(form, dir, 1);
-        QVERIFY(form.NewImageView->IEBitmap().IsEmpty());
-        QCOMPARE(form.TitleBarPanel1->Title(), QString("Brisca 2.4"));
-        QVERIFY(!form.panelRight->isEnabled());
+        QVERIFY(View(form)->IEBitmap().IsEmpty());
+        QCOMPARE(Child<TTitleStrip>(form, "TitleBarPanel1")->Title(), QString("Brisca 2.4"));
+        QVERIFY(!Child<QWidget>(form, "panelRight")->isEnabled());
         QTest::qWait(200);  // the thumbnail loader meets the same file
     }
 
     void PanelsFoldAndRealignThroughThePostedMessage() {
         TMainForm form;
         Show(form);
-        for (TCategoryPanel* p : {form.catpanRAW, form.AdjustmentPanel->catPanCrop}) QVERIFY(p->Collapsed());
-        QVERIFY(!form.panelRight->isEnabled());
-        QVERIFY(!form.AdjustmentPanel->edtExposure->isVisible());
-        form.AdjustmentPanel->catpanBrightnessContrastExposure->SetCollapsed(false);
-        QVERIFY(form.AdjustmentPanel->edtExposure->isVisible());
+        for (TCategoryPanel* p : {Child<TCategoryPanel>(form, "catpanRAW"), Panel(form)->catPanCrop}) QVERIFY(p->Collapsed());
+        QVERIFY(!Child<QWidget>(form, "panelRight")->isEnabled());
+        QVERIFY(!Panel(form)->edtExposure->isVisible());
+        Panel(form)->catpanBrightnessContrastExposure->SetCollapsed(false);
+        QVERIFY(Panel(form)->edtExposure->isVisible());
         QCoreApplication::sendPostedEvents(&form, WM_REALIGN_PANELS);
-        QVERIFY(form.AdjustmentPanel->edtExposure->isVisible());
-        QVERIFY(!form.AdjustmentPanel->edtTemp->isVisible());
+        QVERIFY(Panel(form)->edtExposure->isVisible());
+        QVERIFY(!Panel(form)->edtTemp->isVisible());
     }
 };
 

@@ -12,6 +12,7 @@
 #include "gui/widgets/foldertree.h"
 #include "gui/widgets/thumbnailstrip.h"
 #include "guitest.h"
+#include "windowparts.h"
 
 // Before each window test: message boxes recorded afresh, and no sidecars left from the
 // test before.
@@ -29,15 +30,15 @@ inline void Show(QWidget& window) {
 
 // Lists a folder in the strip and waits for its `count` photos.
 inline void ShowFolder(TMainForm& form, const QString& dir, int count) {
-    form.IEFolderTree1->SetFolder(dir);
-    QTRY_COMPARE(form.FolderThumbView1->ImageCount(), count);
+    Tree(form)->SetFolder(dir);
+    QTRY_COMPARE(Strip(form)->ImageCount(), count);
 }
 
 // Selects a photo in the strip and waits until it is open (it decodes off the GUI
 // thread; a RAW photo takes a while).
 inline void Select(TMainForm& form, int index) {
-    form.FolderThumbView1->SetSelectedIndex(index);
-    QTRY_VERIFY_WITH_TIMEOUT(!form.Photo->IsOpening(), 30000);
+    Strip(form)->SetSelectedIndex(index);
+    QTRY_VERIFY_WITH_TIMEOUT(!PhotoOf(form)->IsOpening(), 30000);
 }
 
 // The usual start of a window test: the window on screen, a folder of `count` photos

@@ -5,6 +5,7 @@
 
 #include "engine/effects/effectslist.h"
 #include "gui/app/mainform.h"
+#include "gui/app/viewcommands.h"
 #include "gui/panel/adjustmentpanel.h"
 #include "gui/panel/panelgrid.h"
 #include "gui/widgets/categorypanel.h"
@@ -35,10 +36,7 @@ void TMainForm::CreateAdjustmentPanels() {
     tools.ActionTurnRight = ActionTurnRight;
     tools.ActionCrop = ActionCrop;
     tools.previewToFullFactor = [this] { return GetPreviewToFullFactor(); };
-    tools.scrollMode = [this] {
-        SpeedButton4_->setChecked(true);
-        SpeedButton4_Click();
-    };
+    tools.scrollMode = [this] { fViewCommands->ScrollMode(); };
     AdjustmentPanel = new TAdjustmentPanel(CategoryPanelGroup1, std::move(tools), this);
     for (TCategoryPanel* p : AdjustmentPanel->CategoryPanels()) {
         connect(p, &TCategoryPanel::Collapse, this, &TMainForm::catPanCropCollapse);

@@ -1,4 +1,4 @@
-#include "gui/panel/pastedialog.h"
+#include "gui/photo/pastedialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
