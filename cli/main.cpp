@@ -56,7 +56,10 @@ const std::vector<CliCommand>& CliCommands() {
          "TIFF_Compression (0 none, 1 LZW, 2 ZIP, 3 PackBits, 4 JPEG), TIFF_JPEGQuality,\n"
          "GIF_Interlaced, GIF_Dither, BMP_Compression, PCX_Compression, TGA_Compressed,\n"
          "J2000_Rate, PDF_Compression, PDF_PaperWidth, PDF_PaperHeight, PDF_Title, PDF_Author,\n"
-         "PDF_Subject, PDF_Keywords, PDF_Creator, GetThumbnail and the RAW_ fields.\n",
+         "PDF_Subject, PDF_Keywords, PDF_Creator, AVIF_Quality (0..100), AVIF_Speed (0..9),\n"
+         "AVIF_Lossless, AVIF_BitDepth (8, 10), the same four HEIC_ fields, JXL_Quality\n"
+         "(1..100), JXL_Effort (1..9), JXL_Lossless, Output_Profile (0 keep the photo's,\n"
+         "1 convert to sRGB), GetThumbnail and the RAW_ fields.\n",
          RunParams},
         {"export", "export photos with their adjustments to a folder",
          "usage: brisca-cli export [--sidecars DIR] --out DIR [--format .ext]\n"
