@@ -29,6 +29,7 @@ struct ExportArgs {
     int jobs = 0;
     std::vector<std::string> files;
     std::string planFile;  // --plan: write the plan, not the photos
+    bool colourGiven = false;  // --colour decides rather than the format parameters file
 };
 
 // ".PNG", "png" -> ".png"; "" when the export offers no such format.
@@ -79,6 +80,7 @@ std::string ParseExportArgs(const Args& args, ExportArgs& o) {
             if (!value(o.formatParams)) return "--format-params needs a file";
         } else if (a == "--colour") {
             if (!value(text) || !ParseColour(text, o.options.convertToSRGB)) return "--colour needs keep or srgb";
+            o.colourGiven = true;
         } else if (a == "--jobs") {
             if (!value(text)) return "--jobs needs a number";
             try {
@@ -116,6 +118,11 @@ int RunExport(const Args& args) {
 
     if (!o.formatParams.empty())
         IEReadSettingsFile(kFormatParametersFile, o.formatParams, [&] { o.options.outputParams.LoadFromFile(o.formatParams); });
+    // --colour overrides the file's colour profile choice; a plan carries the file as
+    // it is, so there it cannot.
+    if (o.colourGiven && !o.planFile.empty() && o.options.outputParams.Output_Profile == ioProfile_SRGB)
+        return UsageError(cmd, "--colour keep cannot be planned with a format parameters file that converts to sRGB");
+    if (o.colourGiven) o.options.outputParams.Output_Profile = o.options.convertToSRGB ? ioProfile_SRGB : ioProfile_KEEP;
     fs::create_directories(o.options.outputFolder);
     if (!fs::is_directory(o.options.outputFolder))
         throw std::runtime_error("\"" + o.options.outputFolder + "\" is not a folder");

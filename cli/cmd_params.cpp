@@ -36,6 +36,16 @@ double ToDouble(const std::string& v) {
     if (used == 0 || used != v.size()) throw std::invalid_argument("expected a number, not \"" + v + "\"");
     return d;
 }
+int ToIntIn(const std::string& v, int low, int high) {
+    const int n = ToInt(v);
+    if (n < low || n > high) throw std::invalid_argument("expected " + std::to_string(low) + ".." + std::to_string(high));
+    return n;
+}
+int ToBitDepth(const std::string& v) {
+    const int n = ToInt(v);
+    if (n != 8 && n != 10) throw std::invalid_argument("expected 8 or 10");
+    return n;
+}
 uint8_t ToEnum(const std::string& v, int last) {
     const int n = ToInt(v);
     if (n < 0 || n > last) throw std::invalid_argument("expected 0.." + std::to_string(last));
@@ -46,6 +56,8 @@ uint8_t ToEnum(const std::string& v, int last) {
 #define I(f) {#f, [](TIOParams& p, const std::string& v) { p.f = ToInt(v); }}
 #define D(f) {#f, [](TIOParams& p, const std::string& v) { p.f = ToDouble(v); }}
 #define S(f) {#f, [](TIOParams& p, const std::string& v) { p.f = v; }}
+#define R(f, low, high) {#f, [](TIOParams& p, const std::string& v) { p.f = ToIntIn(v, low, high); }}
+#define BITS(f) {#f, [](TIOParams& p, const std::string& v) { p.f = ToBitDepth(v); }}
 #define E(f, T, last) {#f, [](TIOParams& p, const std::string& v) { p.f = T(ToEnum(v, last)); }}
 
 const std::map<std::string, Setter>& Setters() {
@@ -61,7 +73,10 @@ const std::map<std::string, Setter>& Setters() {
         B(RAW_UseAutoWB), B(RAW_UseCameraWB), B(RAW_FourColorRGB),
         E(RAW_OutputColorSpace, TIERAWOutputColorSpace, iercsXYZ), B(RAW_GetEmbeddedJpeg),
         I(RAW_EmbeddedJpegMinWidth), I(RAW_EmbeddedJpegMinHeight), B(RAW_AutoAdjustColors),
-        B(RAW_FallbackToEmbeddedJpeg),
+        B(RAW_FallbackToEmbeddedJpeg), R(AVIF_Quality, 0, 100), R(AVIF_Speed, 0, 9), B(AVIF_Lossless),
+        BITS(AVIF_BitDepth), R(HEIC_Quality, 0, 100), R(HEIC_Speed, 0, 9), B(HEIC_Lossless), BITS(HEIC_BitDepth),
+        R(JXL_Quality, 1, 100), R(JXL_Effort, 1, 9),
+        B(JXL_Lossless), E(Output_Profile, TIOOutputProfile, ioProfile_SRGB),
     };
     return setters;
 }

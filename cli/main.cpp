@@ -36,7 +36,8 @@ const std::vector<CliCommand>& CliCommands() {
          "parameters file. EXIF, IPTC and XMP are copied with orientation 1.\n"
          "The photo's colour profile is written where the format can carry one (--colour\n"
          "keep, the default); --colour srgb converts the pixels to sRGB (relative\n"
-         "colorimetric, black point compensation) and writes the sRGB profile.\n",
+         "colorimetric, black point compensation) and writes the sRGB profile. Without\n"
+         "--colour the format parameters file's Output_Profile decides.\n",
          RunRender},
         {"preview", "render an image as the main view shows it",
          "usage: brisca-cli preview INPUT OUTPUT [--chain FILE.zadi] [--raw-params FILE.nder]\n"
@@ -56,7 +57,10 @@ const std::vector<CliCommand>& CliCommands() {
          "TIFF_Compression (0 none, 1 LZW, 2 ZIP, 3 PackBits, 4 JPEG), TIFF_JPEGQuality,\n"
          "GIF_Interlaced, GIF_Dither, BMP_Compression, PCX_Compression, TGA_Compressed,\n"
          "J2000_Rate, PDF_Compression, PDF_PaperWidth, PDF_PaperHeight, PDF_Title, PDF_Author,\n"
-         "PDF_Subject, PDF_Keywords, PDF_Creator, GetThumbnail and the RAW_ fields.\n",
+         "PDF_Subject, PDF_Keywords, PDF_Creator, AVIF_Quality (0..100), AVIF_Speed (0..9),\n"
+         "AVIF_Lossless, AVIF_BitDepth (8, 10), the same four HEIC_ fields, JXL_Quality\n"
+         "(1..100), JXL_Effort (1..9), JXL_Lossless, Output_Profile (0 keep the photo's,\n"
+         "1 convert to sRGB), GetThumbnail and the RAW_ fields.\n",
          RunParams},
         {"export", "export photos with their adjustments to a folder",
          "usage: brisca-cli export [--sidecars DIR] --out DIR [--format .ext]\n"
@@ -70,10 +74,11 @@ const std::vector<CliCommand>& CliCommands() {
          "a box of WxH pixels keeping its own proportions (--fit), and written\n"
          "to the --out folder (created when missing) under its own name with the extension\n"
          "of --format (default .jpg; .png .bmp .tif .gif .tga .psd .ico .pdf .jp2 .j2k .hdp\n"
-         ".pcx .ppm .pgm .dicom), with the options of the format parameters file, its own\n"
-         "EXIF, IPTC and XMP, and orientation 1. Its colour profile is written where the\n"
-         "format can carry one, or with --colour srgb its pixels are converted to sRGB and\n"
-         "the sRGB profile written (not with --plan).\n"
+         ".pcx .ppm .pgm .dicom .avif .heic .jxl), with the options of the format parameters\n"
+         "file, its own EXIF, IPTC and XMP, and orientation 1. Its colour profile is written\n"
+         "where the format can carry one, or with --colour srgb (or a format parameters file\n"
+         "whose Output_Profile is 1, unless --colour keep is given) its pixels are converted\n"
+         "to sRGB and the sRGB profile written (--colour srgb not with --plan).\n"
          "An output file that exists is kept with --keep-both (\" New\" is added to the new\n"
          "name), written over with --overwrite, left alone with --skip-existing; otherwise\n"
          "the question is asked on the terminal (y = yes, n = no, N = no to all, Y = yes to\n"

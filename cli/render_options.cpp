@@ -57,6 +57,7 @@ std::string ParseRenderOptions(const Args& args, bool allowSize, RenderOptions& 
         } else if (a == "--colour" && allowSize) {
             std::string text;
             if (!value(text) || !ParseColour(text, o.toSRGB)) return "--colour needs keep or srgb";
+            o.colourGiven = true;
         } else if (a == "--") {
             positional.insert(positional.end(), args.begin() + long(i) + 1, args.end());
             break;
@@ -86,6 +87,11 @@ TIOParams OutputRecord(const RenderOptions& o, const TIOParams& params) {
     return out;
 }
 
+// Written in sRGB: as --colour says, else as the format parameters file says.
+bool WritesSRGB(const RenderOptions& o, const TIOParams& out) {
+    return o.colourGiven ? o.toSRGB : out.Output_Profile == ioProfile_SRGB;
+}
+
 }  // namespace
 
 void LoadInput(const RenderOptions& o, TIEBitmap& bitmap, TIOParams& params) {
@@ -104,14 +110,14 @@ void ResizeAndSave(const RenderOptions& o, TIEBitmap& bitmap, const TIOParams& p
         IEResizeTo(bitmap, w, h, kHighQualityBicubic);
     }
     TIOParams out = OutputRecord(o, params);
-    if (o.toSRGB) iecolor::ConvertPhotoToSRGB(bitmap, out);
+    if (WritesSRGB(o, out)) iecolor::ConvertPhotoToSRGB(bitmap, out);
     std::string note;
     IESaveToFile(o.output, bitmap, out, &note);
     if (!note.empty()) std::cerr << note << "\n";
 }
 
 bool RecodeWithoutChanges(const RenderOptions& o) {
-    if (!o.chain.empty() || o.size || o.toSRGB) return false;
+    if (!o.chain.empty() || o.size || WritesSRGB(o, OutputRecord(o, TIOParams{}))) return false;
     TIOParams params;
     params.SetDefaultRAWParameters();
     if (!o.rawParams.empty()) IEReadSettingsFile(kRAWSidecar, o.rawParams, [&] { params.LoadFromFile(o.rawParams); });

@@ -15,6 +15,7 @@ struct RenderOptions {
     bool fit = false;                         // WxH is a box the image fits in, its proportions kept
     std::optional<std::pair<int, int>> size;  // pixels, or percent when `percent`
     bool toSRGB = false;                      // --colour srgb: written converted to sRGB
+    bool colourGiven = false;                 // --colour given: it decides, not the format parameters file
 };
 
 // Reads --colour's value: "keep" or "srgb"; false for anything else.

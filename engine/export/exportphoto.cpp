@@ -153,6 +153,11 @@ void RefuseTooLargeForTheFormat(const TExportOptions& options, const std::string
     }
 }
 
+// Whether the photo is written converted to sRGB: the options or the output record say so.
+bool WritesSRGB(const TExportOptions& options) {
+    return options.convertToSRGB || options.outputParams.Output_Profile == ioProfile_SRGB;
+}
+
 // The record the photo is written with: only the output options, so the photo's own
 // EXIF, IPTC and XMP stay; orientation 1.
 void PrepareOutputRecord(const TExportOptions& options, TIOParams& params) {
@@ -173,7 +178,7 @@ TExportResult WritePhoto(const TExportOptions& options, const TIOParams& basePar
         TPhotoSetup setup = SetUpPhoto(options, baseParams, sourcePath, plannedKey);
         RefuseTooLargeForTheFormat(options, sourcePath, setup.adjusted, outputPath);
         // A JPEG without adjustments that keeps its size goes band by band to the file.
-        if (!setup.adjusted && !options.convertToSRGB && MayKeepSize(options, sourcePath) && IERecodeJPEG(sourcePath, outputPath, setup.params, [&](const TIOParams& loaded) {
+        if (!setup.adjusted && !WritesSRGB(options) && MayKeepSize(options, sourcePath) && IERecodeJPEG(sourcePath, outputPath, setup.params, [&](const TIOParams& loaded) {
                 const TExportSize t = ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight,
                                                        loaded.Width, loaded.Height);
                 std::optional<TIOParams> out;
@@ -192,7 +197,7 @@ TExportResult WritePhoto(const TExportOptions& options, const TIOParams& basePar
         IECheckOutputFits(outputPath, target.width, target.height);
         IEResizeTo(image, target.width, target.height, kHighQualityBicubic);
         PrepareOutputRecord(options, params);
-        if (options.convertToSRGB) iecolor::ConvertPhotoToSRGB(image, params);
+        if (WritesSRGB(options)) iecolor::ConvertPhotoToSRGB(image, params);
         IESaveToFile(outputPath, image, params, &result.message);
         result.status = TExportStatus::Written;
     } catch (const std::exception& e) {

@@ -24,7 +24,8 @@ struct TExportOptions {
     int sizeWidth = 0, sizeHeight = 0;  // pixels, or percent in percent mode
     bool keepBoth = false;
     // Whether photos are written in sRGB (converted from their own profiles) rather
-    // than in the colours of their own profiles.
+    // than in the colours of their own profiles. They are also when the output record
+    // asks for it (its Output_Profile, the export dialog's colour profile choice).
     bool convertToSRGB = false;
     // The output options (quality, compression ...); only the per-format options of
     // this record reach the written file.

@@ -26,6 +26,9 @@ const std::vector<std::string>& ExportFormatEntries() {
         "PPM - Portable PixelMap (*.ppm)",
         "PGM - Portable Graymap (*.pgm)",
         "DICOM - Medical Image (*.dicom)",
+        "AVIF - AV1 Image File (*.avif)",
+        "HEIC - High Efficiency Image File (*.heic)",
+        "JXL - JPEG XL (*.jxl)",
     };
     return entries;
 }

@@ -143,6 +143,12 @@ void LoadHEIF(const Bytes& data, const std::string& format, TIEBitmap& bitmap, T
 // JPEG XL (a bare codestream or the container) through libjxl, the first frame; with
 // the record's EnableAdjustOrientation the image's orientation is applied.
 void LoadJXL(const Bytes& data, TIEBitmap& bitmap, TIOParams& params);
+// Write AVIF (`av1` true) or HEIC with the record's AVIF_ or HEIC_ options, and JPEG XL
+// with its JXL_ options: the pixels (and alpha plane), the colour profile, EXIF and XMP.
+void SaveHEIF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params, bool av1);
+void SaveJXL(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+// Writes the bytes as the file's whole content; a failure raises with the system's reason.
+void WriteWholeFile(const std::string& path, const void* data, size_t size);
 
 void SavePDF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
 void SaveHDP(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
@@ -175,6 +181,12 @@ void WriteMetadata(const std::string& path, const TIEBitmap& bitmap, const TIOPa
                    const std::string& extension = {});
 void WriteMetadata(const std::string& path, int width, int height, const TIOParams& params,
                    const std::string& extension = {});
+// The record's EXIF as a written file carries it (orientation 1, the written size, no
+// thumbnail) in a TIFF structure, for containers that hold it as a block of their own
+// (HEIF items, JPEG XL boxes); empty when the record has none or it cannot be encoded.
+std::vector<uint8_t> ExportEXIFBlock(const TIOParams& params, int width, int height);
+// The record's XMP packet with orientation 1; empty when it has none that parses.
+std::string ExportXMPPacket(const TIOParams& params);
 // The same for a JPEG held in memory, which is replaced by the JPEG with its metadata.
 void WriteJPEGMetadata(Bytes& jpeg, int width, int height, const TIOParams& params);
 

@@ -287,7 +287,8 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
     const std::string ext = LowerExtension(path);
     static const std::set<std::string> kWritable = {".jpg", ".jpeg", ".jpe", ".png", ".tif", ".tiff", ".pdf", ".hdp",
                                                     ".wdp", ".jxr", ".dicom", ".dcm", ".bmp", ".gif", ".tga", ".psd",
-                                                    ".ico", ".jp2", ".j2k", ".pcx", ".ppm", ".pgm"};
+                                                    ".ico", ".jp2", ".j2k", ".pcx", ".ppm", ".pgm", ".avif", ".heic",
+                                                    ".jxl"};
     if (!kWritable.count(ext)) throw EIEException("Unknown output format \"" + ext + "\" for \"" + path + "\"");
     // Written into a file beside the target that has no name yet (or a temporary one)
     // and named at the end, so a failed or killed write never destroys a file that was
@@ -321,6 +322,9 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
         else if (ext == ".pcx") said = SaveMagick(temp, "PCX", *image, params);
         else if (ext == ".ppm") said = SaveMagick(temp, "PPM", *image, params);
         else if (ext == ".pgm") said = SaveMagick(temp, "PGM", *image, params);
+        else if (ext == ".avif") SaveHEIF(temp, *image, params, true);
+        else if (ext == ".heic") SaveHEIF(temp, *image, params, false);
+        else if (ext == ".jxl") SaveJXL(temp, *image, params);
         if (!jpeg) WriteMetadata(temp, *image, params, ext);
         pending->Commit();
     } catch (const std::exception& e) {

@@ -48,8 +48,9 @@ using TIENeededSize = std::function<TIESize(int width, int height)>;
 void IELoadFromFileReduced(const std::string& path, TIEBitmap& bitmap, TIOParams& params, const TIENeededSize& needed);
 
 // Saves by the path's extension (.jpg .jpeg .png .bmp .tif .tiff .gif .tga .psd .ico .pdf
-// .jp2 .j2k .hdp .pcx .ppm .pgm .dicom .dcm) with params' options for that format, and
-// copies params' EXIF, IPTC and XMP into formats that carry them, orientation 1.
+// .jp2 .j2k .hdp .pcx .ppm .pgm .dicom .dcm .avif .heic .jxl) with params' options for that
+// format, and copies params' EXIF, IPTC and XMP into formats that carry them (AVIF, HEIC
+// and JPEG XL: EXIF and XMP), orientation 1.
 // An image a format cannot hold as it is (ICO above 256 x 256) is adapted, and `note`,
 // when given, says how; otherwise it is emptied.
 void IESaveToFile(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params,

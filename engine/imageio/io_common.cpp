@@ -1,6 +1,7 @@
 // Helpers shared by the codecs: reading a file, recognising content, turning pixels.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -45,6 +46,20 @@ thread_local Bytes tKeptBuffer;
 thread_local int tReuseScopes = 0;
 
 }  // namespace
+
+void WriteWholeFile(const std::string& path, const void* data, size_t size) {
+    errno = 0;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw EIEException("Cannot write \"" + path + "\": " + std::strerror(errno ? errno : EIO));
+    const bool written = std::fwrite(data, 1, size, f) == size && std::fflush(f) == 0;
+    const int err = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        const int reason = !written ? err : errno;
+        errno = reason;  // for the caller, which asks the folder and the system why
+        throw EIEException("Cannot write \"" + path + "\": " + std::strerror(reason ? reason : EIO));
+    }
+}
 
 Bytes ReadWholeFile(const std::string& path) {
     Bytes data;

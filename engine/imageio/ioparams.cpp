@@ -75,6 +75,18 @@ void TIOParams::AssignFormatOptions(const TIOParams& s) {
     PDF_Subject = s.PDF_Subject;
     PDF_Keywords = s.PDF_Keywords;
     PDF_Creator = s.PDF_Creator;
+    AVIF_Quality = s.AVIF_Quality;
+    AVIF_Speed = s.AVIF_Speed;
+    AVIF_Lossless = s.AVIF_Lossless;
+    AVIF_BitDepth = s.AVIF_BitDepth;
+    HEIC_Quality = s.HEIC_Quality;
+    HEIC_Speed = s.HEIC_Speed;
+    HEIC_Lossless = s.HEIC_Lossless;
+    HEIC_BitDepth = s.HEIC_BitDepth;
+    JXL_Quality = s.JXL_Quality;
+    JXL_Effort = s.JXL_Effort;
+    JXL_Lossless = s.JXL_Lossless;
+    Output_Profile = s.Output_Profile;
 }
 
 void TIOParams::ResetLoadInfo() {

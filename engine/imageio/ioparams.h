@@ -32,6 +32,8 @@ enum TIERAWEmbeddedJpegLoading : uint8_t { iejlLargest = 0, iejlFirst = 1 };
 enum TIOTIFFCompression : uint8_t { ioTIFF_UNCOMPRESSED, ioTIFF_LZW, ioTIFF_ZIP, ioTIFF_PACKBITS, ioTIFF_JPEG };
 enum TIOBMPCompression : uint8_t { ioBMP_UNCOMPRESSED, ioBMP_RLE };
 enum TIOPDFCompression : uint8_t { ioPDF_FLATE, ioPDF_JPEG, ioPDF_UNCOMPRESSED };
+// The colours a written photo is in: those of its own profile, or converted to sRGB.
+enum TIOOutputProfile : uint8_t { ioProfile_KEEP, ioProfile_SRGB };
 
 // The file kinds the loader recognises by content.
 enum TIOFileType : uint8_t {
@@ -118,6 +120,23 @@ public:
     TIOPDFCompression PDF_Compression = ioPDF_FLATE;
     int32_t PDF_PaperWidth = 0, PDF_PaperHeight = 0;  // points; 0 = the image's own size at its DPI
     std::string PDF_Title, PDF_Author, PDF_Subject, PDF_Keywords, PDF_Creator;
+    // AVIF (AV1) and HEIC (HEVC) through libheif: quality 0..100 (ignored when
+    // lossless), speed 0 (slowest, smallest file) .. 9 (fastest), 8 or 10 bits a sample.
+    int32_t AVIF_Quality = 75;
+    int32_t AVIF_Speed = 6;
+    bool AVIF_Lossless = false;
+    int32_t AVIF_BitDepth = 8;
+    int32_t HEIC_Quality = 75;
+    int32_t HEIC_Speed = 4;
+    bool HEIC_Lossless = false;
+    int32_t HEIC_BitDepth = 8;
+    // JPEG XL through libjxl: quality 1..100 (ignored when lossless), effort 1 (fastest)
+    // .. 9 (smallest file).
+    int32_t JXL_Quality = 90;
+    int32_t JXL_Effort = 7;
+    bool JXL_Lossless = false;
+    // Whether written photos keep their own colour profile or are converted to sRGB.
+    TIOOutputProfile Output_Profile = ioProfile_KEEP;
 
     // ---- colour
     // The ICC profile the photo's pixels are in: the one its file carries, or the

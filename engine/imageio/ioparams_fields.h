@@ -1,7 +1,8 @@
 #pragma once
 // The field table of the parameter record stream: every field of TIOParams once (but
 // DamageReason, ICC_Profile and ICC_Ignored, which only a load sets and no stream
-// holds), in stream order, with its member and how the stream holds it. The writer and the
+// holds, and the options of the rows in the last group, see ioparams_stream.cpp), in
+// stream order, with its member and how the stream holds it. The writer and the
 // reader (ioparams_stream.cpp) are loops over it; CheckIOParamsFields rejects a wrong
 // entry when the table compiles.
 #include <cstdint>

@@ -1,7 +1,8 @@
 // The parameter record stream. Framing: the magic as an 8-bit string, the version, the
 // metadata dictionary (a wide string), then the fields of the table below in its
 // order (the EXIF block, the file name, the general and per-format group, the EXIF
-// values, IPTC and XMP, the RAW group), and last the group of other sources.
+// values, IPTC and XMP, the RAW group), and last the group of other sources, a
+// length-prefixed block that holds the option rows (below).
 #include <cstring>
 #include <type_traits>
 
@@ -226,6 +227,117 @@ constexpr ParamField kFields[] = {
 
 static_assert(iefieldtable::NoWrongRow<CheckIOParamsFields(kFields).row>());
 
+// The option rows: the output options added after the fixed layout above (AVIF, HEIC,
+// JPEG XL, the colour profile). They live in the last group, the length-prefixed block
+// that readers of the fixed layout skip whole, so the version stays and every reader
+// takes every file. A row is its field's name (Text), the length of its value (Int32),
+// then the value (an Int32, or one byte for flags and choices).
+//
+// A row is written only when its field is away from its default: then a RAW sidecar or
+// a format parameters file whose new options are at their defaults keeps the bytes it
+// always had (the block stays empty), and an absent row means the default, which is
+// also what files written before the rows existed mean. Hence a default here never
+// changes; a changed meaning or a wider range takes a row of a new name.
+//
+// Reading sets every row field to its default, then applies the rows in the block. A
+// row of a name it does not know (a later version's) is skipped by its length. A known
+// row whose value has the wrong length or lies outside its range, a second row of one
+// name, and a length beyond the block are a damaged stream.
+struct OptionRow {
+    const char* name = "";
+    std::string_view member;
+    TParamStream stream = TParamStream::Int32;
+    int32_t low = 0, high = 0, step = 1;  // the values a row may hold: low, low + step, ... high
+    int32_t (*get)(const P&) = nullptr;
+    void (*set)(P&, int32_t) = nullptr;
+};
+
+template <auto M>
+constexpr OptionRow Row(const char* name, int32_t low, int32_t high, int32_t step = 1) {
+    using T = typename iefieldtable::MemberOf<M>::Type;
+    static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, bool> || std::is_enum_v<T>,
+                  "an option row holds a number, a flag or a choice");
+    OptionRow r;
+    r.name = name;
+    r.member = iefieldtable::MemberId<M>();
+    r.stream = std::is_same_v<T, int32_t> ? Int32 : Byte;
+    r.low = low;
+    r.high = high;
+    r.step = step;
+    r.get = [](const P& p) { return int32_t(p.*M); };
+    r.set = [](P& p, int32_t v) {
+        if constexpr (std::is_same_v<T, bool>) p.*M = v != 0;
+        else p.*M = T(v);
+    };
+    return r;
+}
+
+#define IO_ROW(member, ...) Row<&P::member>(#member, __VA_ARGS__)
+
+// clang-format off
+constexpr OptionRow kRows[] = {
+    IO_ROW(AVIF_Quality, 0, 100), IO_ROW(AVIF_Speed, 0, 9), IO_ROW(AVIF_Lossless, 0, 1), IO_ROW(AVIF_BitDepth, 8, 10, 2),
+    IO_ROW(HEIC_Quality, 0, 100), IO_ROW(HEIC_Speed, 0, 9), IO_ROW(HEIC_Lossless, 0, 1), IO_ROW(HEIC_BitDepth, 8, 10, 2),
+    IO_ROW(JXL_Quality, 1, 100), IO_ROW(JXL_Effort, 1, 9), IO_ROW(JXL_Lossless, 0, 1),
+    IO_ROW(Output_Profile, ioProfile_KEEP, ioProfile_SRGB),
+};
+// clang-format on
+#undef IO_ROW
+
+constexpr FieldProblem CheckOptionRows(std::span<const OptionRow> rows, std::span<const ParamField> fields) {
+    for (int i = 0; i < int(rows.size()); ++i) {
+        if (rows[i].low > rows[i].high || rows[i].step < 1) return {i, "empty range"};
+        for (int j = 0; j < i; ++j)
+            if (rows[j].member == rows[i].member || std::string_view(rows[j].name) == rows[i].name)
+                return {i, "two rows of one field"};
+        for (const ParamField& f : fields)
+            if (f.member == rows[i].member) return {i, "the field is in the fixed layout too"};
+    }
+    return {};
+}
+static_assert(iefieldtable::NoWrongRow<CheckOptionRows(kRows, kFields).row>());
+
+int32_t ValueBytes(const OptionRow& r) { return r.stream == Int32 ? 4 : 1; }
+
+void WriteOptionRows(TIEStream& s, const P& p) {
+    static const P defaults;
+    TIEMemoryStream rows;
+    for (const OptionRow& r : kRows) {
+        const int32_t v = r.get(p);
+        if (v == r.get(defaults)) continue;
+        WriteText(rows, r.name);
+        WriteInt32(rows, ValueBytes(r));
+        if (r.stream == Int32) WriteInt32(rows, v);
+        else WriteByte(rows, uint8_t(v));
+    }
+    WriteValue(s, rows.Data());
+}
+
+void ReadOptionRows(TIEStream& s, P& p) {
+    static const P defaults;
+    for (const OptionRow& r : kRows) r.set(p, r.get(defaults));
+    TIEMemoryStream rows(ReadBlock(s));
+    std::vector<bool> seen(std::size(kRows));
+    while (rows.Remaining() > 0) {
+        const std::string name = ReadText(rows);
+        const int32_t length = ReadInt32(rows);
+        if (length < 0 || length > rows.Remaining()) throw EIEException(ieMsg::FileStreamCorrupt);
+        const OptionRow* row = nullptr;
+        for (const OptionRow& r : kRows)
+            if (name == r.name) row = &r;
+        if (!row) {  // a later version's option
+            rows.Seek(rows.Position() + length);
+            continue;
+        }
+        const size_t k = size_t(row - kRows);
+        if (seen[k] || length != ValueBytes(*row)) throw EIEException(ieMsg::FileStreamCorrupt);
+        seen[k] = true;
+        const int32_t v = row->stream == Int32 ? ReadInt32(rows) : int32_t(ReadByte(rows));
+        if (v < row->low || v > row->high || (v - row->low) % row->step != 0) throw EIEException(ieMsg::FileStreamCorrupt);
+        row->set(p, v);
+    }
+}
+
 void WriteWideText(TIEStream& s, const std::string& ascii) {
     WriteInt32(s, static_cast<int32_t>(ascii.size()));
     for (char c : ascii) {
@@ -251,7 +363,8 @@ void TIOParams::SaveToStream(TIEStream& s) const {
     WriteInt32(s, kIOParamsStreamVersion);
     ioparamsfields::WriteWideText(s, "{}");  // metadata dictionary: Brisca keeps none beyond EXIF, IPTC and XMP
     for (const ioparamsfields::ParamField& f : ioparamsfields::Fields()) f.write(s, *this);
-    WriteInt32(s, 0);  // other sources' groups: none
+    // The group of other sources: the option rows, none while they are at their defaults.
+    ioparamsfields::WriteOptionRows(s, *this);
 }
 
 void TIOParams::LoadFromStream(TIEStream& s) {
@@ -270,7 +383,7 @@ void TIOParams::LoadFromStream(TIEStream& s) {
     TIOParams p = *this;
     ioparamsfields::SkipWideText(s);
     for (const ioparamsfields::ParamField& f : ioparamsfields::Fields()) f.read(s, p, f.keptOnRead);
-    ioparamsfields::ReadBlock(s);
+    ioparamsfields::ReadOptionRows(s, p);
     *this = std::move(p);
 }
 

@@ -309,6 +309,42 @@ void WriteMetadata(const std::string& path, int width, int height, const TIOPara
     WriteMetadataInto([&] { return Exiv2::ImageFactory::open(path); }, width, height, params);
 }
 
+std::vector<uint8_t> ExportEXIFBlock(const TIOParams& params, int width, int height) {
+    if (params.EXIFBlock.empty()) return {};
+    InitExiv2();
+    for (const bool withMakerNote : {true, false}) {
+        try {
+            Exiv2::ExifData exif = ExportEXIF(params, width, height);
+            if (!withMakerNote) {
+                for (auto it = exif.begin(); it != exif.end();)
+                    it = (it->key() == "Exif.Photo.MakerNote" || Exiv2::ExifTags::isMakerGroup(it->groupName()))
+                             ? exif.erase(it)
+                             : std::next(it);
+            }
+            Exiv2::Blob blob;
+            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+            if (!blob.empty()) return std::vector<uint8_t>(blob.begin(), blob.end());
+        } catch (const std::exception&) {
+        }
+    }
+    return {};
+}
+
+std::string ExportXMPPacket(const TIOParams& params) {
+    if (params.XMPPacket.empty()) return {};
+    InitExiv2();
+    try {
+        Exiv2::XmpData xmp;
+        if (Exiv2::XmpParser::decode(xmp, params.XMPPacket) != 0) return {};
+        if (xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end()) xmp["Xmp.tiff.Orientation"] = "1";
+        std::string packet;
+        if (Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat) != 0) return {};
+        return packet;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 void WriteJPEGMetadata(Bytes& jpeg, int width, int height, const TIOParams& params) {
     if (!HasMetadata(params)) return;
     WriteMetadataInto([&] { return Exiv2::ImageFactory::open(jpeg.data(), long(jpeg.size())); }, width, height,

@@ -68,6 +68,9 @@ TFormFolderAndFormatSelection::TFormFolderAndFormatSelection(QWidget* parent) : 
     connect(IEFolderTree1, &TIEFolderTree::FolderChanged, this, &TFormFolderAndFormatSelection::IEFolderTree1FolderChange);
     connect(cmbImageFormats, &QComboBox::currentIndexChanged, this, &TFormFolderAndFormatSelection::cmbImageFormatsChange);
     connect(btParameters, &QPushButton::clicked, this, &TFormFolderAndFormatSelection::btParametersClick);
+    connect(cmbColourProfile, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) fParams.Output_Profile = index == 1 ? ioProfile_SRGB : ioProfile_KEEP;
+    });
     connect(chSizeDontChange, &QCheckBox::clicked, this, &TFormFolderAndFormatSelection::chSizeDontChangeClick);
     connect(cmbSizeType, &QComboBox::activated, this, &TFormFolderAndFormatSelection::cmbSizeTypeCloseUp);
     connect(EdWidth, &QLineEdit::textChanged, this, &TFormFolderAndFormatSelection::EdWidthChange);
@@ -162,6 +165,17 @@ void TFormFolderAndFormatSelection::CreateControls() {
     parametersRow->addWidget(btParameters);
     parametersRow->addStretch(1);
     parameters->addLayout(parametersRow);
+    auto* colourRow = new QHBoxLayout;
+    lblColourProfile = new QLabel(PanParameters);
+    lblColourProfile->setObjectName("lblColourProfile");
+    cmbColourProfile = new QComboBox(PanParameters);
+    cmbColourProfile->setObjectName("cmbColourProfile");
+    cmbColourProfile->addItems({QString(), QString()});  // named on each showing, in the program's language
+    lblColourProfile->setBuddy(cmbColourProfile);
+    colourRow->addWidget(lblColourProfile);
+    colourRow->addWidget(cmbColourProfile, 1);
+    parameters->addSpacing(6);
+    parameters->addLayout(colourRow);
     parameters->addSpacing(6);
     parameters->addLayout(sizeHeading);
     parameters->addLayout(sizeRow);
@@ -242,6 +256,7 @@ bool TFormFolderAndFormatSelection::LoadFormatParams(const QString& path) {
         TIOParams loaded = fParams;
         loaded.LoadFromFile(path.toStdString());
         fParams = loaded;
+        ShowColourProfile();
         return true;
     } catch (const std::exception&) {
         return false;
@@ -291,6 +306,10 @@ void TFormFolderAndFormatSelection::FormShow() {
     btNewFolder->setText(Tr("New Folder"));
     btRenameFolder->setText(Tr("Rename"));
     CheckBox1->setText(Tr("If a file with the same name exists, keep both files"));
+    lblColourProfile->setText(Tr("Colour profile:"));
+    cmbColourProfile->setItemText(0, Tr("Keep the photo's"));
+    cmbColourProfile->setItemText(1, Tr("Convert to sRGB"));
+    ShowColourProfile();
     if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
     cmbImageFormatsChange();
     CheckOK();
@@ -321,6 +340,11 @@ void TFormFolderAndFormatSelection::Button3Click() { reject(); }
 void TFormFolderAndFormatSelection::IEFolderTree1FolderChange(const QString& path) {
     Edit1->setText(path);
     CheckOK();
+}
+
+void TFormFolderAndFormatSelection::ShowColourProfile() {
+    const QSignalBlocker block(cmbColourProfile);
+    cmbColourProfile->setCurrentIndex(fParams.Output_Profile == ioProfile_SRGB ? 1 : 0);
 }
 
 void TFormFolderAndFormatSelection::cmbImageFormatsChange() {

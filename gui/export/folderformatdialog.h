@@ -1,7 +1,8 @@
 #pragma once
 // TFormFolderAndFormatSelection: the modal dialog in which the batch export's output
 // is chosen: the folder (with New Folder and Rename), the format with its options,
-// the size and the keep-both rule. It is created once and kept, so its choices last
+// the colour profile (the photo's own, or converted to sRGB), the size and the
+// keep-both rule. It is created once and kept, so its choices last
 // from one export to the next; the export prepares it before each showing and reads
 // its controls after it closes.
 #include <QDialog>
@@ -74,6 +75,10 @@ public:
     QComboBox* cmbImageFormats;
     QWidget* PanParameters;
     QPushButton* btParameters;
+    // The colour profile choice: 0 keeps the photo's, 1 converts to sRGB; it is the
+    // options' Output_Profile, so formatparams.dt keeps it.
+    QLabel* lblColourProfile;
+    QComboBox* cmbColourProfile;
     QLabel* Label3;
     QCheckBox* chSizeDontChange;
     QLabel* Label4;
@@ -99,6 +104,8 @@ private:
     void CheckOK();
     // Selects a folder that was just made or renamed.
     void ShowFolder(const QString& path);
+    // Shows the options' colour profile choice.
+    void ShowColourProfile();
 
     int fTag = 0;
     TIOParams fParams;

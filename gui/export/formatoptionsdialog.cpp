@@ -140,6 +140,70 @@ TCommit J2KOptions(QDialog& d, QFormLayout& form, const TIOParams& p) {
     return [=](TIOParams& o) { o.J2000_Rate = rate->value() / 100.0; };
 }
 
+// AVIF and HEIC share their options: quality, speed, bit depth and lossless (which
+// leaves quality and bit depth without effect, so they are disabled with it).
+struct THEIFFields {
+    int32_t TIOParams::*quality;
+    int32_t TIOParams::*speed;
+    int32_t TIOParams::*bitDepth;
+    bool TIOParams::*lossless;
+    const char* names[4];  // the controls' object names: the fields' names
+};
+
+TCommit HEIFOptions(QDialog& d, QFormLayout& form, const TIOParams& p, const THEIFFields& f) {
+    auto* quality = Spin(d, f.names[0], 0, 100, p.*f.quality);
+    auto* speed = Spin(d, f.names[1], 0, 9, p.*f.speed);
+    auto* depth = Choice(d, f.names[2], {"8 bits", "10 bits"}, p.*f.bitDepth > 8 ? 1 : 0);
+    auto* lossless = Check(d, f.names[3], "Lossless", p.*f.lossless);
+    QWidget* qualityRow = QualityRow(d, quality);
+    auto follow = [=] {
+        qualityRow->setEnabled(!lossless->isChecked());
+        depth->setEnabled(!lossless->isChecked());
+    };
+    QObject::connect(lossless, &QCheckBox::toggled, &d, follow);
+    follow();
+    form.addRow(Tr("Quality:"), qualityRow);
+    form.addRow(Tr("Speed (0 slowest, 9 fastest):"), speed);
+    form.addRow(Tr("Bit depth:"), depth);
+    form.addRow(QString(), lossless);
+    return [=](TIOParams& o) {
+        o.*f.quality = quality->value();
+        o.*f.speed = speed->value();
+        o.*f.bitDepth = depth->currentIndex() == 1 ? 10 : 8;
+        o.*f.lossless = lossless->isChecked();
+    };
+}
+
+TCommit AVIFOptions(QDialog& d, QFormLayout& form, const TIOParams& p) {
+    return HEIFOptions(d, form, p,
+                       {&TIOParams::AVIF_Quality, &TIOParams::AVIF_Speed, &TIOParams::AVIF_BitDepth,
+                        &TIOParams::AVIF_Lossless, {"AVIF_Quality", "AVIF_Speed", "AVIF_BitDepth", "AVIF_Lossless"}});
+}
+
+TCommit HEICOptions(QDialog& d, QFormLayout& form, const TIOParams& p) {
+    return HEIFOptions(d, form, p,
+                       {&TIOParams::HEIC_Quality, &TIOParams::HEIC_Speed, &TIOParams::HEIC_BitDepth,
+                        &TIOParams::HEIC_Lossless, {"HEIC_Quality", "HEIC_Speed", "HEIC_BitDepth", "HEIC_Lossless"}});
+}
+
+TCommit JXLOptions(QDialog& d, QFormLayout& form, const TIOParams& p) {
+    auto* quality = Spin(d, "JXL_Quality", 1, 100, p.JXL_Quality);
+    auto* effort = Spin(d, "JXL_Effort", 1, 9, p.JXL_Effort);
+    auto* lossless = Check(d, "JXL_Lossless", "Lossless", p.JXL_Lossless);
+    QWidget* qualityRow = QualityRow(d, quality);
+    auto follow = [=] { qualityRow->setEnabled(!lossless->isChecked()); };
+    QObject::connect(lossless, &QCheckBox::toggled, &d, follow);
+    follow();
+    form.addRow(Tr("Quality:"), qualityRow);
+    form.addRow(Tr("Effort (1 fastest, 9 smallest file):"), effort);
+    form.addRow(QString(), lossless);
+    return [=](TIOParams& o) {
+        o.JXL_Quality = quality->value();
+        o.JXL_Effort = effort->value();
+        o.JXL_Lossless = lossless->isChecked();
+    };
+}
+
 // Paper sizes in points; 0 x 0 is the image's own size at its resolution.
 struct TPaperSize {
     const char* name;
@@ -213,6 +277,9 @@ const TFormatDialog kDialogs[] = {
     {".tga", "TGAOptions", "TGA Options", TGAOptions},
     {".j2k", "J2KOptions", "JPEG 2000 Options", J2KOptions},
     {".pdf", "PDFOptions", "PDF Options", PDFOptions},
+    {".avif", "AVIFOptions", "AVIF Options", AVIFOptions},
+    {".heic", "HEICOptions", "HEIC Options", HEICOptions},
+    {".jxl", "JXLOptions", "JPEG XL Options", JXLOptions},
 };
 
 const TFormatDialog* FindDialog(const QString& extension) {

@@ -30,7 +30,26 @@ done
 "$CLI" render "$T/exif_R03.jpg" "$T/exif_R03.png"
 [ "$(profile "$T/exif_R03.png")" = "Adobe RGB (1998)" ] || fail "EXIF Adobe RGB not written as a profile"
 
+# The format parameters file's colour profile choice converts as --colour srgb does,
+# in render (a JPEG too, which is otherwise recoded as it is) and export; --colour
+# keep overrides it.
+"$CLI" params "$T/srgb.dt" Output_Profile=1
+"$CLI" render "$T/exif_R03.png" "$T/by_flag.png" --colour srgb
+"$CLI" render "$T/exif_R03.png" "$T/by_file.png" --format-params "$T/srgb.dt"
+[ "$(profile "$T/by_file.png")" = "sRGB IEC61966-2.1" ] || fail "render: the file's sRGB choice not applied"
+[ "$(pixels "$T/by_file.png")" = "$(pixels "$T/by_flag.png")" ] || fail "render: the file's choice differs from --colour srgb"
+"$CLI" render "$T/exif_R03.jpg" "$T/by_file.jpg" --format-params "$T/srgb.dt"
+[ "$(profile "$T/by_file.jpg")" = "sRGB IEC61966-2.1" ] || fail "render JPEG to JPEG: the file's choice not applied"
+"$CLI" render "$T/exif_R03.png" "$T/kept.png" --format-params "$T/srgb.dt" --colour keep
+[ "$(profile "$T/kept.png")" = "Adobe RGB (1998)" ] || fail "render: --colour keep does not override the file"
+"$CLI" export --out "$T/by_file" --format .png --format-params "$T/srgb.dt" "$T/exif_R03.png" > /dev/null
+[ "$(pixels "$T/by_file/exif_R03.png")" = "$(pixels "$T/by_flag.png")" ] || fail "export: the file's choice differs"
+"$CLI" export --out "$T/kept_out" --format .png --format-params "$T/srgb.dt" --colour keep "$T/exif_R03.png" > /dev/null
+[ "$(profile "$T/kept_out/exif_R03.png")" = "Adobe RGB (1998)" ] || fail "export: --colour keep does not override the file"
+
 set +e
+"$CLI" export --out "$T/plan" --colour keep --format-params "$T/srgb.dt" --plan "$T/p" "$DATA/exif_iptc.jpg" 2>/dev/null
+[ $? = 2 ] || fail "--colour keep planned over a file that converts"
 "$CLI" render "$DATA/exif_iptc.jpg" "$T/x.png" --colour lab 2>/dev/null; [ $? = 2 ] || fail "unknown --colour accepted"
 "$CLI" export --out "$T/plan" --colour srgb --plan "$T/p" "$DATA/exif_iptc.jpg" 2>/dev/null; [ $? = 2 ] ||
   fail "--colour srgb planned"

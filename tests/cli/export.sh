@@ -67,6 +67,21 @@ fi
 [ "$(exiftool -s3 -Keywords "$T/exif/exif_iptc.jpg")" = "$(exiftool -s3 -Keywords "$DATA/exif_iptc.jpg")" ] || fail "IPTC lost"
 [ "$(identify -format '%Q' "$T/exif/exif_iptc.jpg")" = 40 ] || fail "format parameters not used"
 
+# AVIF, HEIC and JPEG XL: written under their extensions, upright, with the photo's
+# EXIF; their options come from the format parameters file (lossless: the same pixels).
+tab=$'\t'
+"$CLI" params "$T/lossless.dt" AVIF_Lossless=1 AVIF_Speed=9 HEIC_Lossless=1 HEIC_Speed=9 JXL_Lossless=1
+for ext in avif heic jxl; do
+  "$CLI" export --out "$T/modern" --format ".$ext" "$DATA/exif_iptc.jpg" > /dev/null
+  "$CLI" info "$T/modern/exif_iptc.$ext" | grep -qx "General${tab}Current Size:${tab}48 x 64 pixels" || fail ".$ext size"
+  [ "$(exiftool -s3 -Make "$T/modern/exif_iptc.$ext")" = Brisca ] || fail ".$ext lost the EXIF"
+  [ "$(exiftool -s3 -n -Orientation "$T/modern/exif_iptc.$ext")" = 1 ] || fail ".$ext orientation"
+  "$CLI" export --sidecars "$T/none" --out "$T/lossless" --format ".$ext" --format-params "$T/lossless.dt" \
+    "$T/in/a.png" > /dev/null
+  "$CLI" render "$T/lossless/a.$ext" "$T/lossless/back_$ext.png"
+  [ "$(compare -metric AE "$T/in/a.png" "$T/lossless/back_$ext.png" null: 2>&1)" = 0 ] || fail ".$ext not lossless"
+done
+
 # One photo at a time or several at once: the same files.
 for i in 1 2 3 4 5; do
   convert -size $((90 + i * 13))x$((50 + i * 7)) gradient:"#1${i}3050-#f0${i}0a0" -depth 8 "$T/in/p$i.png"

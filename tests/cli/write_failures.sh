@@ -12,7 +12,7 @@ export HOME="$T/home" XDG_CONFIG_HOME="$T/home/.config"
 mkdir -p "$T/in" "$T/out"
 # Noise: every format's file is far larger than the 64 KiB file systems below.
 convert -size 400x300 xc: -seed 3 +noise Random -depth 8 "$T/in/big.png"
-FORMATS="png jpg tif bmp gif pdf hdp dicom jp2 ppm tga"
+FORMATS="png jpg tif bmp gif pdf hdp dicom jp2 ppm tga avif heic jxl"
 
 # expect_write_error DIR REASON: every format fails with the reason and leaves the folder empty.
 expect_write_error() {

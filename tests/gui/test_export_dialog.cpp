@@ -1,11 +1,15 @@
 // The output folder and format dialog: the Parameters button per format, the size
-// fields with their lock and unit, the OK check, Enter, New Folder and Rename.
+// fields with their lock and unit, the OK check, Enter, New Folder and Rename, the
+// AVIF, HEIC and JPEG XL options and the colour profile choice kept in formatparams.dt.
 #include <cerrno>
 #include <cstring>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -42,7 +46,7 @@ private slots:
 
     void ParametersFollowTheFormat() {
         TFormFolderAndFormatSelection d;
-        QCOMPARE(d.cmbImageFormats->count(), 16);
+        QCOMPARE(d.cmbImageFormats->count(), 19);
         QCOMPARE(d.cmbImageFormats->currentIndex(), 0);
         const QStringList withOptions = {".jpg", ".png", ".bmp", ".tif", ".gif", ".tga", ".pdf", ".j2k", ".pcx"};
         const QStringList all = {".jpg", ".png", ".bmp", ".tif", ".gif", ".tga", ".psd", ".ico",
@@ -51,6 +55,97 @@ private slots:
             d.cmbImageFormats->setCurrentIndex(i);
             QCOMPARE(d.OutputExtension(), all[i]);
             QCOMPARE(d.btParameters->isEnabled(), withOptions.contains(all[i]));
+        }
+    }
+
+    // AVIF, HEIC and JPEG XL follow the sixteen formats, each with a Parameters dialog
+    // of its own whose OK writes the options (Cancel leaves them).
+    void TodaysFormatsWithTheirOptions() {
+        TFormFolderAndFormatSelection d;
+        struct Case {
+            int index;
+            const char* text, *extension, *dialog;
+            void (*edit)(QDialog&);
+            bool (*written)(const TIOParams&);
+        };
+        const Case cases[] = {
+            {16, "AVIF - AV1 Image File (*.avif)", ".avif", "AVIFOptions",
+             [](QDialog& p) {
+                 p.findChild<QSpinBox*>("AVIF_Quality")->setValue(33);
+                 p.findChild<QSpinBox*>("AVIF_Speed")->setValue(2);
+                 p.findChild<QComboBox*>("AVIF_BitDepth")->setCurrentIndex(1);
+             },
+             [](const TIOParams& o) { return o.AVIF_Quality == 33 && o.AVIF_Speed == 2 && o.AVIF_BitDepth == 10 && !o.AVIF_Lossless; }},
+            {17, "HEIC - High Efficiency Image File (*.heic)", ".heic", "HEICOptions",
+             [](QDialog& p) {
+                 auto* lossless = p.findChild<QCheckBox*>("HEIC_Lossless");
+                 QVERIFY(p.findChild<QSpinBox*>("HEIC_Quality")->isEnabled());
+                 lossless->click();
+                 QVERIFY(!p.findChild<QSpinBox*>("HEIC_Quality")->isEnabled());  // no quality when lossless
+                 QVERIFY(!p.findChild<QComboBox*>("HEIC_BitDepth")->isEnabled());
+                 p.findChild<QSpinBox*>("HEIC_Speed")->setValue(8);
+             },
+             [](const TIOParams& o) { return o.HEIC_Lossless && o.HEIC_Speed == 8 && o.HEIC_BitDepth == 8; }},
+            {18, "JXL - JPEG XL (*.jxl)", ".jxl", "JXLOptions",
+             [](QDialog& p) {
+                 p.findChild<QSpinBox*>("JXL_Quality")->setValue(70);
+                 p.findChild<QSpinBox*>("JXL_Effort")->setValue(9);
+             },
+             [](const TIOParams& o) { return o.JXL_Quality == 70 && o.JXL_Effort == 9 && !o.JXL_Lossless; }},
+        };
+        for (const Case& c : cases) {
+            d.cmbImageFormats->setCurrentIndex(c.index);
+            QCOMPARE(d.cmbImageFormats->currentText(), QString(c.text));
+            QCOMPARE(d.OutputExtension(), QString(c.extension));
+            QVERIFY(d.btParameters->isEnabled());
+            const TIOParams before = d.Params();
+            for (const bool confirm : {false, true}) {
+                QString shown;
+                QTimer::singleShot(0, [&] {
+                    auto* p = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    QVERIFY(p);
+                    shown = p->objectName();
+                    c.edit(*p);
+                    confirm ? p->accept() : p->reject();
+                });
+                d.btParameters->click();
+                QCOMPARE(shown, QString(c.dialog));
+                QCOMPARE(c.written(d.Params()), confirm);
+                if (!confirm) QVERIFY(d.Params() == before);
+            }
+        }
+    }
+
+    // The colour profile choice, in the program's words, is the options' Output_Profile:
+    // formatparams.dt keeps it with the other options, and a file written before the
+    // choice existed gives the photo's own profile.
+    void ColourProfileChoicePersists() {
+        const QString file = root + "/formatparams.dt";
+        QFile::remove(file);
+        {
+            auto d = Shown(root);
+            QCOMPARE(d->lblColourProfile->text(), QString("Colour profile:"));
+            QCOMPARE(d->cmbColourProfile->count(), 2);
+            QCOMPARE(d->cmbColourProfile->itemText(0), QString("Keep the photo's"));
+            QCOMPARE(d->cmbColourProfile->itemText(1), QString("Convert to sRGB"));
+            QCOMPARE(d->cmbColourProfile->currentIndex(), 0);
+            QCOMPARE(d->Params().Output_Profile, ioProfile_KEEP);
+            d->cmbColourProfile->setCurrentIndex(1);
+            QCOMPARE(d->Params().Output_Profile, ioProfile_SRGB);
+            d->Params().JXL_Effort = 2;
+            QVERIFY(d->SaveFormatParams(file));
+        }
+        {
+            TFormFolderAndFormatSelection d;
+            QVERIFY(d.LoadFormatParams(file));
+            QCOMPARE(d.cmbColourProfile->currentIndex(), 1);
+            QCOMPARE(d.Params().Output_Profile, ioProfile_SRGB);
+            QCOMPARE(d.Params().JXL_Effort, 2);
+            // An options file from before: the photo's own profile, its JPEG quality.
+            QVERIFY(d.LoadFormatParams(QString(BRISCA_TEST_DATA) + "/formatparams_before_rows.dt"));
+            QCOMPARE(d.cmbColourProfile->currentIndex(), 0);
+            QCOMPARE(d.Params().Output_Profile, ioProfile_KEEP);
+            QCOMPARE(d.Params().JPEG_Quality, 77);
         }
     }
 

@@ -17,6 +17,8 @@
 #include "gui/app/folders.h"
 #include "gui/app/mainform.h"
 #include "engine/base/stream.h"
+#include "engine/color/iccprofile.h"
+#include "engine/imageio/imageio.h"
 #include "engine/effects/effectslist.h"
 #include "gui/export/adjustmentsbackup.h"
 #include "gui/export/exportmarked.h"
@@ -342,6 +344,38 @@ private slots:
                  qPrintable(text));
         QVERIFY(text.size() > text.indexOf("broken.jpg: ") + 14);  // with a reason
         QVERIFY(!text.contains("successfully"));
+    }
+
+    // The dialog's colour profile choice "Convert to sRGB" writes what brisca-cli's
+    // --colour srgb writes: a photo in Adobe RGB converted and tagged sRGB.
+    void TheColourChoiceConvertsAsTheCommandLineDoes() {
+        const QString in = FreshFolder("adobe"), out = FreshFolder("adobe-window"), cli = FreshFolder("adobe-cli");
+        TIEBitmap picture(64, 48, ie24RGB);
+        picture.Fill(MakeColor(200, 80, 40));
+        TIOParams tagged;
+        tagged.ICC_Profile = iecolor::AdobeRGBProfile();
+        IESaveToFile((in + "/adobe.png").toStdString(), picture, tagged);
+        {
+            TMainForm form;
+            OpenAndMark(form, in);
+            Export(form, To(out, 1, [](TFormFolderAndFormatSelection& d) {
+                QCOMPARE(d.cmbColourProfile->currentIndex(), 0);
+                d.cmbColourProfile->setCurrentIndex(1);
+            }));
+        }
+        QProcess p;
+        p.start(BRISCA_CLI, {"export", "--out", cli, "--format", "png", "--colour", "srgb", "--sidecars", SidecarFolder(),
+                             in + "/adobe.png"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(Bytes(out + "/adobe.png").size() > 100);
+        QVERIFY(Bytes(out + "/adobe.png") == Bytes(cli + "/adobe.png"));
+        TIEBitmap read;
+        TIOParams written;
+        IELoadFromFile((out + "/adobe.png").toStdString(), read, written);
+        QVERIFY(written.ICC_Profile == iecolor::SRGBProfile());
+        QVERIFY(read.Pixel24(5, 5).r != 200 || read.Pixel24(5, 5).g != 80);  // converted, not only tagged
+        QFile::remove(SettingsFolder() + "/formatparams.dt");  // the later exports keep their photos' colours
     }
 
     void NoMarkedPhotoWarns() {
