@@ -182,10 +182,10 @@ void TViewCommands::Retranslate() {
         {ActionZoomFilter, "Zoom Filter"},    {ActionZoomFilters[0], "None"},    {ActionAlwaysOnTop, "Always on Top"},
         {ActionContactUs, "Contact Us"},      {ActionVisitWebsite, "Visit Website"}, {ActionAbout, "About..."},
     };
+    const std::pair<QAction*, const char*> dotted[] = {
+        {ActionPrinterSetup, "Printer Setup"}, {ActionPrinterPreview, "Printer Preview"}, {ActionPrint, "Print"}};
     for (const auto& [action, key] : plain) action->setText(Tr(key));
-    for (const auto& [action, key] : {std::pair<QAction*, const char*>{ActionPrinterSetup, "Printer Setup"},
-                                      {ActionPrinterPreview, "Printer Preview"}, {ActionPrint, "Print"}})
-        action->setText(Tr(key) + "...");
+    for (const auto& [action, key] : dotted) action->setText(Tr(key) + "...");
     SpeedButton3_->setToolTip(Tr("Zoom"));
     SpeedButton4_->setToolTip(Tr("Scroll"));
 }

@@ -178,23 +178,23 @@ const TKeySource kKeySources[] = {
     {"gui/export/formatoptionsdialog.cpp", "format->title", {{"kDialogs", 2}}, {}},
     // Of the paper sizes only the first, the image's own size, has a name to translate.
     {"gui/export/formatoptionsdialog.cpp", "s.name", {}, [] { return std::vector<std::string>{"Image size"}; }},
-    {"gui/i18n/interfacetranslation.cpp", "key", {{"plain", 1}, {"dotted", 1}}, {}},
+    {"gui/app/mainform_translate.cpp", "key", {{"plain", 1}}, {}},
+    {"gui/app/viewcommands.cpp", "key", {{"plain", 1}, {"dotted", 1}}, {}},
     {"gui/i18n/messages.cpp", "caption", {{"captions", 1}}, {}},
     {"gui/inspect/formrgbchannels.cpp", "kCMYKItems[i]", {{"kCMYKItems", -1}}, {}},
     {"gui/inspect/formrgbchannels.cpp", "kHSVItems[i]", {{"kHSVItems", -1}}, {}},
     {"gui/inspect/frmhistogram.cpp", "texts[i]", {{"kChannelTexts", -1}, {"kStyleTexts", -1}}, {}},
     {"gui/panel/adjustmentpanel_controls.cpp", "key", {{"panels", 1}, {"labels", 1}}, {}},
     {"gui/panel/adjustmentpanel_controls.cpp", "std::string(key).c_str()", {}, FieldCaptions},
-    {"gui/panel/pastedialog.cpp", "caption", {{"kinds", 0}}, {}},
+    {"gui/photo/pastedialog.cpp", "caption", {{"kinds", 0}}, {}},
     {"gui/panel/rawpanel.cpp", "key", {{"labels", 1}, {"checks", 1}}, {}},
     {"gui/panel/rawpanel.cpp", "engines[i]", {{"engines", -1}}, {}},
     // The folder tree's places: only Home has a caption of its own to translate.
     {"gui/widgets/foldertree.cpp", "key", {}, [] { return std::vector<std::string>{"Home"}; }},
     {"gui/widgets/foldertree.cpp", "fKeys.value(place.get())", {}, [] { return std::vector<std::string>{"Home"}; }},
     // Keys from the engine.
-    {"gui/app/mainform.cpp", "name", {}, FirstFilterName},
-    {"gui/i18n/interfacetranslation.cpp", "QString::fromStdString(IEReadableFormats().front().name)", {},
-     FirstFilterName},
+    {"gui/browse/browser.cpp", "name", {}, FirstFilterName},
+    {"gui/browse/browser.cpp", "QString::fromStdString(IEReadableFormats().front().name)", {}, FirstFilterName},
     {"gui/photo/openphoto.cpp", "IECameraRawEngine()==ieenWIC?kImageNotLoadedWIC:kImageNotLoaded", {},
      [] { return std::vector<std::string>{kImageNotLoaded, kImageNotLoadedWIC}; }},
 };
