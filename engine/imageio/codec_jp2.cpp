@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -232,15 +231,6 @@ void SaveJPEG2000(const std::string& path, bool codestream, const TIEBitmap& bit
             for (int x = 0; x < w; ++x) image->comps[3].data[row + x] = sa[x];
         }
     }
-    // The colour profile goes into the JP2 header's colour box (a codestream has no
-    // place for it). The image frees it as OpenJPEG's own allocations are freed.
-    if (!codestream && !params.ICC_Profile.empty()) {
-        image->icc_profile_buf = static_cast<OPJ_BYTE*>(std::malloc(params.ICC_Profile.size()));
-        if (!image->icc_profile_buf) throw std::bad_alloc();
-        std::memcpy(image->icc_profile_buf, params.ICC_Profile.data(), params.ICC_Profile.size());
-        image->icc_profile_len = OPJ_UINT32(params.ICC_Profile.size());
-    }
-
     opj_cparameters_t parameters;
     opj_set_default_encoder_parameters(&parameters);
     parameters.tcp_numlayers = 1;
@@ -275,6 +265,10 @@ void SaveJPEG2000(const std::string& path, bool codestream, const TIEBitmap& bit
         !opj_end_compress(codec.get(), stream.get()))
         fail("the image cannot be encoded");
     stream.reset();
+    // The colour profile goes into the JP2 header's colour box (a codestream has no
+    // place for it). OpenJPEG 2.5.0's writer cannot write one (it asserts on the
+    // image's profile), so it goes in after encoding.
+    if (!codestream) InsertJP2Profile(encoded, params.ICC_Profile);
 
     if (std::fwrite(encoded.data(), 1, encoded.size(), f.get()) != encoded.size() || std::fflush(f.get()) != 0)
         throw EIEException("Cannot write \"" + path + "\"");

@@ -139,9 +139,10 @@ void SaveGIF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& 
 void LoadJPEG2000(const Bytes& data, bool codestream, TIEBitmap& bitmap, TIOParams& params);
 void SaveJPEG2000(const std::string& path, bool codestream, const TIEBitmap& bitmap, const TIOParams& params);
 
-// ImageMagick for the other raster formats, always read as the format named (BMP, GIF,
-// WEBP, PSD, JP2, J2K, ICO, PCX or TGA), never as what ImageMagick makes of the
-// content; any other name is refused as no format Brisca reads.
+// ImageMagick for the other raster formats, through its module, which is opened on
+// first use; always read as the format named (BMP, PSD, ICO, PCX or TGA), never as what
+// ImageMagick makes of the content; any other name is refused as no format Brisca
+// reads. Without the module these formats fail and say why.
 void LoadMagick(const Bytes& data, const std::string& format, TIEBitmap& bitmap, TIOParams& params);
 // Returns a note when the image had to be changed to fit the format (ICO).
 std::string SaveMagick(const std::string& path, const std::string& format, const TIEBitmap& bitmap,
