@@ -1,19 +1,15 @@
 // The formats that go through ImageMagick, in the module libbrisca-magick.so, which is
-// opened here the first time such a file is read or written: a run that meets none of
-// them never loads ImageMagick and the many libraries it brings.
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
-#include <mutex>
+// opened the first time such a file is read or written: a run that meets none of them
+// never loads ImageMagick and the many libraries it brings.
 #include <new>
 #include <set>
 #include <string>
 
 #include "engine/base/ieexception.h"
+#include "engine/imageio/codecmodule.h"
 #include "engine/imageio/codecs.h"
 #include "engine/imageio/loadlimit.h"
-#include "engine/magick/magick_plugin.h"
+#include "engine/modules/magick_module.h"
 
 namespace ieio {
 
@@ -21,83 +17,22 @@ namespace {
 
 constexpr const char* kModuleName = "libbrisca-magick.so";
 
-struct TModule {
-    int (*load)(TBriscaMagickLoad*) = nullptr;
-    int (*save)(TBriscaMagickSave*) = nullptr;
-    std::string problem;  // why it could not be opened
+struct TMagick {
+    TCodecModule module{kModuleName, "brisca_magick_interface", BRISCA_MAGICK_INTERFACE};
+    int (*load)(TBriscaMagickLoad*) = reinterpret_cast<int (*)(TBriscaMagickLoad*)>(module.Function("brisca_magick_load"));
+    int (*save)(TBriscaMagickSave*) = reinterpret_cast<int (*)(TBriscaMagickSave*)>(module.Function("brisca_magick_save"));
 };
 
-std::string ProgramFolder() {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return "";
-    const std::string program(buffer, size_t(n));
-    return program.substr(0, program.find_last_of('/'));
-}
-
-// The module's place: beside the installed programs (bin/ to the library folder), or
-// for a program of the build tree, the build tree's library folder.
-std::string ModulePath() {
-    const std::string folder = ProgramFolder();
-    const std::string installed = folder + "/" BRISCA_MAGICK_RELATIVE_DIR "/" + kModuleName;
-    if (::access(installed.c_str(), F_OK) == 0) return installed;
-    const std::string buildTree = BRISCA_BUILD_TREE;
-    if (!folder.empty() && (folder + "/").rfind(buildTree + "/", 0) == 0)
-        return std::string(BRISCA_MAGICK_BUILD_DIR "/") + kModuleName;
-    return installed;
-}
-
-TModule Open() {
-    TModule m;
-    const std::string path = ModulePath();
-    // Local: its symbols (and ImageMagick's) stay out of the program's way.
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        m.problem = why ? why : path + ": cannot be opened";
-        return m;
-    }
-    auto interface = reinterpret_cast<int (*)()>(::dlsym(handle, "brisca_magick_interface"));
-    m.load = reinterpret_cast<int (*)(TBriscaMagickLoad*)>(::dlsym(handle, "brisca_magick_load"));
-    m.save = reinterpret_cast<int (*)(TBriscaMagickSave*)>(::dlsym(handle, "brisca_magick_save"));
-    if (!interface || !m.load || !m.save || interface() != BRISCA_MAGICK_INTERFACE) {
-        m.load = nullptr, m.save = nullptr;
-        m.problem = path + " is of another version of Brisca";
-        ::dlclose(handle);
-    }
-    // Otherwise it stays loaded for the process's life.
-    return m;
-}
-
-const TModule& Module() {
-    static const TModule module = Open();
-    return module;
+const TMagick& Magick() {
+    static const TMagick magick;
+    return magick;
 }
 
 std::string Unavailable(const std::string& format) {
+    const TCodecModule& module = Magick().module;
+    const std::string problem = module.IsOpen() ? "it lacks its functions" : module.Problem();
     return "Brisca handles " + format + " files through ImageMagick, whose module " + kModuleName +
-           " cannot be loaded (" + Module().problem + ")";
-}
-
-struct TLoadTarget {
-    TIEBitmap image;
-};
-
-int Allocate(void* context, int width, int height, int alpha, TBriscaMagickPixels* pixels) {
-    try {
-        auto& target = *static_cast<TLoadTarget*>(context);
-        target.image.Allocate(width, height, ie24RGB);
-        pixels->bgr = target.image.Bits();
-        pixels->bgrStride = target.image.RowLen();
-        if (alpha) {
-            TIEBitmap& a = target.image.AlphaChannel();
-            pixels->alpha = a.Bits();
-            pixels->alphaStride = a.RowLen();
-        }
-        return 1;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+           " cannot be loaded (" + problem + ")";
 }
 
 }  // namespace
@@ -106,26 +41,26 @@ void LoadMagick(const Bytes& data, const std::string& format, TIEBitmap& bitmap,
     // Any other name is refused before the module is opened for it.
     static const std::set<std::string> kFormats = {"BMP", "PSD", "ICO", "PCX", "TGA"};
     if (!kFormats.count(format)) throw EIELoadError("", TIELoadFailure::NotAnImage, kNotAnImageFormat);
-    const TModule& module = Module();
+    const TMagick& module = Magick();
     if (!module.load) throw EIELoadError("", TIELoadFailure::Unreadable, "The file cannot be read: " + Unavailable(format) + ".");
-    TLoadTarget target;
+    TIEBitmap loaded;
     TBriscaMagickLoad load{};
     load.data = data.data();
     load.size = data.size();
     load.format = format.c_str();
     load.maxSide = kMaxImageSide;
     load.maxPixels = IEPixelLimit();
-    load.context = &target;
-    load.allocate = &Allocate;
+    load.context = &loaded;
+    load.allocate = &AllocateBitmap;
     switch (module.load(&load)) {
-        case BRISCA_MAGICK_OK: break;
-        case BRISCA_MAGICK_NO_FORMAT: throw EIELoadError("", TIELoadFailure::NotAnImage, kNotAnImageFormat);
-        case BRISCA_MAGICK_TOO_LARGE: CheckDimensions(load.width, load.height); [[fallthrough]];
-        case BRISCA_MAGICK_NO_MEMORY: throw std::bad_alloc();
-        case BRISCA_MAGICK_POLICY: throw EIEImageTooLarge(std::string(load.message));
+        case BRISCA_MODULE_OK: break;
+        case BRISCA_MODULE_NO_FORMAT: throw EIELoadError("", TIELoadFailure::NotAnImage, kNotAnImageFormat);
+        case BRISCA_MODULE_TOO_LARGE: CheckDimensions(load.width, load.height); [[fallthrough]];
+        case BRISCA_MODULE_NO_MEMORY: throw std::bad_alloc();
+        case BRISCA_MODULE_POLICY: throw EIEImageTooLarge(std::string(load.message));
         default: throw EIEException(load.message);
     }
-    bitmap.SwapImage(target.image);
+    bitmap.SwapImage(loaded);
     params.OriginalWidth = load.width;
     params.OriginalHeight = load.height;
     params.BitsPerSample = load.bitsPerSample;
@@ -138,7 +73,7 @@ void LoadMagick(const Bytes& data, const std::string& format, TIEBitmap& bitmap,
 
 std::string SaveMagick(const std::string& path, const std::string& format, const TIEBitmap& bitmap,
                        const TIOParams& params) {
-    const TModule& module = Module();
+    const TMagick& module = Magick();
     if (!module.save) throw EIEException(Unavailable(format));
     const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
     TBriscaMagickSave save{};
@@ -158,9 +93,9 @@ std::string SaveMagick(const std::string& path, const std::string& format, const
     save.iccProfile = params.ICC_Profile.empty() ? nullptr : params.ICC_Profile.data();
     save.iccProfileSize = params.ICC_Profile.size();
     switch (module.save(&save)) {
-        case BRISCA_MAGICK_OK: return save.note;
-        case BRISCA_MAGICK_NO_MEMORY: throw std::bad_alloc();
-        case BRISCA_MAGICK_NO_FORMAT: throw EIEException("Unknown output format \"" + format + "\"");
+        case BRISCA_MODULE_OK: return save.note;
+        case BRISCA_MODULE_NO_MEMORY: throw std::bad_alloc();
+        case BRISCA_MODULE_NO_FORMAT: throw EIEException("Unknown output format \"" + format + "\"");
         default: throw EIEException(save.message);
     }
 }

@@ -1,7 +1,7 @@
 // libbrisca-magick.so: the formats no better library handles, through ImageMagick's
 // Magick++, behind the C interface of magick_plugin.h. Every image is read as the
 // format named and never as what ImageMagick makes of the content.
-#include "engine/magick/magick_plugin.h"
+#include "engine/modules/magick_module.h"
 
 #include <Magick++.h>
 
@@ -69,7 +69,7 @@ constexpr int kMaxIconSide = 256;
 
 int Load(TBriscaMagickLoad& load) {
     const std::string format = load.format ? load.format : "";
-    if (!kReadFormats.count(format)) return BRISCA_MAGICK_NO_FORMAT;
+    if (!kReadFormats.count(format)) return BRISCA_MODULE_NO_FORMAT;
     InitMagick();
     Magick::Image image;
     std::string warning;
@@ -85,7 +85,7 @@ int Load(TBriscaMagickLoad& load) {
         if (image.columns() && image.rows() && !WithinLimit(load, image.columns(), image.rows())) {
             load.width = int(std::min<size_t>(image.columns(), INT32_MAX));
             load.height = int(std::min<size_t>(image.rows(), INT32_MAX));
-            return BRISCA_MAGICK_TOO_LARGE;
+            return BRISCA_MODULE_TOO_LARGE;
         }
         image.read(blob);
     } catch (const Magick::Warning& e) {
@@ -98,23 +98,23 @@ int Load(TBriscaMagickLoad& load) {
         if (said.find("exceeds limit") != std::string::npos) {
             Put(load.message, "It is too large for the system's ImageMagick policy, which reads this format up to " +
                                   MagickLimits() + ".");
-            return BRISCA_MAGICK_POLICY;
+            return BRISCA_MODULE_POLICY;
         }
         // Reading from memory involves no file: a system error it appends is stale.
         std::string words = said;
         const std::string stale = ": No such file or directory";
         if (const size_t at = words.find(stale); at != std::string::npos) words.erase(at, stale.size());
         Put(load.message, format + ": " + words);
-        return BRISCA_MAGICK_FAILED;
+        return BRISCA_MODULE_FAILED;
     }
     const size_t w = image.columns(), h = image.rows();
     load.width = int(std::min<size_t>(w, INT32_MAX));
     load.height = int(std::min<size_t>(h, INT32_MAX));
     if (w == 0 || h == 0) {
         Put(load.message, format + ": " + (warning.empty() ? std::string("no image data") : warning));
-        return BRISCA_MAGICK_FAILED;
+        return BRISCA_MODULE_FAILED;
     }
-    if (!WithinLimit(load, int64_t(w), int64_t(h))) return BRISCA_MAGICK_TOO_LARGE;
+    if (!WithinLimit(load, int64_t(w), int64_t(h))) return BRISCA_MODULE_TOO_LARGE;
     load.bitsPerSample = std::min<int>(16, int(image.depth()));
     const bool alpha = image.matte();
     const bool gray = image.type() == Magick::GrayscaleType || image.type() == Magick::BilevelType;
@@ -125,8 +125,8 @@ int Load(TBriscaMagickLoad& load) {
         load.dpiX = int(density.width() * k + 0.5);
         load.dpiY = int(density.height() * k + 0.5);
     }
-    TBriscaMagickPixels pixels{};
-    if (!load.allocate(load.context, int(w), int(h), alpha ? 1 : 0, &pixels)) return BRISCA_MAGICK_NO_MEMORY;
+    TBriscaPixels pixels{};
+    if (!load.allocate(load.context, int(w), int(h), alpha ? 1 : 0, &pixels)) return BRISCA_MODULE_NO_MEMORY;
     // Whole planes when their rows follow each other, else row by row.
     auto copy = [&](const char* map, uint8_t* to, size_t stride, size_t bytes) {
         if (stride == w * bytes) {
@@ -140,14 +140,14 @@ int Load(TBriscaMagickLoad& load) {
         if (alpha) copy("A", pixels.alpha, pixels.alphaStride, 1);
     } catch (const Magick::Exception& e) {
         Put(load.message, format + ": " + WithoutClientName(e.what()));
-        return BRISCA_MAGICK_FAILED;
+        return BRISCA_MODULE_FAILED;
     }
-    return BRISCA_MAGICK_OK;
+    return BRISCA_MODULE_OK;
 }
 
 int Save(TBriscaMagickSave& save) {
     const std::string format = save.format ? save.format : "";
-    if (!kWriteFormats.count(format)) return BRISCA_MAGICK_NO_FORMAT;
+    if (!kWriteFormats.count(format)) return BRISCA_MODULE_NO_FORMAT;
     InitMagick();
     const int w = save.width, h = save.height;
     try {
@@ -213,11 +213,11 @@ int Save(TBriscaMagickSave& save) {
     } catch (const Magick::Warning&) {
     } catch (const Magick::Exception& e) {
         Put(save.message, format + ": " + WithoutClientName(e.what()));
-        return BRISCA_MAGICK_FAILED;
+        return BRISCA_MODULE_FAILED;
     } catch (const std::bad_alloc&) {
-        return BRISCA_MAGICK_NO_MEMORY;
+        return BRISCA_MODULE_NO_MEMORY;
     }
-    return BRISCA_MAGICK_OK;
+    return BRISCA_MODULE_OK;
 }
 
 }  // namespace
@@ -230,10 +230,10 @@ __attribute__((visibility("default"))) int brisca_magick_load(TBriscaMagickLoad*
     try {
         return Load(*load);
     } catch (const std::bad_alloc&) {
-        return BRISCA_MAGICK_NO_MEMORY;
+        return BRISCA_MODULE_NO_MEMORY;
     } catch (const std::exception& e) {
         Put(load->message, std::string(load->format ? load->format : "") + ": " + WithoutClientName(e.what()));
-        return BRISCA_MAGICK_FAILED;
+        return BRISCA_MODULE_FAILED;
     }
 }
 
@@ -241,10 +241,10 @@ __attribute__((visibility("default"))) int brisca_magick_save(TBriscaMagickSave*
     try {
         return Save(*save);
     } catch (const std::bad_alloc&) {
-        return BRISCA_MAGICK_NO_MEMORY;
+        return BRISCA_MODULE_NO_MEMORY;
     } catch (const std::exception& e) {
         Put(save->message, std::string(save->format ? save->format : "") + ": " + WithoutClientName(e.what()));
-        return BRISCA_MAGICK_FAILED;
+        return BRISCA_MODULE_FAILED;
     }
 }
 

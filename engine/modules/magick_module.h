@@ -2,10 +2,8 @@
 /* The C interface of libbrisca-magick.so, the module through which Brisca reads and
  * writes the formats no better library handles (BMP, ICO, PCX, PSD, TGA; PPM and PGM
  * are written there too) with ImageMagick. The engine opens it on first use, so a
- * program that never meets these formats never loads ImageMagick and its libraries.
- * Nothing but plain data crosses: no exceptions, no C++ objects. */
-#include <stddef.h>
-#include <stdint.h>
+ * program that never meets these formats never loads ImageMagick and its libraries. */
+#include "engine/modules/module_abi.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -13,24 +11,6 @@ extern "C" {
 
 /* Raised whenever a structure below changes; the engine refuses a module of another. */
 #define BRISCA_MAGICK_INTERFACE 1
-
-enum {
-    BRISCA_MAGICK_OK = 0,
-    BRISCA_MAGICK_FAILED = 1,       /* message: ImageMagick's words, after the format's name */
-    BRISCA_MAGICK_TOO_LARGE = 2,    /* width and height hold the size beyond the limit */
-    BRISCA_MAGICK_POLICY = 3,       /* message: the system policy's limits, as a sentence */
-    BRISCA_MAGICK_NO_FORMAT = 4,    /* a format the module does not handle */
-    BRISCA_MAGICK_NO_MEMORY = 5
-};
-
-/* Where the pixels go, given by the caller once the size is known: 3 bytes a pixel
- * (blue, green, red), and one byte of alpha a pixel when the image has alpha. */
-typedef struct {
-    uint8_t* bgr;
-    size_t bgrStride;
-    uint8_t* alpha;
-    size_t alphaStride;
-} TBriscaMagickPixels;
 
 typedef struct {
     /* in */
@@ -40,8 +20,8 @@ typedef struct {
     int64_t maxSide;     /* the size limit, checked before pixels are allocated */
     int64_t maxPixels;
     void* context;
-    /* Called once with the size; 0 when the memory cannot be had. */
-    int (*allocate)(void* context, int width, int height, int alpha, TBriscaMagickPixels* pixels);
+    /* Called once with the size. */
+    TBriscaAllocate allocate;
     /* out */
     int width, height;
     int bitsPerSample, samplesPerPixel;
