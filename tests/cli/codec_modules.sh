@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# ImageMagick is a module the program opens only when a file needs it: brisca-cli does
-# not link it, a run that reads and writes JPEG, PNG, TIFF, WebP, GIF or JPEG 2000 never
-# loads it (the dynamic loader's own log says which files it opened), a BMP run does.
-# A program that cannot find the module still handles every other format, and says why
-# a BMP fails; installed, the module is found beside the programs (bin/ to lib/brisca).
+# ImageMagick and DCMTK are modules the program opens only when a file needs them:
+# brisca-cli links neither, a run that reads and writes JPEG, PNG, TIFF, WebP, GIF or
+# JPEG 2000 loads neither (the dynamic loader's own log says which files it opened), a
+# BMP run loads ImageMagick's and a DICOM run DCMTK's. A program that cannot find them
+# still handles every other format, and says why a BMP fails; installed, the modules
+# are found beside the programs (bin/ to lib/brisca).
 set -uo pipefail
 CLI="$1"
 T="$(mktemp -d)"
@@ -12,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # The files the loader opened during a run of brisca-cli with these arguments.
 opened() { LD_DEBUG=files LD_DEBUG_OUTPUT="$T/ld" "$@" > /dev/null 2>&1; cat "$T"/ld.* | grep -o 'file=[^ ]*' | sort -u; rm -f "$T"/ld.*; }
 
-! ldd "$CLI" | grep -qi magick || fail "brisca-cli links ImageMagick: $(ldd "$CLI" | grep -i magick)"
+! ldd "$CLI" | grep -Eqi 'magick|dcm' || fail "brisca-cli links: $(ldd "$CLI" | grep -Ei 'magick|dcm')"
 
 convert -size 64x48 gradient:'#203040-#e0c0a0' -depth 8 "$T/in.png"
 convert "$T/in.png" -quality 90 "$T/in.jpg"
@@ -25,7 +26,7 @@ for run in "in.jpg out.jpg" "in.jpg out.png" "in.jpg out.tif" "in.jpg out.gif" "
   set -- $run
   files="$(opened "$CLI" render "$T/$1" "$T/$2")"
   [ -s "$T/$2" ] || fail "render $run wrote nothing"
-  ! grep -qi magick <<< "$files" || fail "render $run loaded: $(grep -i magick <<< "$files" | tr '\n' ' ')"
+  ! grep -Eqi 'magick|dcm' <<< "$files" || fail "render $run loaded: $(grep -Ei 'magick|dcm' <<< "$files" | tr '\n' ' ')"
   rm -f "$T/$2"
 done
 for run in "in.bmp out.png" "in.jpg out.bmp"; do
@@ -34,7 +35,12 @@ for run in "in.bmp out.png" "in.jpg out.bmp"; do
   [ -s "$T/$2" ] || fail "render $run wrote nothing"
   grep -q 'libbrisca-magick\.so' <<< "$files" && grep -q 'libMagickCore' <<< "$files" ||
     fail "render $run did not load the module: $files"
+  ! grep -q 'dcm' <<< "$files" || fail "render $run loaded DCMTK"
 done
+files="$(opened "$CLI" render "$T/in.jpg" "$T/out.dcm")"
+[ -s "$T/out.dcm" ] || fail "render to DICOM wrote nothing"
+grep -q 'libbrisca-dicom\.so' <<< "$files" && grep -q 'libdcmdata' <<< "$files" && ! grep -qi magick <<< "$files" ||
+  fail "render to DICOM: $files"
 
 # A program with no module beside it (and outside the build tree).
 mkdir -p "$T/bin" "$T/lib/brisca"
