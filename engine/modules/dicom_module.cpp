@@ -15,23 +15,31 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
-void InitDCMTK() {
-    static std::once_flag once;
-    std::call_once(once, [] {
+// DCMTK's decoders, registered on first use. They are taken out again when the
+// process ends, before DCMTK's own globals go: its registry frees its list but not the
+// entries, which would be lost.
+struct TDecoders {
+    TDecoders() {
         // Failures reach the caller as messages; DCMTK's own log stays quiet.
         OFLog::configure(OFLogger::OFF_LOG_LEVEL);
         DJDecoderRegistration::registerCodecs();
         DJLSDecoderRegistration::registerCodecs();
         DcmRLEDecoderRegistration::registerCodecs();
-    });
-}
+    }
+    ~TDecoders() {
+        DJDecoderRegistration::cleanup();
+        DJLSDecoderRegistration::cleanup();
+        DcmRLEDecoderRegistration::cleanup();
+    }
+};
+
+void InitDCMTK() { static TDecoders decoders; }
 
 void Put(char (&to)[512], const std::string& text) {
     const size_t n = std::min(text.size(), sizeof to - 1);
