@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# ImageMagick and DCMTK are modules the program opens only when a file needs them:
-# brisca-cli links neither, a run that reads and writes JPEG, PNG, TIFF, WebP, GIF or
-# JPEG 2000 loads neither (the dynamic loader's own log says which files it opened), a
-# BMP run loads ImageMagick's and a DICOM run DCMTK's. A program that cannot find them
+# ImageMagick, DCMTK and libjxl are in modules the program opens only when a file needs
+# them: brisca-cli links none, a run that reads and writes JPEG, PNG, TIFF, WebP, GIF or
+# JPEG 2000 loads none (the dynamic loader's own log says which files it opened), a BMP
+# run loads ImageMagick's, a DICOM run DCMTK's and a JPEG XL run libjxl's. A program that cannot find them
 # still handles every other format, and says why a BMP fails; installed, the modules
 # are found beside the programs (bin/ to lib/brisca).
 set -uo pipefail
@@ -13,7 +13,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # The files the loader opened during a run of brisca-cli with these arguments.
 opened() { LD_DEBUG=files LD_DEBUG_OUTPUT="$T/ld" "$@" > /dev/null 2>&1; cat "$T"/ld.* | grep -o 'file=[^ ]*' | sort -u; rm -f "$T"/ld.*; }
 
-! ldd "$CLI" | grep -Eqi 'magick|dcm' || fail "brisca-cli links: $(ldd "$CLI" | grep -Ei 'magick|dcm')"
+modules='magick|dcm|jxl|hwy'
+! ldd "$CLI" | grep -Eqi "$modules" || fail "brisca-cli links: $(ldd "$CLI" | grep -Ei "$modules")"
 
 convert -size 64x48 gradient:'#203040-#e0c0a0' -depth 8 "$T/in.png"
 convert "$T/in.png" -quality 90 "$T/in.jpg"
@@ -26,7 +27,7 @@ for run in "in.jpg out.jpg" "in.jpg out.png" "in.jpg out.tif" "in.jpg out.gif" "
   set -- $run
   files="$(opened "$CLI" render "$T/$1" "$T/$2")"
   [ -s "$T/$2" ] || fail "render $run wrote nothing"
-  ! grep -Eqi 'magick|dcm' <<< "$files" || fail "render $run loaded: $(grep -Ei 'magick|dcm' <<< "$files" | tr '\n' ' ')"
+  ! grep -Eqi "$modules" <<< "$files" || fail "render $run loaded: $(grep -Ei "$modules" <<< "$files" | tr '\n' ' ')"
   rm -f "$T/$2"
 done
 for run in "in.bmp out.png" "in.jpg out.bmp"; do
@@ -41,6 +42,11 @@ files="$(opened "$CLI" render "$T/in.jpg" "$T/out.dcm")"
 [ -s "$T/out.dcm" ] || fail "render to DICOM wrote nothing"
 grep -q 'libbrisca-dicom\.so' <<< "$files" && grep -q 'libdcmdata' <<< "$files" && ! grep -qi magick <<< "$files" ||
   fail "render to DICOM: $files"
+cjxl -q 90 "$T/in.png" "$T/in.jxl" > /dev/null 2>&1 || fail "cjxl"
+files="$(opened "$CLI" render "$T/in.jxl" "$T/jxl.png")"
+[ -s "$T/jxl.png" ] || fail "render from JPEG XL wrote nothing"
+grep -q 'libbrisca-jxl\.so' <<< "$files" && grep -q 'libjxl' <<< "$files" && ! grep -Eqi 'magick|dcm' <<< "$files" ||
+  fail "render from JPEG XL: $files"
 
 # A program with no module beside it (and outside the build tree).
 mkdir -p "$T/bin" "$T/lib/brisca"
