@@ -28,24 +28,6 @@ const TJxl& Jxl() {
     return jxl;
 }
 
-// What the file carries besides the pixels.
-struct TFound {
-    TIEBitmap image;
-    std::vector<uint8_t> exif, profile;
-    std::string xmp;
-};
-
-void Found(void* context, int kind, const uint8_t* bytes, size_t size) {
-    auto& found = *static_cast<TFound*>(context);
-    if (kind == BRISCA_JXL_EXIF) found.exif.assign(bytes, bytes + size);
-    else if (kind == BRISCA_JXL_XMP) found.xmp.assign(reinterpret_cast<const char*>(bytes), size);
-    else if (kind == BRISCA_JXL_PROFILE) found.profile.assign(bytes, bytes + size);
-}
-
-int Allocate(void* context, int width, int height, int alpha, TBriscaPixels* pixels) {
-    return AllocateBitmap(&static_cast<TFound*>(context)->image, width, height, alpha, pixels);
-}
-
 }  // namespace
 
 void LoadJXL(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
@@ -56,7 +38,7 @@ void LoadJXL(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
                            std::string("The file cannot be read: Brisca handles JPEG XL files through libjxl, whose module ") +
                                kModuleName + " cannot be loaded (" + problem + ").");
     }
-    TFound found;
+    TModuleFindings found;
     TBriscaJxlLoad load{};
     load.data = data.data();
     load.size = data.size();
@@ -66,8 +48,8 @@ void LoadJXL(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
     load.maxMetadataBytes = kMaxMetadataBytes;
     load.maxProfileBytes = iecolor::kMaxProfileBytes;
     load.context = &found;
-    load.allocate = &Allocate;
-    load.found = &Found;
+    load.allocate = &AllocateFindings;
+    load.found = &KeepFinding;
     switch (jxl.load(&load)) {
         case BRISCA_MODULE_OK: break;
         case BRISCA_MODULE_TOO_LARGE: CheckDimensions(load.width, load.height); [[fallthrough]];

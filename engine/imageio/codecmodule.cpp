@@ -6,7 +6,6 @@
 #include <climits>
 #include <new>
 
-#include "engine/processing/bitmap.h"
 
 namespace ieio {
 
@@ -66,6 +65,17 @@ int AllocateBitmap(void* context, int width, int height, int alpha, TBriscaPixel
     } catch (const std::bad_alloc&) {
         return 0;
     }
+}
+
+int AllocateFindings(void* context, int width, int height, int alpha, TBriscaPixels* pixels) {
+    return AllocateBitmap(&static_cast<TModuleFindings*>(context)->image, width, height, alpha, pixels);
+}
+
+void KeepFinding(void* context, int kind, const uint8_t* bytes, size_t size) {
+    auto& found = *static_cast<TModuleFindings*>(context);
+    if (kind == BRISCA_FOUND_EXIF) found.exif.assign(bytes, bytes + size);
+    else if (kind == BRISCA_FOUND_XMP) found.xmp.assign(reinterpret_cast<const char*>(bytes), size);
+    else if (kind == BRISCA_FOUND_PROFILE) found.profile.assign(bytes, bytes + size);
 }
 
 }  // namespace ieio

@@ -4,9 +4,12 @@
 // time such a file is read or written, so that a run which meets none of them never
 // loads it. Found beside the installed programs (bin/ to the library folder), or for a
 // program of the build tree, in the build tree's library folder.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/modules/module_abi.h"
+#include "engine/processing/bitmap.h"
 
 namespace ieio {
 
@@ -33,5 +36,15 @@ private:
 // The allocate callback of a load into a TIEBitmap (the context): a 24-bit bitmap,
 // with its alpha plane when asked.
 int AllocateBitmap(void* context, int width, int height, int alpha, TBriscaPixels* pixels);
+
+// What a module's load hands back: the image and what the file carries besides it. A
+// TModuleFindings is the context of the two callbacks below.
+struct TModuleFindings {
+    TIEBitmap image;
+    std::vector<uint8_t> exif, profile;
+    std::string xmp;
+};
+int AllocateFindings(void* context, int width, int height, int alpha, TBriscaPixels* pixels);
+void KeepFinding(void* context, int kind, const uint8_t* bytes, size_t size);
 
 }  // namespace ieio

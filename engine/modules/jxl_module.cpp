@@ -70,7 +70,7 @@ void ReadJXLProfile(const JxlDecoder* dec, TBriscaJxlLoad& load) {
     std::vector<uint8_t> bytes(size);
     if (JxlDecoderGetColorAsICCProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, bytes.data(), size) != JXL_DEC_SUCCESS)
         return;
-    load.found(load.context, BRISCA_JXL_PROFILE, bytes.data(), bytes.size());
+    load.found(load.context, BRISCA_FOUND_PROFILE, bytes.data(), bytes.size());
 }
 
 void Load(TBriscaJxlLoad& load) {
@@ -164,8 +164,8 @@ void Load(TBriscaJxlLoad& load) {
             if (da) da[x] = src[3];
         }
     }
-    if (!exif.empty()) load.found(load.context, BRISCA_JXL_EXIF, exif.data(), exif.size());
-    if (!xmp.empty()) load.found(load.context, BRISCA_JXL_XMP, reinterpret_cast<const uint8_t*>(xmp.data()), xmp.size());
+    if (!exif.empty()) load.found(load.context, BRISCA_FOUND_EXIF, exif.data(), exif.size());
+    if (!xmp.empty()) load.found(load.context, BRISCA_FOUND_XMP, reinterpret_cast<const uint8_t*>(xmp.data()), xmp.size());
     // As the image presents itself (turned when libjxl turned it), like HEIF's.
     load.bitsPerSample = int(info.bits_per_sample);
     load.samplesPerPixel = int(channels);

@@ -12,8 +12,6 @@ extern "C" {
 /* Raised whenever a structure below changes; the engine refuses a module of another. */
 #define BRISCA_JXL_INTERFACE 1
 
-enum { BRISCA_JXL_EXIF = 1, BRISCA_JXL_XMP = 2, BRISCA_JXL_PROFILE = 3 };
-
 typedef struct {
     /* in */
     const uint8_t* data;
@@ -25,9 +23,7 @@ typedef struct {
     size_t maxProfileBytes;   /* larger profiles are left out */
     void* context;
     TBriscaAllocate allocate; /* called once with the size */
-    /* Called with what the file carries besides the pixels, each when found: the EXIF
-     * block as a TIFF structure, the XMP packet, the ICC profile (none for sRGB). */
-    void (*found)(void* context, int kind, const uint8_t* bytes, size_t size);
+    TBriscaFound found; /* each thing the file carries, when found (no profile for sRGB) */
     /* out */
     int width, height;  /* upright when turned */
     int bitsPerSample, samplesPerPixel;

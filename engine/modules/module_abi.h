@@ -30,6 +30,11 @@ typedef struct {
 /* Returns 0 when the memory cannot be had. */
 typedef int (*TBriscaAllocate)(void* context, int width, int height, int alpha, TBriscaPixels* pixels);
 
+/* What a file carries besides the pixels, handed to a found(context, kind, bytes, size)
+ * callback: the EXIF block as a TIFF structure, the XMP packet, the ICC profile. */
+enum { BRISCA_FOUND_EXIF = 1, BRISCA_FOUND_XMP = 2, BRISCA_FOUND_PROFILE = 3 };
+typedef void (*TBriscaFound)(void* context, int kind, const uint8_t* bytes, size_t size);
+
 #ifdef __cplusplus
 }
 #endif

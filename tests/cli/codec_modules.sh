@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# ImageMagick, DCMTK and libjxl are in modules the program opens only when a file needs
-# them: brisca-cli links none, a run that reads and writes JPEG, PNG, TIFF, WebP, GIF or
-# JPEG 2000 loads none (the dynamic loader's own log says which files it opened), a BMP
-# run loads ImageMagick's, a DICOM run DCMTK's and a JPEG XL run libjxl's. A program that cannot find them
+# ImageMagick, DCMTK, libjxl and libheif are in modules the program opens only when a
+# file needs them: brisca-cli links none, a run that reads and writes JPEG, PNG, TIFF,
+# WebP, GIF or JPEG 2000 loads none (the dynamic loader's own log says which files it
+# opened), a BMP run loads ImageMagick's, a DICOM run DCMTK's, a JPEG XL run libjxl's
+# and a HEIC run libheif's. A program that cannot find them
 # still handles every other format, and says why a BMP fails; installed, the modules
 # are found beside the programs (bin/ to lib/brisca).
 set -uo pipefail
@@ -13,7 +14,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # The files the loader opened during a run of brisca-cli with these arguments.
 opened() { LD_DEBUG=files LD_DEBUG_OUTPUT="$T/ld" "$@" > /dev/null 2>&1; cat "$T"/ld.* | grep -o 'file=[^ ]*' | sort -u; rm -f "$T"/ld.*; }
 
-modules='magick|dcm|jxl|hwy'
+modules='magick|dcm|jxl|hwy|heif|de265|x265|dav1d|aom'
 ! ldd "$CLI" | grep -Eqi "$modules" || fail "brisca-cli links: $(ldd "$CLI" | grep -Ei "$modules")"
 
 convert -size 64x48 gradient:'#203040-#e0c0a0' -depth 8 "$T/in.png"
@@ -47,6 +48,11 @@ files="$(opened "$CLI" render "$T/in.jxl" "$T/jxl.png")"
 [ -s "$T/jxl.png" ] || fail "render from JPEG XL wrote nothing"
 grep -q 'libbrisca-jxl\.so' <<< "$files" && grep -q 'libjxl' <<< "$files" && ! grep -Eqi 'magick|dcm' <<< "$files" ||
   fail "render from JPEG XL: $files"
+heif-enc -q 90 -o "$T/in.heic" "$T/in.png" > /dev/null 2>&1 || fail "heif-enc"
+files="$(opened "$CLI" render "$T/in.heic" "$T/heic.png")"
+[ -s "$T/heic.png" ] || fail "render from HEIC wrote nothing"
+grep -q 'libbrisca-heif\.so' <<< "$files" && grep -q 'libheif' <<< "$files" && ! grep -Eqi 'magick|dcm|jxl' <<< "$files" ||
+  fail "render from HEIC: $files"
 
 # A program with no module beside it (and outside the build tree).
 mkdir -p "$T/bin" "$T/lib/brisca"

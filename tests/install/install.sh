@@ -16,6 +16,7 @@ SIZES="16 22 24 32 48 64 128 256 512"
 expected="bin/brisca
 bin/brisca-cli
 lib/brisca/libbrisca-dicom.so
+lib/brisca/libbrisca-heif.so
 lib/brisca/libbrisca-jxl.so
 lib/brisca/libbrisca-magick.so
 share/applications/$ID.desktop
