@@ -2,9 +2,9 @@
 // transparent colour (from the graphic control block before it) as the alpha plane;
 // the image's size is checked before its rows are allocated. Writing: a palette of at
 // most 256 colours (255 and a transparent entry when the image has alpha), the image's
-// own colours when it has no more, otherwise a median-cut palette with the pixels
-// mapped to their nearest entry, error-diffused when the record asks for dithering;
-// interlaced when asked.
+// own colours when it has no more, otherwise a median-cut palette refined towards the
+// image's colours, with the pixels mapped to their nearest entry, error-diffused when
+// the record asks for dithering; interlaced when asked.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -168,7 +168,49 @@ TPalette ExactPalette(const TIEBitmap& bitmap, const TIEBitmap* alpha, size_t mo
     return palette;
 }
 
-// A median-cut palette of the opaque pixels.
+// Moves each palette entry to the mean of the colours nearest to it, a few rounds over
+// (k-means over the image's colours gathered on a 6-bit grid): median cut splits boxes
+// by their extent alone, and this brings its entries to where the colours are.
+void Refine(TPalette& palette, const std::vector<GifByteType>& r, const std::vector<GifByteType>& g,
+            const std::vector<GifByteType>& b) {
+    struct TSum {
+        uint64_t n = 0, r = 0, g = 0, b = 0;
+    };
+    std::vector<TSum> grid(size_t(1) << 18);
+    for (size_t i = 0; i < r.size(); ++i) {
+        TSum& c = grid[size_t(r[i] >> 2) << 12 | size_t(g[i] >> 2) << 6 | size_t(b[i] >> 2)];
+        ++c.n, c.r += r[i], c.g += g[i], c.b += b[i];
+    }
+    struct TColour {
+        int r, g, b;
+        uint64_t n;
+    };
+    std::vector<TColour> colours;
+    for (const TSum& c : grid)
+        if (c.n) colours.push_back({int(c.r / c.n), int(c.g / c.n), int(c.b / c.n), c.n});
+    grid = {};
+    for (int round = 0; round < 12; ++round) {
+        std::vector<TSum> sums(palette.size());
+        for (const TColour& c : colours) {
+            size_t best = 0;
+            int bestDistance = 1 << 30;
+            for (size_t i = 0; i < palette.size(); ++i) {
+                const int dr = c.r - palette[i].Red, dg = c.g - palette[i].Green, db = c.b - palette[i].Blue;
+                const int d = dr * dr + dg * dg + db * db;
+                if (d < bestDistance) bestDistance = d, best = i;
+            }
+            TSum& s = sums[best];
+            s.n += c.n, s.r += c.n * uint64_t(c.r), s.g += c.n * uint64_t(c.g), s.b += c.n * uint64_t(c.b);
+        }
+        for (size_t i = 0; i < palette.size(); ++i)
+            if (sums[i].n)
+                palette[i] = {GifByteType((sums[i].r + sums[i].n / 2) / sums[i].n),
+                              GifByteType((sums[i].g + sums[i].n / 2) / sums[i].n),
+                              GifByteType((sums[i].b + sums[i].n / 2) / sums[i].n)};
+    }
+}
+
+// A median-cut palette of the opaque pixels, refined.
 TPalette MedianCutPalette(const TIEBitmap& bitmap, const TIEBitmap* alpha, int most) {
     std::vector<GifByteType> r, g, b;
     const size_t n = size_t(bitmap.Width()) * size_t(bitmap.Height());
@@ -188,6 +230,7 @@ TPalette MedianCutPalette(const TIEBitmap& bitmap, const TIEBitmap* alpha, int m
         GIF_ERROR)
         throw std::bad_alloc();
     palette.resize(size_t(std::clamp(size, 1, most)));
+    Refine(palette, r, g, b);
     return palette;
 }
 
@@ -200,9 +243,11 @@ public:
         const size_t key = size_t(r >> 2) << 12 | size_t(g >> 2) << 6 | size_t(b >> 2);
         int& found = fCache[key];
         if (found < 0) {
+            // Searched from the middle of the cell, the same for every colour in it.
+            const int cr = (r & ~3) | 2, cg = (g & ~3) | 2, cb = (b & ~3) | 2;
             int best = 0, bestDistance = 1 << 30;
             for (size_t i = 0; i < fPalette.size(); ++i) {
-                const int dr = r - fPalette[i].Red, dg = g - fPalette[i].Green, db = b - fPalette[i].Blue;
+                const int dr = cr - fPalette[i].Red, dg = cg - fPalette[i].Green, db = cb - fPalette[i].Blue;
                 const int d = dr * dr + dg * dg + db * db;
                 if (d < bestDistance) bestDistance = d, best = int(i);
             }
