@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the image loader, which recognises the format by content
-// (JPEG, PNG, TIFF, camera RAW, Netpbm, DICOM, HEIF/AVIF, JPEG XL and ImageMagick's
-// formats): it must fail with its load error, never crash, hang or allocate beyond the
+// (JPEG, PNG, TIFF, camera RAW, Netpbm, DICOM, HEIF/AVIF, JPEG XL, WebP, GIF, JPEG 2000
+// and, through the ImageMagick module, BMP, ICO, PCX, PSD and TGA): it must fail with its load error, never crash, hang or allocate beyond the
 // size limit, and an image it accepts lies within the limit (read whole, or in part with
 // the reason). The bytes reach the loader as a file in memory, since several libraries
 // read from a path.

@@ -1,153 +1,68 @@
-// HEIC/HEIF and AVIF through libheif: the primary image, turned by the file's own
-// rotation and mirroring (irot/imir) when the record asks for upright pixels, read as
-// 8-bit BGR (deeper images are reduced), with the alpha plane when the image has one.
-// The EXIF and XMP blocks attached to the image go to the record.
-#include <libheif/heif.h>
+// HEIC/HEIF and AVIF, through the module libbrisca-heif.so (libheif), which is opened
+// the first time such a file is read: libheif's HEVC and AV1 codecs cost every run time
+// as they load, which a run that meets no such file does not pay.
+#include <new>
+#include <string>
 
-#include <cstring>
-#include <memory>
-#include <mutex>
-#include <regex>
-#include <vector>
-
-#include "engine/color/iccprofile.h"
 #include "engine/base/ieexception.h"
+#include "engine/color/iccprofile.h"
+#include "engine/imageio/codecmodule.h"
 #include "engine/imageio/codecs.h"
 #include "engine/imageio/loadlimit.h"
+#include "engine/modules/heif_module.h"
 
 namespace ieio {
 
 namespace {
 
-struct TContextFree {
-    void operator()(heif_context* c) const { heif_context_free(c); }
-};
-struct THandleFree {
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
-};
-struct TImageFree {
-    void operator()(heif_image* i) const { heif_image_release(i); }
-};
-struct TOptionsFree {
-    void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+constexpr const char* kModuleName = "libbrisca-heif.so";
+
+struct THeif {
+    TCodecModule module{kModuleName, "brisca_heif_interface", BRISCA_HEIF_INTERFACE};
+    int (*load)(TBriscaHeifLoad*) = reinterpret_cast<int (*)(TBriscaHeifLoad*)>(module.Function("brisca_heif_load"));
 };
 
-// libheif's words, after the format's name; a size beyond libheif's own limit is
-// refused as too large.
-void Check(const heif_error& e, const std::string& format) {
-    if (e.code == heif_error_Ok) return;
-    const std::string said = e.message && *e.message ? e.message : "the data cannot be read";
-    static const std::regex size(R"(size (\d+) ?x ?(\d+))");
-    std::smatch m;
-    if (e.subcode == heif_suberror_Security_limit_exceeded && std::regex_search(said, m, size))
-        throw EIEImageTooLarge(IETooLargeDetail(m[1].str(), m[2].str()));
-    throw EIEException(format + ": " + said);
-}
-
-// The metadata blocks of a kind ("Exif", "mime"), with their content types.
-std::vector<std::pair<std::string, std::vector<uint8_t>>> MetadataBlocks(const heif_image_handle* handle,
-                                                                        const char* kind) {
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> blocks;
-    const int n = heif_image_handle_get_number_of_metadata_blocks(handle, kind);
-    if (n <= 0) return blocks;
-    std::vector<heif_item_id> ids(static_cast<size_t>(n));
-    heif_image_handle_get_list_of_metadata_block_IDs(handle, kind, ids.data(), n);
-    for (const heif_item_id id : ids) {
-        const size_t size = heif_image_handle_get_metadata_size(handle, id);
-        if (size == 0 || size > kMaxMetadataBytes) continue;
-        std::vector<uint8_t> bytes(size);
-        if (heif_image_handle_get_metadata(handle, id, bytes.data()).code != heif_error_Ok) continue;
-        const char* type = heif_image_handle_get_metadata_content_type(handle, id);
-        blocks.emplace_back(type ? type : "", std::move(bytes));
-    }
-    return blocks;
-}
-
-void ReadHEIFMetadata(const heif_image_handle* handle, TIOParams& params) {
-    std::vector<uint8_t> exif;
-    std::string xmp;
-    // An Exif item starts with the offset of the TIFF header after its first four bytes.
-    for (auto& [type, bytes] : MetadataBlocks(handle, "Exif")) {
-        if (bytes.size() < 4) continue;
-        const size_t skip = 4 + (size_t(bytes[0]) << 24 | size_t(bytes[1]) << 16 | size_t(bytes[2]) << 8 | bytes[3]);
-        if (skip >= bytes.size()) continue;
-        exif.assign(bytes.begin() + std::ptrdiff_t(skip), bytes.end());
-        break;
-    }
-    for (auto& [type, bytes] : MetadataBlocks(handle, "mime")) {
-        if (type != "application/rdf+xml") continue;
-        xmp.assign(bytes.begin(), bytes.end());
-        break;
-    }
-    ReadEmbeddedMetadata(exif, xmp, params);
-}
-
-// The ICC profile the image carries (phones tag theirs, Display P3 mostly); colour
-// given as code points alone (nclx) leaves the photo untagged.
-void ReadHEIFProfile(const heif_image_handle* handle, TIOParams& params) {
-    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
-    if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return;
-    const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
-    if (size == 0 || size > iecolor::kMaxProfileBytes) return;
-    std::vector<uint8_t> bytes(size);
-    if (heif_image_handle_get_raw_color_profile(handle, bytes.data()).code != heif_error_Ok) return;
-    KeepProfile(params, std::move(bytes));
+const THeif& Heif() {
+    static const THeif heif;
+    return heif;
 }
 
 }  // namespace
 
 void LoadHEIF(const Bytes& data, const std::string& format, TIEBitmap& bitmap, TIOParams& params) {
-    static std::once_flag once;
-    std::call_once(once, [] { heif_init(nullptr); });
-    std::unique_ptr<heif_context, TContextFree> context(heif_context_alloc());
-    if (!context) throw EIEException("Cannot start the " + format + " codec");
-    // libheif refuses a larger side while it reads the boxes, before any image data.
-    heif_context_set_maximum_image_size_limit(context.get(), int(kMaxImageSide) + 1);
-    Check(heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr), format);
-    heif_image_handle* primary = nullptr;
-    Check(heif_context_get_primary_image_handle(context.get(), &primary), format);
-    std::unique_ptr<heif_image_handle, THandleFree> handle(primary);
-
-    // The coded size (ispe) bounds what the decoder allocates; the image's size is
-    // that after its cropping and turning.
-    CheckDimensions(heif_image_handle_get_ispe_width(handle.get()), heif_image_handle_get_ispe_height(handle.get()));
-    const int imageW = heif_image_handle_get_width(handle.get()), imageH = heif_image_handle_get_height(handle.get());
-    CheckDimensions(imageW, imageH);
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
-    ReadHEIFMetadata(handle.get(), params);
-    ReadHEIFProfile(handle.get(), params);
-
-    std::unique_ptr<heif_decoding_options, TOptionsFree> options(heif_decoding_options_alloc());
-    options->ignore_transformations = params.EnableAdjustOrientation ? 0 : 1;
-    heif_image* decoded = nullptr;
-    Check(heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
-                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()),
-          format);
-    std::unique_ptr<heif_image, TImageFree> image(decoded);
-    const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
-    CheckDimensions(w, h);
-    int stride = 0;
-    const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    if (!pixels || heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8)
-        throw EIEException(format + ": the decoded image has no 8-bit colour plane");
-
-    bitmap.Allocate(w, h, ie24RGB);
-    TIEBitmap* a = alpha ? &bitmap.AlphaChannel() : nullptr;
-    const int channels = alpha ? 4 : 3;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* src = pixels + size_t(y) * size_t(stride);
-        uint8_t* dst = bitmap.Scanline(y);
-        uint8_t* da = a ? a->Scanline(y) : nullptr;
-        for (int x = 0; x < w; ++x, src += channels, dst += 3) {
-            dst[0] = src[2], dst[1] = src[1], dst[2] = src[0];
-            if (da) da[x] = src[3];
-        }
+    const THeif& heif = Heif();
+    if (!heif.load) {
+        const std::string problem = heif.module.IsOpen() ? "it lacks its functions" : heif.module.Problem();
+        throw EIELoadError("", TIELoadFailure::Unreadable,
+                           "The file cannot be read: Brisca handles " + format + " files through libheif, whose module " +
+                               kModuleName + " cannot be loaded (" + problem + ").");
     }
-    params.OriginalWidth = imageW;
-    params.OriginalHeight = imageH;
-    params.BitsPerSample = heif_image_handle_get_luma_bits_per_pixel(handle.get());
-    params.SamplesPerPixel = 3 + (alpha ? 1 : 0);
+    TModuleFindings found;
+    TBriscaHeifLoad load{};
+    load.data = data.data();
+    load.size = data.size();
+    load.format = format.c_str();
+    load.upright = params.EnableAdjustOrientation;
+    load.maxSide = kMaxImageSide;
+    load.maxPixels = IEPixelLimit();
+    load.maxMetadataBytes = kMaxMetadataBytes;
+    load.maxProfileBytes = iecolor::kMaxProfileBytes;
+    load.context = &found;
+    load.allocate = &AllocateFindings;
+    load.found = &KeepFinding;
+    switch (heif.load(&load)) {
+        case BRISCA_MODULE_OK: break;
+        case BRISCA_MODULE_TOO_LARGE: CheckDimensions(load.width, load.height); [[fallthrough]];
+        case BRISCA_MODULE_NO_MEMORY: throw std::bad_alloc();
+        default: throw EIEException(load.message);
+    }
+    ReadEmbeddedMetadata(found.exif, found.xmp, params);
+    if (!found.profile.empty()) KeepProfile(params, std::move(found.profile));
+    bitmap.SwapImage(found.image);
+    params.OriginalWidth = int(load.width);
+    params.OriginalHeight = int(load.height);
+    params.BitsPerSample = load.bitsPerSample;
+    params.SamplesPerPixel = load.samplesPerPixel;
 }
 
 }  // namespace ieio

@@ -128,9 +128,21 @@ void SaveTIFF(const std::string& path, const TIEBitmap& bitmap, const TIOParams&
 // Netpbm P1 to P6.
 void LoadPNM(const Bytes& data, TIEBitmap& bitmap, TIOParams& params);
 
-// ImageMagick for the other raster formats, always read as the format named (BMP, GIF,
-// WEBP, PSD, JP2, J2K, ICO, PCX or TGA), never as what ImageMagick makes of the
-// content; any other name is refused as no format Brisca reads.
+// WebP through libwebp (the first frame of an animation); read only.
+void LoadWebP(const Bytes& data, TIEBitmap& bitmap, TIOParams& params);
+// GIF through giflib: the first image, its transparent colour as alpha. Written with a
+// palette of at most 256 colours, dithered and interlaced as the record says.
+void LoadGIF(const Bytes& data, TIEBitmap& bitmap, TIOParams& params);
+void SaveGIF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params);
+// JPEG 2000 through OpenJPEG: a JP2 file, or with `codestream` a bare J2K codestream.
+// Written lossless unless the record's J2000_Rate is below 1.
+void LoadJPEG2000(const Bytes& data, bool codestream, TIEBitmap& bitmap, TIOParams& params);
+void SaveJPEG2000(const std::string& path, bool codestream, const TIEBitmap& bitmap, const TIOParams& params);
+
+// ImageMagick for the other raster formats, through its module, which is opened on
+// first use; always read as the format named (BMP, PSD, ICO, PCX or TGA), never as what
+// ImageMagick makes of the content; any other name is refused as no format Brisca
+// reads. Without the module these formats fail and say why.
 void LoadMagick(const Bytes& data, const std::string& format, TIEBitmap& bitmap, TIOParams& params);
 // Returns a note when the image had to be changed to fit the format (ICO).
 std::string SaveMagick(const std::string& path, const std::string& format, const TIEBitmap& bitmap,

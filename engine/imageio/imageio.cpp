@@ -172,6 +172,10 @@ void LoadByContent(const std::string& path, TIEBitmap& bitmap, TIOParams& params
         case ioHEIF: LoadHEIF(data, "HEIF", bitmap, params); break;
         case ioAVIF: LoadHEIF(data, "AVIF", bitmap, params); break;
         case ioJXL: LoadJXL(data, bitmap, params); break;
+        case ioWEBP: LoadWebP(data, bitmap, params); break;
+        case ioGIF: LoadGIF(data, bitmap, params); break;
+        case ioJP2: LoadJPEG2000(data, false, bitmap, params); break;
+        case ioJ2K: LoadJPEG2000(data, true, bitmap, params); break;
         default: LoadMagick(data, MagickFormat(type), bitmap, params); break;
     }
     switch (type) {
@@ -300,8 +304,8 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
     errno = 0;
     try {
         // ImageMagick refuses to write through /proc: its files get a temporary name.
-        static const std::set<std::string> kMagickWritten = {".bmp", ".gif", ".tga", ".psd", ".ico",
-                                                             ".jp2", ".j2k", ".pcx", ".ppm", ".pgm"};
+        static const std::set<std::string> kMagickWritten = {".bmp", ".tga", ".psd", ".ico",
+                                                             ".pcx", ".ppm", ".pgm"};
         temp = pending.emplace(target, kMagickWritten.count(ext) > 0).WritePath();
         const bool jpeg = ext == ".jpg" || ext == ".jpeg" || ext == ".jpe";
         if (jpeg) {
@@ -313,12 +317,12 @@ void IESaveToFile(const std::string& path, const TIEBitmap& source, const TIOPar
         else if (ext == ".hdp" || ext == ".wdp" || ext == ".jxr") SaveHDP(temp, *image, params);
         else if (ext == ".dicom" || ext == ".dcm") SaveDICOM(temp, *image, params);
         else if (ext == ".bmp") said = SaveMagick(temp, "BMP", *image, params);
-        else if (ext == ".gif") said = SaveMagick(temp, "GIF", *image, params);
+        else if (ext == ".gif") SaveGIF(temp, *image, params);
         else if (ext == ".tga") said = SaveMagick(temp, "TGA", *image, params);
         else if (ext == ".psd") said = SaveMagick(temp, "PSD", *image, params);
         else if (ext == ".ico") said = SaveMagick(temp, "ICO", *image, params);
-        else if (ext == ".jp2") said = SaveMagick(temp, "JP2", *image, params);
-        else if (ext == ".j2k") said = SaveMagick(temp, "J2K", *image, params);
+        else if (ext == ".jp2") SaveJPEG2000(temp, false, *image, params);
+        else if (ext == ".j2k") SaveJPEG2000(temp, true, *image, params);
         else if (ext == ".pcx") said = SaveMagick(temp, "PCX", *image, params);
         else if (ext == ".ppm") said = SaveMagick(temp, "PPM", *image, params);
         else if (ext == ".pgm") said = SaveMagick(temp, "PGM", *image, params);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `cmake --install` into a temporary prefix: the installed tree holds exactly the
-# programs, their data, the menu entry, the AppStream file and the icons; the desktop
+# programs, the codec modules, their data, the menu entry, the AppStream file and the icons; the desktop
 # tools accept the entry and the metadata; the installed programs answer --version
 # and --help without a display.
 # usage: install.sh BUILD_DIR SOURCE_DIR APP_ID VERSION
@@ -15,6 +15,10 @@ cmake --install "$BUILD" --prefix "$P" >/dev/null
 SIZES="16 22 24 32 48 64 128 256 512"
 expected="bin/brisca
 bin/brisca-cli
+lib/brisca/libbrisca-dicom.so
+lib/brisca/libbrisca-heif.so
+lib/brisca/libbrisca-jxl.so
+lib/brisca/libbrisca-magick.so
 share/applications/$ID.desktop
 share/brisca/transl.dt
 share/brisca/~transl.dt
@@ -57,4 +61,8 @@ nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 [ "$("${nodisplay[@]}" "$P/bin/brisca" --version)" = "Brisca $VERSION" ] || fail "brisca --version"
 "${nodisplay[@]}" "$P/bin/brisca" --help | grep -q "usage: brisca \[FOLDER | PHOTO...\]" || fail "brisca --help"
 [ "$("${nodisplay[@]}" "$P/bin/brisca-cli" --version)" = "brisca-cli $VERSION" ] || fail "brisca-cli --version"
+# The installed brisca-cli finds its codec modules (BMP goes through ImageMagick's,
+# DICOM through DCMTK's).
+convert -size 8x6 xc:'#336699' "$T/in.bmp"
+"$P/bin/brisca-cli" render "$T/in.bmp" "$T/out.dcm" || fail "the installed brisca-cli cannot turn a BMP into DICOM"
 echo "installed tree OK"
