@@ -1,8 +1,9 @@
 // HEIC/HEIF and AVIF, through the module libbrisca-heif.so (libheif), which is opened
-// the first time such a file is read: libheif's HEVC and AV1 codecs cost every run time
-// as they load, which a run that meets no such file does not pay.
+// the first time such a file is read or written: libheif's HEVC and AV1 codecs cost
+// every run time as they load, which a run that meets no such file does not pay.
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/base/ieexception.h"
 #include "engine/color/iccprofile.h"
@@ -10,6 +11,7 @@
 #include "engine/imageio/codecs.h"
 #include "engine/imageio/loadlimit.h"
 #include "engine/modules/heif_module.h"
+#include "engine/processing/parallel.h"
 
 namespace ieio {
 
@@ -20,6 +22,7 @@ constexpr const char* kModuleName = "libbrisca-heif.so";
 struct THeif {
     TCodecModule module{kModuleName, "brisca_heif_interface", BRISCA_HEIF_INTERFACE};
     int (*load)(TBriscaHeifLoad*) = reinterpret_cast<int (*)(TBriscaHeifLoad*)>(module.Function("brisca_heif_load"));
+    int (*save)(TBriscaHeifSave*) = reinterpret_cast<int (*)(TBriscaHeifSave*)>(module.Function("brisca_heif_save"));
 };
 
 const THeif& Heif() {
@@ -27,16 +30,19 @@ const THeif& Heif() {
     return heif;
 }
 
+std::string Unavailable(const std::string& format) {
+    const TCodecModule& module = Heif().module;
+    const std::string problem = module.IsOpen() ? "it lacks its functions" : module.Problem();
+    return "Brisca handles " + format + " files through libheif, whose module " + kModuleName + " cannot be loaded (" +
+           problem + ")";
+}
+
 }  // namespace
 
 void LoadHEIF(const Bytes& data, const std::string& format, TIEBitmap& bitmap, TIOParams& params) {
     const THeif& heif = Heif();
-    if (!heif.load) {
-        const std::string problem = heif.module.IsOpen() ? "it lacks its functions" : heif.module.Problem();
-        throw EIELoadError("", TIELoadFailure::Unreadable,
-                           "The file cannot be read: Brisca handles " + format + " files through libheif, whose module " +
-                               kModuleName + " cannot be loaded (" + problem + ").");
-    }
+    if (!heif.load)
+        throw EIELoadError("", TIELoadFailure::Unreadable, "The file cannot be read: " + Unavailable(format) + ".");
     TModuleFindings found;
     TBriscaHeifLoad load{};
     load.data = data.data();
@@ -63,6 +69,42 @@ void LoadHEIF(const Bytes& data, const std::string& format, TIEBitmap& bitmap, T
     params.OriginalHeight = int(load.height);
     params.BitsPerSample = load.bitsPerSample;
     params.SamplesPerPixel = load.samplesPerPixel;
+}
+
+void SaveHEIF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params, bool av1) {
+    const THeif& heif = Heif();
+    if (!heif.save) throw EIEException(Unavailable(av1 ? "AVIF" : "HEIC"));
+    const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
+    const std::vector<uint8_t> exif = ExportEXIFBlock(params, bitmap.Width(), bitmap.Height());
+    const std::string xmp = ExportXMPPacket(params);
+    std::vector<uint8_t> file;
+    TBriscaHeifSave save{};
+    save.av1 = av1;
+    save.width = bitmap.Width();
+    save.height = bitmap.Height();
+    save.bgr = bitmap.Bits();
+    save.bgrStride = bitmap.RowLen();
+    save.alpha = alpha ? alpha->Bits() : nullptr;
+    save.alphaStride = alpha ? alpha->RowLen() : 0;
+    save.quality = av1 ? params.AVIF_Quality : params.HEIC_Quality;
+    save.speed = av1 ? params.AVIF_Speed : params.HEIC_Speed;
+    save.lossless = av1 ? params.AVIF_Lossless : params.HEIC_Lossless;
+    save.bitDepth = av1 ? params.AVIF_BitDepth : params.HEIC_BitDepth;
+    save.threads = IEThreadCount();
+    save.iccProfile = params.ICC_Profile.empty() ? nullptr : params.ICC_Profile.data();
+    save.iccProfileSize = params.ICC_Profile.size();
+    save.exif = exif.empty() ? nullptr : exif.data();
+    save.exifSize = exif.size();
+    save.xmp = xmp.empty() ? nullptr : reinterpret_cast<const uint8_t*>(xmp.data());
+    save.xmpSize = xmp.size();
+    save.context = &file;
+    save.write = &KeepBytes;
+    switch (heif.save(&save)) {
+        case BRISCA_MODULE_OK: break;
+        case BRISCA_MODULE_NO_MEMORY: throw std::bad_alloc();
+        default: throw EIEException(save.message);
+    }
+    WriteWholeFile(path, file.data(), file.size());
 }
 
 }  // namespace ieio

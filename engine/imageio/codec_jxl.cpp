@@ -1,6 +1,6 @@
 // JPEG XL, through the module libbrisca-jxl.so (libjxl), which is opened the first time
-// a JPEG XL file is read: libjxl's libraries cost every run time as they load, which a
-// run that meets no JPEG XL file does not pay.
+// a JPEG XL file is read or written: libjxl's libraries cost every run time as they
+// load, which a run that meets no JPEG XL file does not pay.
 #include <new>
 #include <string>
 #include <vector>
@@ -21,6 +21,7 @@ constexpr const char* kModuleName = "libbrisca-jxl.so";
 struct TJxl {
     TCodecModule module{kModuleName, "brisca_jxl_interface", BRISCA_JXL_INTERFACE};
     int (*load)(TBriscaJxlLoad*) = reinterpret_cast<int (*)(TBriscaJxlLoad*)>(module.Function("brisca_jxl_load"));
+    int (*save)(TBriscaJxlSave*) = reinterpret_cast<int (*)(TBriscaJxlSave*)>(module.Function("brisca_jxl_save"));
 };
 
 const TJxl& Jxl() {
@@ -28,16 +29,18 @@ const TJxl& Jxl() {
     return jxl;
 }
 
+std::string Unavailable() {
+    const TCodecModule& module = Jxl().module;
+    const std::string problem = module.IsOpen() ? "it lacks its functions" : module.Problem();
+    return std::string("Brisca handles JPEG XL files through libjxl, whose module ") + kModuleName +
+           " cannot be loaded (" + problem + ")";
+}
+
 }  // namespace
 
 void LoadJXL(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
     const TJxl& jxl = Jxl();
-    if (!jxl.load) {
-        const std::string problem = jxl.module.IsOpen() ? "it lacks its functions" : jxl.module.Problem();
-        throw EIELoadError("", TIELoadFailure::Unreadable,
-                           std::string("The file cannot be read: Brisca handles JPEG XL files through libjxl, whose module ") +
-                               kModuleName + " cannot be loaded (" + problem + ").");
-    }
+    if (!jxl.load) throw EIELoadError("", TIELoadFailure::Unreadable, "The file cannot be read: " + Unavailable() + ".");
     TModuleFindings found;
     TBriscaJxlLoad load{};
     load.data = data.data();
@@ -64,6 +67,39 @@ void LoadJXL(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
     params.OriginalHeight = bitmap.Height();
     params.BitsPerSample = load.bitsPerSample;
     params.SamplesPerPixel = load.samplesPerPixel;
+}
+
+void SaveJXL(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {
+    const TJxl& jxl = Jxl();
+    if (!jxl.save) throw EIEException(Unavailable());
+    const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
+    const std::vector<uint8_t> exif = ExportEXIFBlock(params, bitmap.Width(), bitmap.Height());
+    const std::string xmp = ExportXMPPacket(params);
+    std::vector<uint8_t> file;
+    TBriscaJxlSave save{};
+    save.width = bitmap.Width();
+    save.height = bitmap.Height();
+    save.bgr = bitmap.Bits();
+    save.bgrStride = bitmap.RowLen();
+    save.alpha = alpha ? alpha->Bits() : nullptr;
+    save.alphaStride = alpha ? alpha->RowLen() : 0;
+    save.quality = params.JXL_Quality;
+    save.effort = params.JXL_Effort;
+    save.lossless = params.JXL_Lossless;
+    save.iccProfile = params.ICC_Profile.empty() ? nullptr : params.ICC_Profile.data();
+    save.iccProfileSize = params.ICC_Profile.size();
+    save.exif = exif.empty() ? nullptr : exif.data();
+    save.exifSize = exif.size();
+    save.xmp = xmp.empty() ? nullptr : reinterpret_cast<const uint8_t*>(xmp.data());
+    save.xmpSize = xmp.size();
+    save.context = &file;
+    save.write = &KeepBytes;
+    switch (jxl.save(&save)) {
+        case BRISCA_MODULE_OK: break;
+        case BRISCA_MODULE_NO_MEMORY: throw std::bad_alloc();
+        default: throw EIEException(save.message);
+    }
+    WriteWholeFile(path, file.data(), file.size());
 }
 
 }  // namespace ieio

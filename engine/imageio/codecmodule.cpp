@@ -78,4 +78,14 @@ void KeepFinding(void* context, int kind, const uint8_t* bytes, size_t size) {
     else if (kind == BRISCA_FOUND_PROFILE) found.profile.assign(bytes, bytes + size);
 }
 
+int KeepBytes(void* context, const uint8_t* bytes, size_t size) {
+    try {
+        auto& kept = *static_cast<std::vector<uint8_t>*>(context);
+        kept.insert(kept.end(), bytes, bytes + size);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
 }  // namespace ieio

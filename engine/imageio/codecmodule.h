@@ -47,4 +47,8 @@ struct TModuleFindings {
 int AllocateFindings(void* context, int width, int height, int alpha, TBriscaPixels* pixels);
 void KeepFinding(void* context, int kind, const uint8_t* bytes, size_t size);
 
+// The write callback of a module's save: appends the bytes to the std::vector<uint8_t>
+// that is the context.
+int KeepBytes(void* context, const uint8_t* bytes, size_t size);
+
 }  // namespace ieio

@@ -3,12 +3,21 @@
 // applies it unless told to keep it), read as 8-bit BGR, with the alpha plane when the
 // image has one. The Exif and XMP boxes (compressed ones too) and the colour profile
 // go back to the engine.
+//
+// Written: the BGR rows and the alpha plane at 8 bits a sample, in the file container
+// with the colour profile (sRGB by its code points when there is none) and the EXIF
+// and XMP in "Exif" and "xml " boxes. Lossy output is coded at the distance the quality
+// gives, as cjxl maps its quality. The file's bytes go to the engine, which writes the
+// file.
 #include "engine/modules/jxl_module.h"
 
 #include <jxl/decode.h>
 #include <jxl/decode_cxx.h>
+#include <jxl/encode.h>
+#include <jxl/encode_cxx.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -171,6 +180,105 @@ void Load(TBriscaJxlLoad& load) {
     load.samplesPerPixel = int(channels);
 }
 
+void Check(JxlEncoderStatus status, const char* doing) {
+    if (status != JXL_ENC_SUCCESS) Fail(std::string("the encoder refused ") + doing);
+}
+
+// cjxl's mapping of a quality 1..100 to the Butteraugli distance the encoder takes.
+float DistanceOfQuality(int quality) {
+    const double q = std::clamp(quality, 1, 100);
+    return float(q >= 30 ? 0.1 + (100 - q) * 0.09 : 6.4 + std::pow(2.5, (30 - q) / 5.0) / 6.25);
+}
+
+void Save(const TBriscaJxlSave& save) {
+    JxlEncoderPtr made = JxlEncoderMake(nullptr);
+    JxlEncoder* enc = made.get();
+    if (!enc) throw EJxlFailure("Cannot start the JPEG XL codec");
+    const bool alpha = save.alpha != nullptr;
+    const int w = save.width, h = save.height;
+    const bool lossless = save.lossless != 0;
+    const bool profile = save.iccProfile && save.iccProfileSize;
+
+    Check(JxlEncoderUseContainer(enc, JXL_TRUE), "the container");
+    Check(JxlEncoderUseBoxes(enc), "metadata boxes");
+    JxlBasicInfo info;
+    JxlEncoderInitBasicInfo(&info);
+    info.xsize = uint32_t(w);
+    info.ysize = uint32_t(h);
+    info.bits_per_sample = 8;
+    info.num_color_channels = 3;
+    info.alpha_bits = alpha ? 8 : 0;
+    info.num_extra_channels = alpha ? 1 : 0;
+    // Lossy coding in libjxl's own XYB space suits sRGB; a photo with a profile of its
+    // own is coded in that profile's colours (and the profile kept), since readers of
+    // XYB with another profile get the pixels back in linear sRGB, not in the photo's.
+    info.uses_original_profile = lossless || profile ? JXL_TRUE : JXL_FALSE;
+    Check(JxlEncoderSetBasicInfo(enc, &info), "the image's size");
+    if (alpha) {
+        JxlExtraChannelInfo extra;
+        JxlEncoderInitExtraChannelInfo(JXL_CHANNEL_ALPHA, &extra);
+        extra.bits_per_sample = 8;
+        Check(JxlEncoderSetExtraChannelInfo(enc, 0, &extra), "the alpha channel");
+    }
+    if (profile) {
+        Check(JxlEncoderSetICCProfile(enc, save.iccProfile, save.iccProfileSize), "the colour profile");
+    } else {
+        JxlColorEncoding srgb;
+        JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
+        Check(JxlEncoderSetColorEncoding(enc, &srgb), "the colour space");
+    }
+
+    // An Exif box starts with the offset of the TIFF header after its first four bytes.
+    if (save.exif && save.exifSize) {
+        std::vector<uint8_t> exif(4 + save.exifSize, 0);
+        std::copy_n(save.exif, save.exifSize, exif.begin() + 4);
+        Check(JxlEncoderAddBox(enc, "Exif", exif.data(), exif.size(), JXL_FALSE), "the EXIF box");
+    }
+    if (save.xmp && save.xmpSize) Check(JxlEncoderAddBox(enc, "xml ", save.xmp, save.xmpSize, JXL_FALSE), "the XMP box");
+
+    JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(enc, nullptr);
+    if (!settings) Fail("the encoder refused its settings");
+    Check(JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, std::clamp(save.effort, 1, 9)),
+          "the effort");
+    if (lossless) Check(JxlEncoderSetFrameLossless(settings, JXL_TRUE), "lossless coding");
+    else Check(JxlEncoderSetFrameDistance(settings, DistanceOfQuality(save.quality)), "the quality");
+
+    const size_t channels = alpha ? 4 : 3;
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * channels);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = save.bgr + size_t(y) * save.bgrStride;
+        const uint8_t* a = alpha ? save.alpha + size_t(y) * save.alphaStride : nullptr;
+        uint8_t* dst = pixels.data() + size_t(y) * size_t(w) * channels;
+        for (int x = 0; x < w; ++x, src += 3, dst += channels) {
+            dst[0] = src[2], dst[1] = src[1], dst[2] = src[0];
+            if (a) dst[3] = a[x];
+        }
+    }
+    const JxlPixelFormat format{uint32_t(channels), JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    Check(JxlEncoderAddImageFrame(settings, &format, pixels.data(), pixels.size()), "the image");
+    JxlEncoderCloseInput(enc);
+
+    // The output in pieces of this size, each handed to the engine as it fills.
+    std::vector<uint8_t> piece(std::max<size_t>(64 * 1024, pixels.size() / 4));
+    for (;;) {
+        uint8_t* next = piece.data();
+        size_t room = piece.size();
+        const JxlEncoderStatus status = JxlEncoderProcessOutput(enc, &next, &room);
+        const size_t used = size_t(next - piece.data());
+        if (status != JXL_ENC_SUCCESS && status != JXL_ENC_NEED_MORE_OUTPUT)
+            Fail("the encoder failed (error " + std::to_string(int(JxlEncoderGetError(enc))) + ")");
+        if (used && !save.write(save.context, piece.data(), used)) throw std::bad_alloc();
+        if (status == JXL_ENC_SUCCESS) break;
+    }
+}
+
+// A message in the interface's buffer.
+void Put(char (&to)[512], const char* text) {
+    const size_t n = std::min(std::strlen(text), sizeof to - 1);
+    std::memcpy(to, text, n);
+    to[n] = '\0';
+}
+
 }  // namespace
 
 extern "C" {
@@ -186,9 +294,19 @@ __attribute__((visibility("default"))) int brisca_jxl_load(TBriscaJxlLoad* load)
     } catch (const std::bad_alloc&) {
         return BRISCA_MODULE_NO_MEMORY;
     } catch (const std::exception& e) {
-        const size_t n = std::min(std::strlen(e.what()), sizeof load->message - 1);
-        std::memcpy(load->message, e.what(), n);
-        load->message[n] = '\0';
+        Put(load->message, e.what());
+        return BRISCA_MODULE_FAILED;
+    }
+}
+
+__attribute__((visibility("default"))) int brisca_jxl_save(TBriscaJxlSave* save) {
+    try {
+        Save(*save);
+        return BRISCA_MODULE_OK;
+    } catch (const std::bad_alloc&) {
+        return BRISCA_MODULE_NO_MEMORY;
+    } catch (const std::exception& e) {
+        Put(save->message, e.what());
         return BRISCA_MODULE_FAILED;
     }
 }

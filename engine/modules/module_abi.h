@@ -1,7 +1,8 @@
 #pragma once
-/* What Brisca's codec modules (libbrisca-magick.so, libbrisca-dicom.so) share with the
- * engine that opens them on first use: the results of a call and the way pixels are
- * handed over. Nothing but plain data crosses: no exceptions, no C++ objects. */
+/* What Brisca's codec modules (libbrisca-magick.so, libbrisca-dicom.so, libbrisca-jxl.so,
+ * libbrisca-heif.so) share with the engine that opens them on first use: the results of
+ * a call and the way pixels and files are handed over. Nothing but plain data crosses:
+ * no exceptions, no C++ objects. */
 #include <stddef.h>
 #include <stdint.h>
 
@@ -34,6 +35,10 @@ typedef int (*TBriscaAllocate)(void* context, int width, int height, int alpha, 
  * callback: the EXIF block as a TIFF structure, the XMP packet, the ICC profile. */
 enum { BRISCA_FOUND_EXIF = 1, BRISCA_FOUND_XMP = 2, BRISCA_FOUND_PROFILE = 3 };
 typedef void (*TBriscaFound)(void* context, int kind, const uint8_t* bytes, size_t size);
+
+/* Where an encoded file's bytes go, in order, as the library hands them out: the engine
+ * keeps them and writes the file itself. Returns 0 when they cannot be kept. */
+typedef int (*TBriscaWrite)(void* context, const uint8_t* bytes, size_t size);
 
 #ifdef __cplusplus
 }
