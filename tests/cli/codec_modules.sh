@@ -3,9 +3,9 @@
 # file needs them: brisca-cli links none, a run that reads and writes JPEG, PNG, TIFF,
 # WebP, GIF or JPEG 2000 loads none (the dynamic loader's own log says which files it
 # opened), a BMP run loads ImageMagick's, a DICOM run DCMTK's, a JPEG XL run libjxl's
-# and a HEIC run libheif's. A program that cannot find them
-# still handles every other format, and says why a BMP fails; installed, the modules
-# are found beside the programs (bin/ to lib/brisca).
+# and a HEIC or AVIF run libheif's, whether it reads or writes them. A program that
+# cannot find them still handles every other format, and says why a BMP fails;
+# installed, the modules are found beside the programs (bin/ to lib/brisca).
 set -uo pipefail
 CLI="$1"
 T="$(mktemp -d)"
@@ -53,6 +53,11 @@ files="$(opened "$CLI" render "$T/in.heic" "$T/heic.png")"
 [ -s "$T/heic.png" ] || fail "render from HEIC wrote nothing"
 grep -q 'libbrisca-heif\.so' <<< "$files" && grep -q 'libheif' <<< "$files" && ! grep -Eqi 'magick|dcm|jxl' <<< "$files" ||
   fail "render from HEIC: $files"
+for run in "out.jxl jxl" "out.avif heif"; do
+  set -- $run
+  files="$(opened "$CLI" render "$T/in.jpg" "$T/$1")"
+  [ -s "$T/$1" ] && grep -q "libbrisca-$2\.so" <<< "$files" && ! grep -Eqi 'magick|dcm' <<< "$files" || fail "render to $1: $files"
+done
 
 # A program with no module beside it (and outside the build tree).
 mkdir -p "$T/bin" "$T/lib/brisca"
