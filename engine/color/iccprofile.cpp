@@ -133,6 +133,25 @@ const TICCBytes& AdobeRGBProfile() {
     return profile;
 }
 
+TICCBytes PNGChunksProfile(double fileGamma, const TChromaticities& c) {
+    if (!(fileGamma >= 0.01 && fileGamma <= 100)) return {};
+    TContext ctx;
+    const double exponent[1] = {1.0 / fileGamma};
+    TCurve curve(cmsBuildParametricToneCurve(ctx.Get(), 1, exponent));
+    if (!curve) return {};
+    cmsToneCurve* curves[3] = {curve.get(), curve.get(), curve.get()};
+    const cmsCIExyY white{c.whiteX, c.whiteY, 1};
+    const cmsCIExyYTRIPLE primaries{{c.redX, c.redY, 1}, {c.greenX, c.greenY, 1}, {c.blueX, c.blueY, 1}};
+    TProfile h(cmsCreateRGBProfileTHR(ctx.Get(), &white, &primaries, curves));
+    if (!h) return {};
+    char description[96];
+    std::snprintf(description, sizeof description, "PNG gamma %.5g", fileGamma);
+    Describe(ctx.Get(), h.get(), description);
+    TICCBytes bytes = Save(h.get());
+    // Chromaticities that span no colours give a matrix Little CMS cannot invert.
+    return ProfileProblem(bytes).empty() ? bytes : TICCBytes{};
+}
+
 TICCBytes RAWOutputProfile(TIERAWOutputColorSpace space, double gamma, double toeSlope) {
     struct TSpace {
         const char* name;

@@ -46,6 +46,19 @@ const TICCBytes& AdobeRGBProfile();
 // development's own curve. Empty for iercsRAW, whose pixels are the camera's own.
 TICCBytes RAWOutputProfile(TIERAWOutputColorSpace space, double gamma, double toeSlope);
 
+// The white point and primaries as CIE xy chromaticities (a PNG's cHRM chunk).
+struct TChromaticities {
+    double whiteX = 0.3127, whiteY = 0.3290;
+    double redX = 0.64, redY = 0.33, greenX = 0.30, greenY = 0.60, blueX = 0.15, blueY = 0.06;  // sRGB's
+};
+
+// The profile a PNG's gAMA and cHRM chunks describe where it has no iCCP or sRGB chunk:
+// the chromaticities' primaries and white point (sRGB's when the file gives none) and
+// the tone curve of the file's gamma (the encoding exponent, 1/2.2 = 0.45455: the
+// pixels are linear light raised to it). Empty when they describe no usable profile
+// (a gamma beyond 0.01 to 100, primaries that span no colours).
+TICCBytes PNGChunksProfile(double fileGamma, const TChromaticities& chromaticities);
+
 // Converts the pixels (24-bit or 48-bit RGB) from `profile` to sRGB in place,
 // relative colorimetric with black point compensation. An empty profile means sRGB
 // already: nothing changes. A profile Little CMS cannot use raises EIEException.

@@ -57,6 +57,24 @@ bool ReadRows(png_structp png, png_bytepp rows) {
     return true;
 }
 
+// A file without a profile or an sRGB chunk may still say what its numbers mean with
+// its gamma (gAMA) and chromaticities (cHRM): the photo gets the profile they make.
+// Chunks libpng found invalid are not reported, and make no profile.
+void KeepChunksProfile(png_structp png, png_infop info, TIOParams& params) {
+    double gamma = 0;
+    const bool hasGamma = png_get_gAMA(png, info, &gamma) != 0;
+    iecolor::TChromaticities c;
+    const bool hasChromaticities = png_get_cHRM(png, info, &c.whiteX, &c.whiteY, &c.redX, &c.redY, &c.greenX, &c.greenY,
+                                                &c.blueX, &c.blueY) != 0;
+    if (!hasGamma && !hasChromaticities) return;
+    // Chromaticities alone: the usual encoding gamma of 1/2.2.
+    std::vector<uint8_t> profile = iecolor::PNGChunksProfile(hasGamma ? gamma : 1 / 2.2, c);
+    if (profile.empty())
+        KeepProfile(params, {}, "the gamma and chromaticities make no usable profile");
+    else
+        params.ICC_Profile = std::move(profile);
+}
+
 }  // namespace
 
 void LoadPNG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
@@ -128,6 +146,8 @@ void LoadPNG(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
         KeepProfile(params, {}, said.profile);
     else if (png_get_sRGB(png, info, &intent))
         params.ICC_Profile = iecolor::SRGBProfile();
+    else
+        KeepChunksProfile(png, info, params);
     params.OriginalWidth = int(w);
     params.OriginalHeight = int(h);
     params.BitsPerSample = depth;

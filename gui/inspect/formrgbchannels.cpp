@@ -107,10 +107,13 @@ TFormRGBChannels::TFormRGBChannels(QWidget* parent) : QDialog(parent) {
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TFormRGBChannels::SetImage(const TIEBitmap& image) { fSource = image; }
+void TFormRGBChannels::SetImage(const TIEBitmap& image, iecolor::TICCBytes profile) {
+    fSource = image;
+    fProfile = std::move(profile);
+}
 
-void TFormRGBChannels::Execute(const TIEBitmap& image) {
-    SetImage(image);
+void TFormRGBChannels::Execute(const TIEBitmap& image, iecolor::TICCBytes profile) {
+    SetImage(image, std::move(profile));
     exec();
     // The copies are not kept between showings.
     fSource.Clear();
@@ -141,6 +144,7 @@ void TFormRGBChannels::FormShow() {
     // Dragging scrolls, the wheel zooms about the mouse; the photo starts fitted.
     iev->SetMouseInteract(TImageView::miScroll);
     iev->SetAutoFit(false);
+    iev->SetPhotoProfile(fProfile);
     iev->IEBitmap().Assign(fSource);
     iev->BitmapReplaced();
     FitToWindow();
@@ -185,24 +189,27 @@ void TFormRGBChannels::rbHSVChannelsClick() {
 
 void TFormRGBChannels::chRedClick() {
     if (!rbRGBChannels->isChecked()) {
-        ShowImage(TIEBitmap(fSource));
+        ShowImage(TIEBitmap(fSource), true);
         return;
     }
-    ShowImage(IERGBChannelsImage(fSource, chRed->isChecked(), chGreen->isChecked(), chBlue->isChecked()));
+    TIEBitmap channels = IERGBChannelsImage(fSource, chRed->isChecked(), chGreen->isChecked(), chBlue->isChecked());
+    const bool oneChannel = channels.PixelFormat() == ie8g;  // a single channel shows as its grey values
+    ShowImage(std::move(channels), !oneChannel);
 }
 
 void TFormRGBChannels::rgCMYKClick() {
     const int i = rgCMYK->ItemIndex();
-    if (i >= 0 && i < int(std::size(kCMYKChannels))) ShowImage(IEChannelImage(fSource, kCMYKChannels[i]));
+    if (i >= 0 && i < int(std::size(kCMYKChannels))) ShowImage(IEChannelImage(fSource, kCMYKChannels[i]), false);
 }
 
 void TFormRGBChannels::rgHSVClick() {
     const int i = rgHSV->ItemIndex();
-    if (i >= 0 && i < int(std::size(kHSVChannels))) ShowImage(IEChannelImage(fSource, kHSVChannels[i]));
+    if (i >= 0 && i < int(std::size(kHSVChannels))) ShowImage(IEChannelImage(fSource, kHSVChannels[i]), false);
 }
 
-void TFormRGBChannels::ShowImage(TIEBitmap&& image) {
+void TFormRGBChannels::ShowImage(TIEBitmap&& image, bool inColour) {
     // The view keeps its zoom and scroll position; only the pixels change.
+    iev->SetPhotoProfile(inColour ? fProfile : iecolor::TICCBytes{});
     iev->IEBitmap().SwapImage(image);
     iev->BitmapReplaced();
 }

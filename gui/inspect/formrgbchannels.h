@@ -3,13 +3,16 @@
 // red, green and blue channels switched off, or one CMYK or HSV channel as a grey
 // image; the images come from the engine and the photo is never touched. Made once and
 // kept: its mode and choices persist, and every showing starts again from the photo
-// it is given.
+// it is given. The photo and its red, green and blue channels show in the screen's
+// colours (from the photo's profile); a single CMYK or HSV channel is a measure, shown
+// as its grey values.
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "engine/color/iccprofile.h"
 #include "engine/processing/bitmap.h"
 
 class TImageView;
@@ -20,10 +23,11 @@ class TFormRGBChannels : public QDialog {
 public:
     explicit TFormRGBChannels(QWidget* parent = nullptr);
 
-    // The photo the next showing works on (copied).
-    void SetImage(const TIEBitmap& image);
+    // The photo the next showing works on (copied), and the ICC profile of its colours
+    // (empty: sRGB).
+    void SetImage(const TIEBitmap& image, iecolor::TICCBytes profile = {});
     // ActionShowChannelsExecute: shows the window modally for a copy of the image.
-    void Execute(const TIEBitmap& image);
+    void Execute(const TIEBitmap& image, iecolor::TICCBytes profile = {});
 
     TImageView* iev = nullptr;
     QRadioButton* rbRGBChannels = nullptr;
@@ -49,12 +53,14 @@ protected:
 
 private:
     void FormShow();
-    void ShowImage(TIEBitmap&& image);
+    // `inColour`: the image is in the photo's colours (not a grey measure).
+    void ShowImage(TIEBitmap&& image, bool inColour);
     void FitToWindow();
 
     // While the photo is shown whole, the view fits it again whenever it changes size.
     bool fFitted = false;
 
     TIEBitmap fSource;
+    iecolor::TICCBytes fProfile;
     QButtonGroup fModes;
 };

@@ -30,7 +30,8 @@ TInspectCommands::TInspectCommands(QWidget* window, TImageView* view, std::funct
         FormImageInfo->Execute(QString::fromStdString(params.FileName), params, fView->IEBitmap());
     });
     connect(ActionHistogram, &QAction::triggered, this, [this] { TfrmHistogram::Execute(fWindow, fView->IEBitmap()); });
-    connect(ActionShowChannels, &QAction::triggered, this, [this] { FormRGBChannels->Execute(fView->IEBitmap()); });
+    connect(ActionShowChannels, &QAction::triggered, this,
+            [this] { FormRGBChannels->Execute(fView->IEBitmap(), fPhotoParams().ICC_Profile); });
 }
 
 void TInspectCommands::Retranslate() {

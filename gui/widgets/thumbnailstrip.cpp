@@ -513,6 +513,12 @@ void TFolderThumbView::resizeEvent(QResizeEvent* event) {
 }
 
 void TFolderThumbView::keyPressEvent(QKeyEvent* event) {
+    // Space is the window's mark key wherever the focus is; the list's own toggle of
+    // the current item's check box would undo that mark at once.
+    if (event->key() == Qt::Key_Space) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || event->key() == Qt::Key_Home ||
         event->key() == Qt::Key_End) {
         if (!LeaveSelection()) {

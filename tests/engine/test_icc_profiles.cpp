@@ -281,6 +281,85 @@ TEST(ICCProfiles, RAWOutputSpacesHaveTheirPrimariesAndTheDevelopmentsToneCurve) 
     EXPECT_TRUE(iecolor::RAWOutputProfile(iercsRAW, 2.222, 4.5).empty());
 }
 
+// A PNG chunk: length, type, data and the CRC of type and data.
+TBytes PNGChunk(const char* type, const TBytes& data) {
+    TBytes chunk = {uint8_t(data.size() >> 24), uint8_t(data.size() >> 16), uint8_t(data.size() >> 8), uint8_t(data.size())};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 4; i < chunk.size(); ++i) {
+        crc ^= chunk[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int shift : {24, 16, 8, 0}) chunk.push_back(uint8_t(crc >> shift));
+    return chunk;
+}
+TBytes BigEndian(std::initializer_list<uint32_t> values) {
+    TBytes bytes;
+    for (uint32_t v : values)
+        for (int shift : {24, 16, 8, 0}) bytes.push_back(uint8_t(v >> shift));
+    return bytes;
+}
+
+TEST(ICCProfiles, APNGsGammaAndChromaticitiesMakeItsProfile) {
+    TIEBitmap picture(8, 8, ie24RGB);
+    IESaveToFile(Temp("plain.png"), picture, TIOParams{});
+    const TBytes plain = ReadFile(Temp("plain.png"));
+    const size_t afterHeader = 8 + 25;  // the signature and IHDR
+    // Adobe RGB's white point and primaries, in 1/100000.
+    const TBytes adobe = PNGChunk("cHRM", BigEndian({31270, 32900, 64000, 33000, 21000, 71000, 15000, 6000}));
+    struct Case {
+        const char* what;
+        TBytes chunks;
+        double redX, redY, redZ;  // the red colorant, adapted to D50
+        double atHalf;            // linear light of the value 0.5
+    };
+    const Case cases[] = {
+        {"gamma 1/2.2 alone: sRGB's primaries", PNGChunk("gAMA", BigEndian({45455})), 0.4361, 0.2225, 0.0139,
+         std::pow(0.5, 1 / 0.45455)},
+        {"linear, Adobe RGB's primaries", [&] {
+             TBytes c = PNGChunk("gAMA", BigEndian({100000}));
+             c.insert(c.end(), adobe.begin(), adobe.end());
+             return c;
+         }(), 0.6097, 0.3111, 0.0195, 0.5},
+        {"primaries alone: gamma 1/2.2", adobe, 0.6097, 0.3111, 0.0195, std::pow(0.5, 2.2)},
+    };
+    for (const Case& c : cases) {
+        TBytes png = plain;
+        png.insert(png.begin() + std::ptrdiff_t(afterHeader), c.chunks.begin(), c.chunks.end());
+        WriteFile(Temp("chunks.png"), png);
+        TIEBitmap read;
+        TIOParams params;
+        IELoadFromFile(Temp("chunks.png"), read, params);
+        ASSERT_FALSE(params.ICC_Profile.empty()) << c.what;
+        EXPECT_EQ(iecolor::ProfileProblem(params.ICC_Profile), "") << c.what;
+        const cmsCIEXYZ red = RedColorant(params.ICC_Profile);
+        EXPECT_NEAR(red.X, c.redX, 0.002) << c.what;
+        EXPECT_NEAR(red.Y, c.redY, 0.002) << c.what;
+        EXPECT_NEAR(red.Z, c.redZ, 0.002) << c.what;
+        EXPECT_NEAR(RedCurveAt(params.ICC_Profile, 0.5), c.atHalf, 0.001) << c.what;
+    }
+    // An sRGB chunk or an embedded profile comes first; no chunk at all: untagged.
+    TBytes both = plain;
+    const TBytes srgb = PNGChunk("sRGB", {0}), gamma = PNGChunk("gAMA", BigEndian({100000}));
+    both.insert(both.begin() + std::ptrdiff_t(afterHeader), gamma.begin(), gamma.end());
+    both.insert(both.begin() + std::ptrdiff_t(afterHeader), srgb.begin(), srgb.end());
+    WriteFile(Temp("chunks.png"), both);
+    TIEBitmap read;
+    TIOParams params;
+    IELoadFromFile(Temp("chunks.png"), read, params);
+    EXPECT_EQ(params.ICC_Profile, iecolor::SRGBProfile());
+    TIOParams untagged;
+    IELoadFromFile(Temp("plain.png"), read, untagged);
+    EXPECT_TRUE(untagged.ICC_Profile.empty());
+    // Values no profile can hold.
+    EXPECT_TRUE(iecolor::PNGChunksProfile(0.001, {}).empty());
+    iecolor::TChromaticities flat;
+    flat.greenX = flat.blueX = flat.redX, flat.greenY = flat.blueY = flat.redY;
+    EXPECT_TRUE(iecolor::PNGChunksProfile(0.45455, flat).empty());
+}
+
 TEST(ICCProfiles, DevelopedRAWPhotoCarriesItsOutputSpacesProfile) {
     const std::string cr2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
     if (!std::filesystem::exists(cr2)) GTEST_SKIP() << "no CR2";

@@ -243,6 +243,34 @@ private slots:
         QVERIFY(!form.isVisible());
     }
 
+    // The photo and its colour channels show in the screen's colours (sRGB here), a
+    // single channel as its grey values; the window's bitmap keeps the photo's numbers.
+    void ChannelsWindowShowsThePhotoInTheScreensColours() {
+        const TRGB colour{40, 160, 210};
+        TIEBitmap photo(16, 12, ie24RGB);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x) photo.Row24(y)[x] = colour;
+        TIEBitmap expected(1, 1, ie24RGB);
+        expected.Row24(0)[0] = colour;
+        iecolor::ConvertToSRGB(expected, iecolor::AdobeRGBProfile());
+        const TRGB want = expected.Row24(0)[0];
+        QVERIFY(!(want == colour));
+
+        TFormRGBChannels form;
+        form.SetImage(photo, iecolor::AdobeRGBProfile());
+        Show(form);
+        QCOMPARE(form.iev->IEBitmap().Row24(5)[5], colour);
+        QCOMPARE(form.iev->PaintedImage().pixelColor(5, 5), QColor(want.r, want.g, want.b));
+        form.chGreen->click();
+        form.chBlue->click();  // red alone: its grey values as they are
+        QCOMPARE(form.iev->PaintedImage().pixelColor(5, 5), QColor(colour.r, colour.r, colour.r));
+        form.rbHSVChannels->click();
+        const TIEBitmap hue = IEChannelImage(photo, iccHue);
+        const uint8_t h = hue.Scanline(5)[5];
+        QCOMPARE(form.iev->PaintedImage().pixelColor(5, 5), QColor(h, h, h));
+        form.Button1->click();
+    }
+
     void ChannelsWindowSwitchesModeAndChannel() {
         TIEBitmap photo = ColourPatches();
         const TIEBitmap before = photo;

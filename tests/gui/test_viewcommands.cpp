@@ -311,6 +311,14 @@ private slots:
         QCOMPARE(LabelOf(form, "lblMarkedCount")->text(), QString("Marked: 3 from 3"));
         QTest::keyClick(Child<QLineEdit>(form, "EdZoomPrepare"), Qt::Key_Space);
         QCOMPARE(Strip(form)->CheckedCount(), 0);
+        // In the strip, where the photo was clicked, Space marks the photo once.
+        Strip(form)->SetSelectedIndex(1);
+        QTRY_COMPARE(Child<TTitleStrip>(form, "TitleBarPanel1")->Title(), QString("p2.png - Brisca 2.4"));
+        QTest::keyClick(Strip(form), Qt::Key_Space);
+        QCOMPARE(Strip(form)->CheckedCount(), 1);
+        QVERIFY(Strip(form)->Checked(1));
+        QTest::keyClick(Strip(form), Qt::Key_Space);
+        QCOMPARE(Strip(form)->CheckedCount(), 0);
 
         QDir().mkpath(photos + "/empty");
         ShowFolder(form, photos + "/empty", 0);
