@@ -14,6 +14,13 @@ for ext in jpg png bmp tif gif tga psd ico jp2 j2k pcx ppm pgm; do
   "$CLI" render "$T/in.png" "$T/out.$ext" || fail "render to .$ext"
   [ "$(size_of "$T/out.$ext")" = 101x61 ] || fail ".$ext reads back as $(size_of "$T/out.$ext")"
 done
+# AVIF, HEIC and JPEG XL, decoded by their own libraries' tools.
+for ext in avif heic jxl; do
+  "$CLI" render "$T/in.png" "$T/out.$ext" || fail "render to .$ext"
+  if [ $ext = jxl ]; then djxl "$T/out.$ext" "$T/back_$ext.png" > /dev/null 2>&1
+  else heif-convert "$T/out.$ext" "$T/back_$ext.png" > /dev/null 2>&1; fi || fail ".$ext cannot be decoded by its own tool"
+  [ "$(size_of "$T/back_$ext.png")" = 101x61 ] || fail ".$ext decodes as $(size_of "$T/back_$ext.png")"
+done
 "$CLI" render "$T/in.png" "$T/out.pdf"
 pdfinfo "$T/out.pdf" > "$T/pdfinfo"
 grep -q '^Pages: *1' "$T/pdfinfo" || fail "pdf"
