@@ -33,11 +33,13 @@ run: deps build
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The engine tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The engine tests once more under AddressSanitizer and UndefinedBehaviorSanitizer. The
+# leaks third-party libraries keep are listed in tests/lsan.supp; the sanitizer's count of
+# them stays off stderr, which the command-line tests compare word for word.
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISCA_SANITIZE=ON -DBRISCA_GUI=OFF
 	cmake --build $(BUILD_ASAN) -j $(JOBS) --target engine_tests translation_data_tests brisca-cli
-	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --output-on-failure -j $(JOBS)
 
 # The tests of the threaded code under ThreadSanitizer: the row-band pool (the tests that
