@@ -14,6 +14,7 @@
 #include "gui/app/mainform.h"
 #include "gui/app/titlestrip.h"
 #include "gui/app/viewcommands.h"
+#include "gui/app/windowaction.h"
 #include "gui/browse/browser.h"
 #include "gui/i18n/languagemenu.h"
 #include "gui/inspect/inspectcommands.h"
@@ -26,14 +27,6 @@
 
 namespace {
 
-QAction* Action(QWidget* window, const char* name, const char* caption, const QKeySequence& shortcut = {}) {
-    auto* a = new QAction(QString::fromUtf8(caption), window);
-    a->setObjectName(name);
-    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    window->addAction(a);  // shortcuts work in full screen too
-    return a;
-}
-
 QFrame* Separator(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
@@ -45,19 +38,19 @@ QFrame* Separator(QWidget* parent) {
 }  // namespace
 
 void TMainForm::CreateActions() {
-    ActionExportAllToFolder = Action(this, "ActionExportAllToFolder", "Export Marked Photos...", QKeySequence("Ctrl+Alt+E"));
-    ActionExportAdjustments = Action(this, "ActionExportAdjustments", "Backup All Adjustments...");
-    ActionExit = Action(this, "ActionExit", "Exit", QKeySequence("Alt+F4"));
-    ActionTurnNone = Action(this, "ActionTurnNone", "None");
-    ActionTurnLeft = Action(this, "ActionTurnLeft", "Rotate Left");
-    ActionTurnRight = Action(this, "ActionTurnRight", "Rotate Right");
+    ActionExportAllToFolder = WindowAction(this, "ActionExportAllToFolder", "Export Marked Photos...", QKeySequence("Ctrl+Alt+E"));
+    ActionExportAdjustments = WindowAction(this, "ActionExportAdjustments", "Backup All Adjustments...");
+    ActionExit = WindowAction(this, "ActionExit", "Exit", QKeySequence("Alt+F4"));
+    ActionTurnNone = WindowAction(this, "ActionTurnNone", "None");
+    ActionTurnLeft = WindowAction(this, "ActionTurnLeft", "Rotate Left");
+    ActionTurnRight = WindowAction(this, "ActionTurnRight", "Rotate Right");
     TurnGroup = new QActionGroup(this);
     for (QAction* a : {ActionTurnNone, ActionTurnLeft, ActionTurnRight}) {
         a->setCheckable(true);
         TurnGroup->addAction(a);
     }
     ActionTurnNone->setChecked(true);
-    ActionCrop = Action(this, "ActionCrop", "Crop...");
+    ActionCrop = WindowAction(this, "ActionCrop", "Crop...");
 }
 
 void TMainForm::CreateParts() {

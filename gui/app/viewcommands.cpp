@@ -22,6 +22,7 @@
 #include "engine/i18n/translation.h"
 #include "engine/update/versionpage.h"
 #include "gui/app/folders.h"
+#include "gui/app/windowaction.h"
 #include "gui/i18n/messages.h"
 #include "gui/i18n/tr.h"
 #include "gui/update/updateserver.h"
@@ -50,31 +51,19 @@ TViewCommands::TViewCommands(QWidget* window, TImageView* view) : QObject(window
     Connect();
 }
 
-namespace {
-
-QAction* Action(QWidget* window, const char* name, const char* caption, const QKeySequence& shortcut = {}) {
-    auto* a = new QAction(QString::fromUtf8(caption), window);
-    a->setObjectName(name);
-    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    window->addAction(a);  // shortcuts work in full screen too
-    return a;
-}
-
-}  // namespace
-
 void TViewCommands::CreateActions() {
     QWidget* w = fWindow;
-    ActionPrinterSetup = Action(w, "ActionPrinterSetup", "Printer Setup...");
-    ActionPrinterPreview = Action(w, "ActionPrinterPreview", "Printer Preview...");
-    ActionPrint = Action(w, "ActionPrint", "Print...", QKeySequence::Print);
-    ActionZoomToFit = Action(w, "ActionZoomToFit", "Zoom to Fit", QKeySequence("Ctrl+F"));
-    ActionFullScreen = Action(w, "ActionFullScreen", "Full Screen", QKeySequence(Qt::Key_F11));
-    ActionAlwaysOnTop = Action(w, "ActionAlwaysOnTop", "Always on Top");
+    ActionPrinterSetup = WindowAction(w, "ActionPrinterSetup", "Printer Setup...");
+    ActionPrinterPreview = WindowAction(w, "ActionPrinterPreview", "Printer Preview...");
+    ActionPrint = WindowAction(w, "ActionPrint", "Print...", QKeySequence::Print);
+    ActionZoomToFit = WindowAction(w, "ActionZoomToFit", "Zoom to Fit", QKeySequence("Ctrl+F"));
+    ActionFullScreen = WindowAction(w, "ActionFullScreen", "Full Screen", QKeySequence(Qt::Key_F11));
+    ActionAlwaysOnTop = WindowAction(w, "ActionAlwaysOnTop", "Always on Top");
     ActionAlwaysOnTop->setCheckable(true);
-    ActionTutorial = Action(w, "ActionTutorial", "Watch Tutorial");
-    ActionContactUs = Action(w, "ActionContactUs", "Contact Us");
-    ActionVisitWebsite = Action(w, "ActionVisitWebsite", "Visit Website");
-    ActionAbout = Action(w, "ActionAbout", "About...");
+    ActionTutorial = WindowAction(w, "ActionTutorial", "Watch Tutorial");
+    ActionContactUs = WindowAction(w, "ActionContactUs", "Contact Us");
+    ActionVisitWebsite = WindowAction(w, "ActionVisitWebsite", "Visit Website");
+    ActionAbout = WindowAction(w, "ActionAbout", "About...");
 
     // One radio group; the tag (the action's data) is the filter value. The rows
     // "Bicubic (WIC)" and "Bilinear (WIC)" keep the tags 15 and 16 of their places.
@@ -105,7 +94,7 @@ void TViewCommands::CreateActions() {
     ActionZoomFilter->setObjectName("ActionZoomFilter");
     ZoomFilterGroup = new QActionGroup(this);
     for (int tag = 0; tag < 19; ++tag) {
-        QAction* a = Action(w, kFilters[tag].first, kFilters[tag].second);
+        QAction* a = WindowAction(w, kFilters[tag].first, kFilters[tag].second);
         a->setCheckable(true);
         a->setData(tag);
         ZoomFilterGroup->addAction(a);
