@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QtConcurrent>
 
 #include "engine/effects/effectslist.h"
 #include "engine/i18n/textformat.h"
@@ -164,9 +165,10 @@ void TMainForm::FormShow() {
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1 && !CommandLineIsProcessed) {
         // The first argument is only looked at: its frames are counted, nothing opens.
+        // The count runs on a worker, so that a large or slow file cannot hold up the
+        // window's first show; nothing waits for it.
         CommandLineIsProcessed = true;
-        QImageReader(args[1]).imageCount();
-        QCoreApplication::processEvents();
+        (void)QtConcurrent::run([file = args[1]] { QImageReader(file).imageCount(); });
     } else {
         UpdateControlsState();
     }
