@@ -278,6 +278,7 @@ void TImageView::InteractionMoved() {
 void TImageView::BuildFiltered() {
     fFilteredValid = false;
     if (fBitmap.IsEmpty() || fZoomFilter == rfNone) return;
+    if (!fSharp.isNull() && fSharpRect.contains(VisiblePhotoRect())) return;  // covered by the full-size pixels
     const QRectF img = ImageRect();
     const QRectF visible = img.intersected(QRectF(viewport()->rect()));
     if (visible.isEmpty()) return;
