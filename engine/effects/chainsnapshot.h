@@ -60,3 +60,44 @@ std::vector<TIEImageEffect> IERecordsForSource(const TIERenderSnapshot& snapshot
 // The crop records' margins scaled by sx across and sy down (ties to even), for a
 // rendering from a reduced copy of the original.
 void IEScaleCropMargins(std::vector<TIEImageEffect>& records, double sx, double sy);
+
+// A part of the full-size picture: the region of the photo the view shows enlarged,
+// rendered from the original through the same records, so that its pixels are those
+// of the full-size rendering (the export, the command line).
+struct TIERegionRequest {
+    std::shared_ptr<const TIEBitmap> original;  // the chain's original, shared read-only
+    std::vector<TIEImageEffect> records;        // as the user set them (full-size crop margins)
+    std::vector<int32_t> hashes;                // their AsHash: the cache's key with the original
+    uint64_t epoch = 0;                         // the chain's original it was taken from
+    int x = 0, y = 0, width = 0, height = 0;    // wanted, in full-size picture pixels
+};
+
+struct TIERegionResult {
+    TIEBitmap picture;                   // the region, cut to the full-size picture
+    int x = 0, y = 0;                    // where it lies in the full-size picture
+    int fullWidth = 0, fullHeight = 0;   // the full-size picture's size
+    bool whole = false;                  // the full-size picture was rendered whole for it
+};
+
+// What region renderings keep from one to the next: the full-size picture of a chain
+// that renders whole. Owned by the rendering thread.
+struct TIERegionCache {
+    std::shared_ptr<const TIEBitmap> from;
+    std::vector<int32_t> hashes;
+    std::shared_ptr<const TIEBitmap> whole;
+};
+
+// Whether the enabled records each change every pixel by itself alone (tones and
+// colours: light, temperature, tint and saturation, colour balance, hue band,
+// colourise, levels, curve), only cut the picture (crops without negative margins) or
+// do nothing. A region of the full-size picture then renders from the same region of
+// the original, moved by the crops' margins. Records that look at the whole picture
+// (auto-enhance's statistics) or move pixels (rotation, flips, lens correction,
+// borders) make the chain render whole.
+bool IERecordsArePointwise(const std::vector<TIEImageEffect>& records);
+
+// Renders the request's region. A pointwise chain renders only the region of the
+// original; another renders the full-size picture once (kept in the cache for the
+// same original and records) and cuts the region from it. Raises what the operations
+// raise, and EIECancelled when the thread's cancel flag is set.
+TIERegionResult IERenderRegion(const TIERegionRequest& request, TIERegionCache& cache);

@@ -144,7 +144,7 @@ void TIEImageEffectsList::SetEnabled(bool value) {
     if (value) {
         fEnabled = true;
         DropFastPreview();
-        if (fOwner) OriginalBitmap().Assign(*fOwner);
+        if (fOwner) SetOriginal(*fOwner);
         NotifyOwner();
     } else {
         fEnabled = false;
@@ -153,8 +153,15 @@ void TIEImageEffectsList::SetEnabled(bool value) {
 }
 
 TIEBitmap& TIEImageEffectsList::OriginalBitmap() {
-    if (!fOriginalBitmap) fOriginalBitmap = std::make_unique<TIEBitmap>();
+    if (!fOriginalBitmap) fOriginalBitmap = std::make_shared<TIEBitmap>();
     return *fOriginalBitmap;
+}
+
+void TIEImageEffectsList::SetOriginal(const TIEBitmap& picture) {
+    fOriginalBitmap.reset();  // the old pixels go first (unless a rendering still holds them)
+    auto original = std::make_shared<TIEBitmap>();
+    original->Assign(picture);
+    fOriginalBitmap = std::move(original);
 }
 
 TIEChangeState TIEImageEffectsList::ChangeState() const {
@@ -295,7 +302,7 @@ void TIEImageEffectsList::Update(bool fullUpdate, bool interactive) {
                            double(source->Height()) / original.Height());
 
     auto startFromSource = [&] {
-        if (fMoveOriginalIntoOwner && source == fOriginalBitmap.get()) {
+        if (fMoveOriginalIntoOwner && source == fOriginalBitmap.get() && fOriginalBitmap.use_count() == 1) {
             // The owner's present pixels are not needed: free them before rendering.
             fOwner->SwapImage(*fOriginalBitmap);
             fOriginalBitmap->Clear();
@@ -349,6 +356,19 @@ std::shared_ptr<const TIERenderSnapshot> TIEImageEffectsList::Snapshot(bool inte
     return s;
 }
 
+std::shared_ptr<const TIERegionRequest> TIEImageEffectsList::RegionRequest(int x, int y, int width, int height) const {
+    if (!fOwner || !fOriginalBitmap || fOriginalBitmap->IsEmpty() || !fEnabled) return nullptr;
+    auto q = std::make_shared<TIERegionRequest>();
+    q->original = fOriginalBitmap;
+    for (const auto& e : fItems) {
+        q->records.push_back(*e);
+        q->hashes.push_back(e->AsHash());
+    }
+    q->epoch = fEpoch;
+    q->x = x, q->y = y, q->width = width, q->height = height;
+    return q;
+}
+
 bool TIEImageEffectsList::TakeRendered(const TIERenderSnapshot& snapshot, TIEBitmap& picture) {
     if (!IsCurrent(snapshot)) return false;
     fOwner->SwapImage(picture);
@@ -380,7 +400,7 @@ void TIEImageEffectsList::Apply(bool keepOriginal) {
     fMoveOriginalIntoOwner = false;
     ++fEpoch;  // the original changes (or goes)
     if (keepOriginal)
-        OriginalBitmap().Assign(*fOwner);
+        SetOriginal(*fOwner);
     else
         fOriginalBitmap.reset();
     FreeRecords();
@@ -399,6 +419,6 @@ void TIEImageEffectsList::IE_Reset(bool disable) {
     if (disable && fOriginalBitmap)
         fOriginalBitmap.reset();
     else if (fOwner)
-        OriginalBitmap().Assign(*fOwner);
+        SetOriginal(*fOwner);
     fEnabled = !disable;
 }

@@ -73,7 +73,11 @@ public:
     void SetEnabled(bool value);
 
     TIEBitmap* Owner() const { return fOwner; }
+    // The unadjusted picture, for reading: its pixels may be shared with a rendering
+    // on another thread (SharedOriginal), so the chain puts a new original in place
+    // rather than changing the one it has.
     TIEBitmap& OriginalBitmap();
+    std::shared_ptr<const TIEBitmap> SharedOriginal() const { return fOriginalBitmap; }
     bool HasOriginalBitmap() const { return fOriginalBitmap != nullptr; }
     TIEChangeState ChangeState() const;
 
@@ -110,9 +114,18 @@ public:
     bool TakeRendered(const TIERenderSnapshot& snapshot, TIEBitmap& picture);
     // Whether a picture of the snapshot is newer than what the owner shows, from the
     // same original and proxy.
+    // The hashes of the records the owner shows rendered, and the count of changes of
+    // the original and the proxy (a region of the full-size picture is of the shown
+    // state when both still match).
+    const std::vector<int32_t>& RenderedHashes() const { return fCurrentState; }
+    uint64_t Epoch() const { return fEpoch; }
     bool IsCurrent(const TIERenderSnapshot& snapshot) const {
         return fOwner && fEnabled && snapshot.epoch == fEpoch && snapshot.serial > fShownSerial;
     }
+    // What rendering the region at x, y of the full-size picture needs on another
+    // thread (IERenderRegion): the records as they are now and the original, shared.
+    // Null when the chain has nothing to render.
+    std::shared_ptr<const TIERegionRequest> RegionRequest(int x, int y, int width, int height) const;
     // Keeps an enhanced proxy made from a snapshot of this chain, so that the next
     // renderings start from it (ignored when the proxy changed since).
     void KeepEnhancedProxy(const TIERenderSnapshot& snapshot, std::shared_ptr<const TIEBitmap> enhanced);
@@ -140,11 +153,12 @@ private:
     void Render(TIEBitmap& target, const TIEImageEffect* single);
     void Render(TIEBitmap& target, const std::vector<TIEImageEffect>& records);
     const TIEImageEffect* EnabledEnhancement() const;
+    void SetOriginal(const TIEBitmap& picture);  // a new original object: the old one may be shared
 
     bool fEnabled = false;
     int32_t fCurrentItemIndex = -1;
     TIEBitmap* fOwner = nullptr;
-    std::unique_ptr<TIEBitmap> fOriginalBitmap;
+    std::shared_ptr<TIEBitmap> fOriginalBitmap;
     bool fChanged = false;
     std::vector<int32_t> fCurrentState;
     bool fIgnoreChange = false;

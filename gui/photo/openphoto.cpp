@@ -40,6 +40,10 @@ TOpenPhoto::TOpenPhoto(const QString& sidecarFolder, const TParts& parts, QObjec
     : QObject(parent), fStore(sidecarFolder.toStdString()), fParts(parts), fDecoder(sidecarFolder) {
     connect(&fDecoder, &TPhotoDecoder::Decoded, this, &TOpenPhoto::Handover);
     connect(&fRenderer, &TPreviewRenderer::Rendered, this, &TOpenPhoto::ShowPicture);
+    connect(&fRenderer, &TPreviewRenderer::RegionRendered, this, &TOpenPhoto::ShowSharp);
+    connect(parts.view, &TImageView::SharpPixelsWanted, this, &TOpenPhoto::WantSharp);
+    fSharpRest.setSingleShot(true);
+    connect(&fSharpRest, &QTimer::timeout, this, &TOpenPhoto::AskSharp);
     connect(&fRenderer, &TPreviewRenderer::Failed, this,
             [](const QString& message) { ShowPlainMessage(QMessageBox::Critical, message); });
     fAutosave.setSingleShot(true);
@@ -71,6 +75,7 @@ void TOpenPhoto::Open(const QString& path) {
     fParts.previewUpdate->Cancel();
     fParts.rawReload->Cancel();
     fRenderer.Cancel();
+    fSharpRest.stop();
     if (!fBusy) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         fBusy = true;
@@ -292,6 +297,8 @@ void TOpenPhoto::Forget() {
 }
 
 void TOpenPhoto::Close() {
+    fRenderer.Cancel();  // the kept full-size picture goes too
+    fSharpRest.stop();
     TImageView& view = *fParts.view;
     TIEBitmap& bitmap = view.IEBitmap();
     {
@@ -463,4 +470,43 @@ void TOpenPhoto::ShowPicture(const TRenderSnapshotPtr& snapshot, const TRenderRe
     ++fCountSerial;  // a count still under way is of an older picture
     emit DevelopedCounted(result->histogram);
     emit PreviewShown(snapshot->serial, result->reduced, renderMs);
+}
+
+void TOpenPhoto::WantSharp(const QRect& rect) {
+    fSharpWanted = rect;
+    // While a hand moves a control the proxy pictures come first.
+    const qint64 since = fSinceCommit.isValid() ? fSinceCommit.elapsed() : QuickWithinMs;
+    if (since < QuickWithinMs)
+        fSharpRest.start(int(QuickWithinMs - since));
+    else
+        AskSharp();
+}
+
+void TOpenPhoto::AskSharp() {
+    TImageView& view = *fParts.view;
+    TIEBitmap& bitmap = view.IEBitmap();
+    const QRect r = fSharpWanted;
+    std::shared_ptr<const TIERegionRequest> request;
+    if (HasEffectsChain(bitmap) && EffectsChain_Enabled(bitmap))
+        request = EffectsChain(bitmap).RegionRequest(r.x(), r.y(), r.width(), r.height());
+    // A picture of newer records is on its way: the view asks again when it shows.
+    if (!request || request->hashes != EffectsChain(bitmap).RenderedHashes()) {
+        view.SharpRefused();
+        return;
+    }
+    fRenderer.SubmitRegion(std::move(request));
+}
+
+void TOpenPhoto::ShowSharp(const TRegionRequestPtr& request, const TRegionResultPtr& result, double renderMs,
+                           const QImage& painted) {
+    TImageView& view = *fParts.view;
+    TIEBitmap& bitmap = view.IEBitmap();
+    if (!HasEffectsChain(bitmap) || !EffectsChain_Enabled(bitmap)) return;
+    TIEImageEffectsList& chain = EffectsChain(bitmap);
+    if (request->epoch != chain.Epoch() || request->hashes != chain.RenderedHashes() || view.QuickShown()) {
+        view.SharpRefused();
+        return;
+    }
+    view.ShowSharp(painted, QRect(result->x, result->y, result->picture.Width(), result->picture.Height()));
+    emit SharpShown(renderMs);
 }

@@ -122,6 +122,8 @@ public:
     // the pictures as they come back. A disabled chain shows the bitmap as it is.
     void RenderPreview();
     TPreviewRenderer& Renderer() { return fRenderer; }
+    // A part of the full-size picture shows in the view (its render took renderMs).
+    // The view asks for it when zoomed above the proxy's scale.
     // Edits closer together than this count as a hand moving a control.
     int QuickWithinMs = 250;
 
@@ -134,6 +136,7 @@ signals:
     // A snapshot went to the render worker, and a picture of it is shown.
     void PreviewCommitted(quint64 serial);
     void PreviewShown(quint64 serial, bool reduced, double renderMs);
+    void SharpShown(double renderMs);
     // The red, green and blue counts of the picture the view now shows (counted off
     // the GUI thread); null when no photo shows.
     void DevelopedCounted(std::shared_ptr<const TIEHistogram> counts);
@@ -161,6 +164,12 @@ private:
     void CountShown();
     void ShowPicture(const TRenderSnapshotPtr& snapshot, const TRenderResultPtr& result, double renderMs,
                      const QImage& painted);
+    // The view wants the full-size pixels of rect: asked of the worker once the hand
+    // rests and the view shows the chain's records as they are.
+    void WantSharp(const QRect& rect);
+    void AskSharp();
+    void ShowSharp(const TRegionRequestPtr& request, const TRegionResultPtr& result, double renderMs,
+                   const QImage& painted);
     // The photo's colour profile (empty: sRGB) for the view and the render worker.
     void SetPhotoProfile(const iecolor::TICCBytes& profile);
     // What the window holds that its sidecars do not: the chain's bytes when they
@@ -184,6 +193,8 @@ private:
     TPhotoDecoder fDecoder;
     TPreviewRenderer fRenderer;
     QElapsedTimer fSinceCommit;
+    QTimer fSharpRest;  // the part wanted is asked for when it fires
+    QRect fSharpWanted;
     TIOParams fParams;
     QString fKey;
     QString fPath;

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <chrono>
+#include <utility>
 
 #include "engine/processing/parallel.h"
 #include "gui/widgets/bitmapimage.h"
@@ -32,7 +33,8 @@ void TPreviewRenderer::Submit(TRenderSnapshotPtr snapshot, bool quickFirst) {
     {
         std::lock_guard<std::mutex> g(fMutex);
         fWaiting = TJob{std::move(snapshot), quickFirst};
-        if (fBusy && fBusyFull) {
+        fWaitingRegion.reset();
+        if (fBusy && (fBusyFull || fBusyRegion)) {
             fStop = true;
         } else if (fBusy && !fQuickRestarted && fLastQuickMs > 0) {
             const double age =
@@ -46,10 +48,24 @@ void TPreviewRenderer::Submit(TRenderSnapshotPtr snapshot, bool quickFirst) {
     fWake.notify_one();
 }
 
+void TPreviewRenderer::SubmitRegion(TRegionRequestPtr request) {
+    if (!request) return;
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        fWaitingRegion = std::move(request);
+    }
+    fWake.notify_one();
+}
+
 void TPreviewRenderer::Cancel() {
-    std::lock_guard<std::mutex> g(fMutex);
-    fWaiting.reset();
-    if (fBusy) fStop = true;
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        fWaiting.reset();
+        fWaitingRegion.reset();
+        fDropRegionCache = true;
+        if (fBusy) fStop = true;
+    }
+    fWake.notify_one();
 }
 
 void TPreviewRenderer::SetColours(iecolor::TICCBytes photo, iecolor::TICCBytes display) {
@@ -60,15 +76,61 @@ void TPreviewRenderer::SetColours(iecolor::TICCBytes photo, iecolor::TICCBytes d
 
 bool TPreviewRenderer::Idle() const {
     std::lock_guard<std::mutex> g(fMutex);
-    return !fBusy && !fWaiting;
+    return !fBusy && !fWaiting && !fWaitingRegion;
+}
+
+void TPreviewRenderer::RenderRegion(std::unique_lock<std::mutex>& g, TIERegionCache& cache) {
+    TRegionRequestPtr request = std::move(fWaitingRegion);
+    fWaitingRegion.reset();
+    fBusy = true;
+    fBusyFull = false;
+    fBusyRegion = true;
+    fStop = false;
+    const iecolor::TICCBytes photoProfile = fPhotoProfile, displayProfile = fDisplayProfile;
+    g.unlock();
+    TRegionResultPtr result;
+    QImage painted;
+    QString error;
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        IECancelScope scope(&fStop);
+        auto region = std::make_shared<TIERegionResult>(IERenderRegion(*request, cache));
+        painted = BitmapToQImage(region->picture);
+        ShowInScreenColours(painted, photoProfile, displayProfile);
+        result = std::move(region);
+    } catch (const EIECancelled&) {
+    } catch (const std::exception& e) {
+        error = QString::fromStdString(e.what());
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    if (result || !error.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, request, result, painted, error, ms] {
+                if (result)
+                    emit RegionRendered(request, result, ms, painted);
+                else
+                    emit Failed(error);
+            },
+            Qt::QueuedConnection);
+    }
+    g.lock();
+    fBusy = false;
+    fBusyRegion = false;
 }
 
 void TPreviewRenderer::Work() {
     TIERenderCache cache;
+    TIERegionCache regionCache;
     std::unique_lock<std::mutex> g(fMutex);
     for (;;) {
-        fWake.wait(g, [&] { return fQuit || fWaiting; });
+        fWake.wait(g, [&] { return fQuit || fWaiting || fWaitingRegion || fDropRegionCache; });
         if (fQuit) return;
+        if (std::exchange(fDropRegionCache, false)) regionCache = TIERegionCache();
+        if (!fWaiting) {
+            if (fWaitingRegion) RenderRegion(g, regionCache);
+            continue;
+        }
         TJob job = std::move(*fWaiting);
         fWaiting.reset();
         // A quick render first: the full one waits behind it unless a newer snapshot

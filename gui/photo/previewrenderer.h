@@ -14,8 +14,11 @@
 // quickFirst a snapshot is rendered twice, reduced first and then at full proxy size,
 // unless a newer one comes in between.
 //
-// Later a region of the full-size photo can be rendered here too: a snapshot names
-// its own source, and the worker keeps its cache by source.
+// It also renders parts of the full-size picture (SubmitRegion) for a view zoomed
+// above the proxy's scale, when no snapshot waits: a snapshot stops a part in flight
+// and drops the one waiting, so the pictures of a moving hand never wait for one. The
+// worker keeps the full-size picture of a chain that renders whole (TIERegionCache)
+// until another photo opens (Cancel).
 //
 // Threading: Submit, Cancel and the signals on the GUI thread; the rendering on the worker.
 #include <QImage>
@@ -35,6 +38,8 @@
 
 using TRenderSnapshotPtr = std::shared_ptr<const TIERenderSnapshot>;
 using TRenderResultPtr = std::shared_ptr<TIERenderResult>;
+using TRegionRequestPtr = std::shared_ptr<const TIERegionRequest>;
+using TRegionResultPtr = std::shared_ptr<const TIERegionResult>;
 
 class TPreviewRenderer : public QObject {
     Q_OBJECT
@@ -45,7 +50,10 @@ public:
     ~TPreviewRenderer() override;
 
     void Submit(TRenderSnapshotPtr snapshot, bool quickFirst);
-    // Drops the waiting snapshot and stops the render in flight (another photo opens).
+    // A part of the full-size picture: it replaces a part still waiting.
+    void SubmitRegion(TRegionRequestPtr request);
+    // Drops the waiting snapshot and part, stops the render in flight and lets go of
+    // the kept full-size picture (another photo opens).
     void Cancel();
     // Nothing waits and nothing renders.
     bool Idle() const;
@@ -58,6 +66,8 @@ signals:
     // and the same picture as the view paints it: converted for painting and turned
     // into the screen's colours on the worker, so the GUI thread only draws it.
     void Rendered(TRenderSnapshotPtr snapshot, TRenderResultPtr result, double renderMs, QImage painted);
+    // A part of the full-size picture, rendered in renderMs, and as painted.
+    void RegionRendered(TRegionRequestPtr request, TRegionResultPtr result, double renderMs, QImage painted);
     // A render raised (other than being stopped).
     void Failed(const QString& message);
 
@@ -67,12 +77,16 @@ private:
         bool quickFirst = false;
     };
     void Work();
+    void RenderRegion(std::unique_lock<std::mutex>& g, TIERegionCache& cache);
 
     TRender fRender;
     mutable std::mutex fMutex;
     std::condition_variable fWake;
     std::optional<TJob> fWaiting;
+    TRegionRequestPtr fWaitingRegion;
+    bool fDropRegionCache = false;
     bool fBusy = false;
+    bool fBusyRegion = false;  // the render in flight is a part of the full-size picture
     bool fBusyFull = false;  // the render in flight is a full one
     std::chrono::steady_clock::time_point fBusySince;
     double fLastQuickMs = 0;       // how long the last finished quick render took

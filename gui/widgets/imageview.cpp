@@ -65,6 +65,9 @@ void TImageView::ShowRendered(QImage painted) {
 void TImageView::ShowPainted(QImage painted) {
     fImage = std::move(painted);
     fQuick = QImage();
+    TakeChainPhotoScale();
+    fSharp = QImage();
+    fSharpRect = fSharpAsked = QRect();
     if (!fUnadjusted.isNull()) {
         fUnadjusted = QImage();
         emit DevelopedShownAgain();
@@ -95,9 +98,57 @@ void TImageView::ShowDeveloped() {
     viewport()->update();
 }
 
+void TImageView::TakeChainPhotoScale() {
+    fPhotoScale = fPhotoScaleY = 1.0;
+    if (!HasEffectsChain(fBitmap) || !EffectsChain_Enabled(fBitmap)) return;
+    TIEImageEffectsList& chain = EffectsChain(fBitmap);
+    const TIEBitmap* proxy = chain.FastPreviewBitmap();
+    if (!proxy || proxy->IsEmpty() || !chain.HasOriginalBitmap()) return;
+    const TIEBitmap& original = chain.OriginalBitmap();
+    if (original.Width() <= proxy->Width() && original.Height() <= proxy->Height()) return;
+    fPhotoScale = double(original.Width()) / proxy->Width();
+    fPhotoScaleY = double(original.Height()) / proxy->Height();
+}
+
+QSize TImageView::PhotoSize() const {
+    return QSize(int(std::lround(fBitmap.Width() * fPhotoScale)), int(std::lround(fBitmap.Height() * fPhotoScaleY)));
+}
+
+QRect TImageView::VisiblePhotoRect() const {
+    const QRectF img = ImageRect();
+    const QRectF visible = img.intersected(QRectF(viewport()->rect()));
+    if (visible.isEmpty()) return {};
+    const double z = fZoom / 100.0;
+    const QRectF photo((visible.topLeft() - img.topLeft()) / z, visible.size() / z);
+    return photo.toAlignedRect().intersected(QRect(QPoint(0, 0), PhotoSize()));
+}
+
+void TImageView::CheckSharp() {
+    if (fHoldSharp) return;
+    const bool wanted = fPhotoScale > 1.0 + 1e-9 && Scale() > 1.0 + 1e-9 && !fBitmap.IsEmpty() && fUnadjusted.isNull();
+    if (!wanted) return;
+    const QRect seen = VisiblePhotoRect();
+    // The whole photo in sight (a fit, a small zoom): the proxy stays the picture.
+    if (seen.isEmpty() || seen == QRect(QPoint(0, 0), PhotoSize())) return;
+    if (!fSharp.isNull() && fSharpRect.contains(seen)) return;
+    if (!fSharpAsked.isNull() && fSharpAsked.contains(seen)) return;
+    // A margin around the part seen: a small scroll needs nothing new.
+    const int mx = std::max(128, seen.width() / 4), my = std::max(128, seen.height() / 4);
+    fSharpAsked = seen.adjusted(-mx, -my, mx, my).intersected(QRect(QPoint(0, 0), PhotoSize()));
+    emit SharpPixelsWanted(fSharpAsked);
+}
+
+void TImageView::ShowSharp(const QImage& painted, const QRect& rect) {
+    fSharp = painted;
+    fSharpRect = rect;
+    if (rect.contains(fSharpAsked)) fSharpAsked = QRect();  // else a later one is on its way
+    viewport()->update();
+    CheckSharp();  // scrolled past it meanwhile
+}
+
 QRectF TImageView::ImageRect() const {
-    const double sw = fBitmap.Width() * fZoom / 100.0;
-    const double sh = fBitmap.Height() * fZoom / 100.0;
+    const double sw = fBitmap.Width() * Scale();
+    const double sh = fBitmap.Height() * ScaleY();
     const QSize vp = viewport()->size();
     const double x = sw <= vp.width() ? (vp.width() - sw) / 2.0 : -double(horizontalScrollBar()->value());
     const double y = sh <= vp.height() ? (vp.height() - sh) / 2.0 : -double(verticalScrollBar()->value());
@@ -106,15 +157,16 @@ QRectF TImageView::ImageRect() const {
 
 QPointF TImageView::ToBitmap(QPointF p) const {
     const QRectF r = ImageRect();
-    return (p - r.topLeft()) * (100.0 / fZoom);
+    const QPointF d = p - r.topLeft();
+    return QPointF(d.x() / Scale(), d.y() / ScaleY());
 }
 
-QPointF TImageView::ToViewport(QPointF b) const { return ImageRect().topLeft() + b * (fZoom / 100.0); }
+QPointF TImageView::ToViewport(QPointF b) const { return ImageRect().topLeft() + QPointF(b.x() * Scale(), b.y() * ScaleY()); }
 
 void TImageView::UpdateScrollBars() {
     const QSize vp = viewport()->size();
-    const int sw = int(std::ceil(fBitmap.Width() * fZoom / 100.0));
-    const int sh = int(std::ceil(fBitmap.Height() * fZoom / 100.0));
+    const int sw = int(std::ceil(fBitmap.Width() * Scale()));
+    const int sh = int(std::ceil(fBitmap.Height() * ScaleY()));
     horizontalScrollBar()->setRange(0, std::max(0, sw - vp.width()));
     horizontalScrollBar()->setPageStep(vp.width());
     horizontalScrollBar()->setSingleStep(20);
@@ -132,16 +184,20 @@ void TImageView::ZoomAt(double percent, QPointF p) {
     percent = std::clamp(percent, kMinZoom, kMaxZoom);
     const QPointF anchor = ToBitmap(p);
     fZoom = percent;
+    // The scroll bars move one after the other: the part seen is asked for at the end.
+    fHoldSharp = true;
     UpdateScrollBars();
-    horizontalScrollBar()->setValue(int(std::lround(anchor.x() * fZoom / 100.0 - p.x())));
-    verticalScrollBar()->setValue(int(std::lround(anchor.y() * fZoom / 100.0 - p.y())));
+    horizontalScrollBar()->setValue(int(std::lround(anchor.x() * Scale() - p.x())));
+    verticalScrollBar()->setValue(int(std::lround(anchor.y() * ScaleY() - p.y())));
+    fHoldSharp = false;
     InteractionMoved();
 }
 
 double TImageView::FitZoom() const {
     if (fBitmap.IsEmpty()) return 0.0;
     const QSize vp = viewport()->size();
-    return std::min(double(vp.width()) / fBitmap.Width(), double(vp.height()) / fBitmap.Height()) * 100.0;
+    return std::min(double(vp.width()) / (fBitmap.Width() * fPhotoScale),
+                    double(vp.height()) / (fBitmap.Height() * fPhotoScaleY)) * 100.0;
 }
 
 void TImageView::Fit() {
@@ -150,8 +206,9 @@ void TImageView::Fit() {
 }
 
 void TImageView::AutoFit() {
+    // Never above the proxy's own scale: the automatic fit shows the proxy unenlarged.
     const double z = FitZoom();
-    if (z > 0) ZoomAt(std::min(z, 100.0), QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+    if (z > 0) ZoomAt(std::min(z, 100.0 / fPhotoScale), QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
 }
 
 void TImageView::AutoFitAfterLayout() {
@@ -208,18 +265,20 @@ void TImageView::ShowHint(bool on) {
 
 void TImageView::InteractionMoved() {
     fFilteredValid = false;
-    if (fZoomFilter != rfNone && std::abs(fZoom - 100.0) > 1e-9 && !fBitmap.IsEmpty()) {
+    if (fZoomFilter != rfNone && std::abs(Scale() - 1.0) > 1e-9 && !fBitmap.IsEmpty()) {
         if (fDelayZoomFilter)
             fSettle.start();
         else
             BuildFiltered();
     }
     viewport()->update();
+    CheckSharp();
 }
 
 void TImageView::BuildFiltered() {
     fFilteredValid = false;
     if (fBitmap.IsEmpty() || fZoomFilter == rfNone) return;
+    if (!fSharp.isNull() && fSharpRect.contains(VisiblePhotoRect())) return;  // covered by the full-size pixels
     const QRectF img = ImageRect();
     const QRectF visible = img.intersected(QRectF(viewport()->rect()));
     if (visible.isEmpty()) return;
@@ -257,7 +316,7 @@ void TImageView::paintEvent(QPaintEvent*) {
     if (!fUnadjusted.isNull()) {
         // The unadjusted picture may differ in size (a crop or turn is not applied): it
         // is drawn at the same zoom around the same centre.
-        const QSizeF size(fUnadjusted.width() * fZoom / 100.0, fUnadjusted.height() * fZoom / 100.0);
+        const QSizeF size(fUnadjusted.width() * Scale(), fUnadjusted.height() * ScaleY());
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.drawImage(QRectF(img.center() - QPointF(size.width() / 2, size.height() / 2), size), fUnadjusted);
         return;
@@ -288,6 +347,16 @@ void TImageView::paintEvent(QPaintEvent*) {
         const QRectF src(ToBitmap(visible.topLeft()), ToBitmap(visible.bottomRight()));
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawImage(visible, fImage, src);
+    }
+    if (fQuick.isNull() && !fSharp.isNull()) {
+        // The full-size pixels over the enlarged proxy: the part of them in sight.
+        const double z = fZoom / 100.0;
+        const QRectF target(img.topLeft() + QPointF(fSharpRect.topLeft()) * z, QSizeF(fSharpRect.size()) * z);
+        const QRectF part = target.intersected(visible);
+        if (!part.isEmpty()) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform, z < 1.0);
+            p.drawImage(part, fSharp, QRectF((part.topLeft() - target.topLeft()) / z, part.size() / z));
+        }
     }
     if (fHasSelection) {
         const QRectF sel(ToViewport(fSelection.topLeft()), ToViewport(fSelection.bottomRight()));

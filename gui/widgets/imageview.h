@@ -7,6 +7,13 @@
 //
 // The view is the "marked view" of its bitmap's chain: it reports its tag and, when
 // the chain tells it that the image changed, re-renders the chain and repaints.
+//
+// Its zoom is in the photo's own pixels: when the chain shows its preview proxy (a
+// reduced copy of a large original), 100 % is one pixel of the original per screen
+// pixel and the proxy is drawn enlarged by the proxy's reduction. Above the proxy's
+// own scale, while only a part of the photo is seen, the view asks for that part of
+// the full-size picture (SharpPixelsWanted) and draws it over the enlarged proxy as
+// soon as it comes (ShowSharp).
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QPointer>
@@ -59,7 +66,7 @@ public:
     const QImage& PaintedImage() const { return fImage; }
     bool QuickShown() const { return !fQuick.isNull(); }
 
-    double Zoom() const { return fZoom; }  // percent, kept within 0.5 .. 6400
+    double Zoom() const { return fZoom; }  // percent of the photo's own pixels, kept within 0.5 .. 6400
     void SetZoom(double percent);
     // Zoom to fit: the whole image fills the view, small images enlarged.
     void Fit();
@@ -106,6 +113,22 @@ public:
     // The image's area in viewport coordinates.
     QRectF ImageRect() const;
 
+    // Pixels of the original per pixel of the shown bitmap, across: the proxy's
+    // reduction when the chain shows its proxy, else 1 (and PhotoScaleY down).
+    double PhotoScale() const { return fPhotoScale; }
+    double PhotoScaleY() const { return fPhotoScaleY; }
+    // The photo's size in its own pixels (the shown bitmap's enlarged by PhotoScale).
+    QSize PhotoSize() const;
+    // The part of the photo seen in the view, in the photo's own pixels.
+    QRect VisiblePhotoRect() const;
+    // A part of the full-size picture, rect in the photo's own pixels, as painted
+    // (converted, in the screen's colours): drawn over the bitmap until the bitmap
+    // is shown again. SharpRefused: the part asked for will not come.
+    void ShowSharp(const QImage& painted, const QRect& rect);
+    void SharpRefused() { fSharpAsked = QRect(); }
+    bool SharpShown() const { return !fSharp.isNull(); }
+    QRect SharpRect() const { return fSharpRect; }
+
 signals:
     void ZoomIn();
     void ZoomOut();
@@ -114,6 +137,10 @@ signals:
     void SelectionChanged();
     // The unadjusted picture gave way to the bitmap (a render or a new photo came).
     void DevelopedShownAgain();
+    // The view shows a part of the photo above the proxy's scale: the full-size
+    // picture's pixels of rect (the part seen and a margin around it, in the photo's own
+    // pixels) are wanted.
+    void SharpPixelsWanted(QRect rect);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -128,6 +155,13 @@ private:
     void UpdateScrollBars();
     // The zoom at which the whole image just fills the view (0 without an image).
     double FitZoom() const;
+    // Screen pixels per pixel of the shown bitmap, across and down.
+    double Scale() const { return fZoom / 100.0 * fPhotoScale; }
+    double ScaleY() const { return fZoom / 100.0 * fPhotoScaleY; }
+    void TakeChainPhotoScale();
+    // Asks for the full-size pixels of the part seen when they are wanted and neither
+    // shown nor asked for yet.
+    void CheckSharp();
     void ZoomAt(double percent, QPointF viewportPoint);
     void InteractionMoved();
     void BuildFiltered();
@@ -153,6 +187,11 @@ private:
     int32_t fTag = 0;
     bool fUpdatesHeld = false;
     double fZoom = 100.0;
+    double fPhotoScale = 1.0, fPhotoScaleY = 1.0;
+    QImage fSharp;      // a part of the full-size picture, as painted
+    QRect fSharpRect;   // where, in the photo's own pixels
+    QRect fSharpAsked;  // asked for and not come yet
+    bool fHoldSharp = false;
     bool fAutoFit = true;
     bool fFitAtResize = false;  // AutoFitAfterLayout is in force
     TResampleFilter fZoomFilter = rfFastLinear;

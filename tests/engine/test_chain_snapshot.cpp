@@ -5,7 +5,9 @@
 // and a rendering whose cancel flag is set stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "engine/effects/chainsnapshot.h"
@@ -139,5 +141,67 @@ TEST(RowBands, ACancelledRunStopsAtTheNextBand) {
         rows = 0;
         IEParallelRows(100, [&](int) { ++rows; });  // a flag that is clear stops nothing
         EXPECT_EQ(rows.load(), 100);
+    }
+}
+
+// The region the view shows enlarged has the pixels of the same region of the
+// full-size rendering (what the command line's render writes), for a chain that works
+// pixel by pixel (rendered from the region alone) and for one with a rotation, an
+// enhancement and a crop (rendered whole once, then cut).
+TEST(ChainSnapshot, ARegionHasThePixelsOfTheFullSizeRendering) {
+    struct Case {
+        const char* name;
+        bool pointwise;
+    };
+    struct Rect {
+        int x, y, w, h;
+    };
+    for (const Case c : {Case{"tones and crop", true}, Case{"rotation, enhancement and crop", false}}) {
+        SCOPED_TRACE(c.name);
+        TIEBitmap photo = SyntheticPhoto(900, 600);
+        SetEffectsChain_Enabled(photo, true);
+        TIEImageEffectsList& chain = EffectsChain(photo);
+        FillTypicalChain(chain, !c.pointwise);
+        if (c.pointwise) {
+            chain.Items(slotRotate).Enabled = false;
+            chain.Items(slotLensCorrection).Enabled = false;
+        } else {
+            chain.Items(slotRotate).Enabled = true;
+        }
+        chain.Items(slotCrop).Enabled = true;
+        TIEBitmap full = photo;  // the command line's rendering: the chain applied at full size
+        SetEffectsChain_Enabled(full, true);
+        EffectsChain(full).Assign(chain, false);
+        EffectsChain(full).Apply(false);
+
+        TIERegionCache cache;
+        // Inside; across the bottom-right corner (cut to the picture); a small scroll.
+        for (const Rect r : {Rect{130, 95, 320, 210}, Rect{700, 480, 400, 300}, Rect{140, 95, 320, 210}}) {
+            auto request = chain.RegionRequest(r.x, r.y, r.w, r.h);
+            ASSERT_NE(request, nullptr);
+            const TIERegionResult region = IERenderRegion(*request, cache);
+            EXPECT_EQ(region.whole, !c.pointwise);
+            EXPECT_EQ(region.fullWidth, full.Width());
+            EXPECT_EQ(region.fullHeight, full.Height());
+            EXPECT_EQ(region.x, r.x);
+            EXPECT_EQ(region.y, r.y);
+            ASSERT_EQ(region.picture.Width(), std::min(r.w, full.Width() - r.x));
+            ASSERT_EQ(region.picture.Height(), std::min(r.h, full.Height() - r.y));
+            ASSERT_EQ(region.picture.PixelFormat(), full.PixelFormat());
+            int differing = 0;
+            for (int y = 0; y < region.picture.Height(); ++y)
+                differing += std::memcmp(region.picture.Scanline(y), full.Scanline(r.y + y) + size_t(r.x) * 3,
+                                         size_t(region.picture.Width()) * 3) != 0;
+            EXPECT_EQ(differing, 0);
+        }
+        if (!c.pointwise) {
+            // The whole picture is kept for the next region of the same records and dropped for others.
+            const auto kept = cache.whole;
+            IERenderRegion(*chain.RegionRequest(0, 0, 10, 10), cache);
+            EXPECT_EQ(cache.whole, kept);
+            chain.Items(slotLight).BrightnessContrastExposure_Exposure = 40;
+            IERenderRegion(*chain.RegionRequest(0, 0, 10, 10), cache);
+            EXPECT_NE(cache.whole, kept);
+        }
     }
 }

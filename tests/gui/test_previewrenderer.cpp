@@ -153,6 +153,35 @@ private slots:
         QCOMPARE(rendered.count(), 0);
         QCOMPARE(slow.Started().size(), size_t(1));
     }
+    // A part of the full-size picture waits behind the snapshots and a newer snapshot
+    // drops it; asked for while nothing else renders, it comes with its place.
+    void ARegionGivesWayToTheSnapshots() {
+        TSlowRenderer slow;
+        TPreviewRenderer renderer(nullptr, slow.Fn());
+        QSignalSpy rendered(&renderer, &TPreviewRenderer::Rendered);
+        QList<QRect> regions;
+        connect(&renderer, &TPreviewRenderer::RegionRendered, this,
+                [&](TRegionRequestPtr, TRegionResultPtr r, double, QImage painted) {
+                    QCOMPARE(painted.size(), QSize(r->picture.Width(), r->picture.Height()));
+                    regions << QRect(r->x, r->y, r->picture.Width(), r->picture.Height());
+                });
+        auto region = [](int x, int y) {
+            auto q = std::make_shared<TIERegionRequest>();
+            q->original = std::make_shared<TIEBitmap>(100, 80, ie24RGB);
+            q->x = x, q->y = y, q->width = 30, q->height = 200;
+            return q;
+        };
+        renderer.Submit(Snapshot(1), false);
+        QTRY_COMPARE(slow.Started().size(), size_t(1));
+        renderer.SubmitRegion(region(10, 5));
+        renderer.Submit(Snapshot(2), false);
+        QTRY_VERIFY(renderer.Idle());
+        QTRY_COMPARE(rendered.count(), 1);
+        QVERIFY(regions.isEmpty());
+        renderer.SubmitRegion(region(20, 40));
+        QTRY_COMPARE(regions, QList<QRect>{QRect(20, 40, 30, 40)});  // cut to the picture
+    }
+
 };
 
 QTEST_MAIN(TestPreviewRenderer)

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QWheelEvent>
 
+#include "engine/effects/effectslist.h"
 #include "gui/app/folders.h"
 #include "gui/app/mainform.h"
 #include "gui/panel/adjustmentpanel.h"
@@ -69,6 +70,62 @@ private slots:
         QCOMPARE(Child<QLineEdit>(form, "EdZoomPrepare")->text(), QString::number(qRound(View(form)->Zoom())) + "%");
         ViewCommandsOf(form)->ActionZoomToFitExecute(300);
         QCOMPARE(View(form)->Zoom(), 300.0);
+    }
+
+    // The zoom speaks in the photo's own pixels although the view holds the proxy: a
+    // 6000 x 4000 photo fitted in a 1000 x 700 view reads 16 %, and at 100 % one photo
+    // pixel covers one screen pixel, drawn from the full-size picture once it comes.
+    void ZoomIsInThePhotosOwnPixels() {
+        const QString folder = QDir::tempPath() + "/photos-large";
+        QDir().mkpath(folder);
+        const QString path = folder + "/large.jpg";
+        if (!QFile::exists(path)) {
+            QImage image(6000, 4000, QImage::Format_RGB888);
+            for (int y = 0; y < image.height(); ++y) {
+                uchar* row = image.scanLine(y);
+                for (int x = 0; x < image.width(); ++x) {
+                    row[3 * x] = uchar(x * 7), row[3 * x + 1] = uchar(y * 5), row[3 * x + 2] = uchar((x + y) / 16);
+                }
+            }
+            QVERIFY(image.save(path, "JPG", 95));
+        }
+        TMainForm form;
+        Show(form);
+        form.OpenPhoto(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!PhotoOf(form)->IsOpening(), 30000);
+        TImageView* view = View(form);
+        QVERIFY(view->PhotoScale() > 3);  // the view holds the proxy
+        QCOMPARE(view->PhotoSize(), QSize(6000, 4000));
+        view->resize(1000, 700);
+        ViewCommandsOf(form)->ActionZoomToFitExecute(0);
+        QCOMPARE(Child<QLineEdit>(form, "EdZoomPrepare")->text(), QString("16%"));
+        QVERIFY(!view->SharpShown());  // the whole photo in sight: the proxy is the picture
+
+        Child<QLineEdit>(form, "EdZoomPrepare")->setText("100");
+        QTest::keyClick(Child<QLineEdit>(form, "EdZoomPrepare"), Qt::Key_Return);
+        QCOMPARE(view->Zoom(), 100.0);
+        QCOMPARE(view->ImageRect().size().toSize(), QSize(6000, 4000));
+        QTRY_VERIFY_WITH_TIMEOUT(view->SharpShown() && view->SharpRect().contains(view->VisiblePhotoRect()), 20000);
+        const QRect seen = view->VisiblePhotoRect();
+        // The screen shows the full-size picture's pixels one for one.
+        TIEImageEffectsList& chain = EffectsChain(view->IEBitmap());
+        TIERegionCache cache;
+        const TIERegionResult region = IERenderRegion(*chain.RegionRequest(seen.x(), seen.y(), seen.width(), seen.height()), cache);
+        const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+        const QPointF origin = view->ImageRect().topLeft();
+        int differing = 0;
+        for (int y = 0; y < seen.height(); y += 7)
+            for (int x = 0; x < seen.width(); x += 5) {
+                const QPoint at = (QPointF(seen.x() + x, seen.y() + y) + origin).toPoint();
+                if (!shot.rect().contains(at)) continue;
+                const TRGB p = region.picture.Pixel24(x, y);
+                differing += shot.pixelColor(at) != QColor(p.r, p.g, p.b);
+            }
+        QCOMPARE(differing, 0);
+        // 400 %: four screen pixels a photo pixel.
+        ViewCommandsOf(form)->ActionZoomToFitExecute(400);
+        QCOMPARE(view->ImageRect().size().toSize(), QSize(24000, 16000));
+        QCOMPARE(Child<QLineEdit>(form, "EdZoomPrepare")->text(), QString("400%"));
     }
 
     void ZoomFilterTagsAndTheirChoice() {
