@@ -17,9 +17,9 @@ int RunRender(const Args& args) {
     LoadInput(o, bitmap, params);
     IERequireWholeImage(params);  // part of a damaged photo is not rendered as the photo
     if (!o.chain.empty()) {
-        SetEffectsChain_Enabled(bitmap, true);
-        IEReadSettingsFile(kAdjustmentSidecar, o.chain, [&] { EffectsChain(bitmap).LoadFromFile(o.chain, false); });
-        EffectsChain(bitmap).Apply(false);
+        TIEImageEffectsList chain;
+        IEReadSettingsFile(kAdjustmentSidecar, o.chain, [&] { chain.LoadFromFile(o.chain, false); });
+        IEApplyAdjustmentsInPlace(bitmap, chain);
     }
     ResizeAndSave(o, bitmap, params);
     return 0;

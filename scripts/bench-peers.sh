@@ -9,8 +9,12 @@
 #   render 24 MP JPEG -> JPEG                vs  djpeg | cjpeg (the same JPEG library)
 #   render 24 MP JPEG + five adjustments     vs  vips linear, gm convert with the nearest
 #                                                sequence of operations
+#   the same + a 2 degree turn cut to its    vs  gm convert, the same with -rotate 2 and a
+#     upright rectangle                          centred cut to the same size
 # Every output is JPEG quality 90. The adjustments are bench/export_chain.zadi (light,
-# levels, temperature, tone curve and crop switched on). The exports use a sidecar
+# levels, temperature, tone curve and crop switched on); the turned render's are
+# bench/export_chain_turned.zadi, the same with the turn (2 degrees, cut to the largest
+# upright rectangle) switched on too. The exports use a sidecar
 # folder without sidecars, so they measure photos without adjustments, for which no
 # photo key is worked out; a folder that holds sidecars adds the key (an MD5 of the
 # whole file) to every photo.
@@ -46,6 +50,7 @@ T="$(mktemp -d "${TMPDIR:-/tmp}/brisca-bench-peers.XXXXXX")"
 trap 'rm -rf "$T"' EXIT
 J24="$DATA/jpeg24mp.jpg"
 CHAIN="$ROOT/bench/export_chain.zadi"
+TURNED="$ROOT/bench/export_chain_turned.zadi"
 mkdir -p "$T/ZOV" "$T/ZOV-chain"
 # The 24 MP photo's own adjustment sidecar, for the export with adjustments.
 read -r KEY _ < <("$CLI" key "$J24")
@@ -74,6 +79,7 @@ brisca() {
     --out "$T/$id-thumbs" --size 128x85 --overwrite --jobs 2 --format-params "$T/q90.dt" "${FOLDER[@]}"
   once "$id.render" "$cli" render "$J24" "$T/$id-render.jpg" --format-params "$T/q90.dt"
   once "$id.chain" "$cli" render "$J24" "$T/$id-chain.jpg" --chain "$CHAIN" --format-params "$T/q90.dt"
+  once "$id.turned" "$cli" render "$J24" "$T/$id-turned.jpg" --chain "$TURNED" --format-params "$T/q90.dt"
 }
 
 peers() {
@@ -84,6 +90,8 @@ peers() {
   once peer.chain.vips vips linear "$J24" "$T/vips-linear.jpg[Q=90]" 1.1 -- -5
   once peer.chain.gm gm convert "$J24" -gamma 1.1 -level 3%,96% -modulate 105,110,100 -contrast \
     -crop 5993x3997+3+2 -quality 90 "$T/gm-chain.jpg"
+  once peer.turned.gm gm convert "$J24" -gamma 1.1 -level 3%,96% -modulate 105,110,100 -contrast -rotate 2 \
+    -gravity Center -crop 5697x3800+0+0 +repage -quality 90 "$T/gm-turned.jpg"
 }
 
 echo "== Brisca and the fastest peers: median of $ROUNDS interleaved rounds; $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -114,6 +122,7 @@ table() {  # table ID LABEL
   row "24 MP JPEG -> JPEG (render)" "$id.render" peer.render "djpeg | cjpeg"
   row "24 MP + 5 adjustments (render)" "$id.chain" peer.chain.vips "vips linear"
   row "" "$id.chain" peer.chain.gm "gm convert, 5 operations"
+  row "24 MP + 5 adj. + 2 deg turn" "$id.turned" peer.turned.gm "gm convert, + -rotate 2"
 }
 table brisca "brisca-cli ($CLI)"
 [ -z "$BASE" ] || table baseline "baseline brisca-cli ($BASE)"

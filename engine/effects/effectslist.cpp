@@ -35,6 +35,12 @@ TIEImageEffectsList& EffectsChain(TIEBitmap& bitmap) {
     return static_cast<TIEImageEffectsList&>(*bitmap.Attachment());
 }
 
+void IEApplyAdjustmentsInPlace(TIEBitmap& bitmap, const TIEImageEffectsList& chain) {
+    if (chain.Count() == 0) return;
+    TImageProc proc(&bitmap);
+    proc.ApplyPreviews(&bitmap, &chain);
+}
+
 bool HasEffectsChain(const TIEBitmap& bitmap) { return bitmap.Attachment() != nullptr; }
 
 bool EffectsChain_Enabled(const TIEBitmap& bitmap) {

@@ -188,5 +188,10 @@ bool HasEffectsChain(const TIEBitmap& bitmap);
 bool EffectsChain_Enabled(const TIEBitmap& bitmap);
 void SetEffectsChain_Enabled(TIEBitmap& bitmap, bool value);
 
+// Renders the enabled records of a chain onto the bitmap at full size: the pixels that
+// an attached, enabled chain's Apply(false) leaves, without the chain's copy of the
+// original (the bitmap's own pixels are the original, and are not needed afterwards).
+void IEApplyAdjustmentsInPlace(TIEBitmap& bitmap, const TIEImageEffectsList& chain);
+
 // The chain stream version this program writes.
 inline constexpr int32_t kChainStreamVersion = 11300;

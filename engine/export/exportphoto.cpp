@@ -91,9 +91,9 @@ TPhotoSetup SetUpPhoto(const TExportOptions& options, const TIOParams& baseParam
     return setup;
 }
 
-// Decodes the photo and renders its adjustment sidecar at full size. Returns the
-// adjusted pixels in a bitmap without a chain, so the chain's copy of the original is
-// gone before the resize needs memory, and the size the export is to have. A photo
+// Decodes the photo and renders its adjustment sidecar at full size, in place: no copy
+// of the original is kept. Returns the adjusted pixels and the size the export is to
+// have. A photo
 // without adjustments that is to shrink to half its size or less in both directions
 // decodes reduced (shrink-on-load), as far as it still covers that size; with
 // adjustments it develops at full size, so its crop margins and automatic enhancement
@@ -115,13 +115,13 @@ TIEBitmap DevelopPhoto(const TExportOptions& options, const std::string& sourceP
         IELoadFromFile(sourcePath, image, params);
     }
     IERequireWholeImage(params);  // a damaged photo fails with its reason
-    if (setup.adjusted && TSidecarStore(options.sidecarFolder).LoadAdjustments(setup.key, EffectsChain(image)))
-        EffectsChain(image).Apply(false);
+    if (setup.adjusted) {
+        TIEImageEffectsList chain;
+        if (TSidecarStore(options.sidecarFolder).LoadAdjustments(setup.key, chain)) IEApplyAdjustmentsInPlace(image, chain);
+    }
     if (!targetKnown)
         target = ExportTargetSize(options.sizeMode, options.sizeWidth, options.sizeHeight, image.Width(), image.Height());
-    TIEBitmap result;
-    result.SwapImage(image);
-    return result;
+    return image;
 }
 
 // Whether the photo may keep its size in the export, from its JPEG header alone, so

@@ -85,6 +85,22 @@ void TIEBitmap::Clear() {
     fAlpha.reset();
 }
 
+void TIEBitmap::CutInPlace(int x, int y, int w, int h) {
+    const int bpp = IEBitsPerPixel(fFormat);
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || int64_t(x) + w > fWidth || int64_t(y) + h > fHeight || bpp % 8 != 0)
+        throw std::invalid_argument("CutInPlace: not a whole-byte rectangle inside the image");
+    const size_t rowLen = RowBytes(w, fFormat), offset = size_t(x) * size_t(bpp / 8);
+    // Row r moves to an offset no later than its own and ends before row r + 1 starts,
+    // so going down the rows never overwrites a row still to be moved.
+    uint8_t* base = fPixels.data();
+    for (int r = 0; r < h; ++r) std::memmove(base + size_t(r) * rowLen, base + (size_t(y) + r) * fRowLen + offset, rowLen);
+    fWidth = w;
+    fHeight = h;
+    fRowLen = rowLen;
+    fPixels.resize(rowLen * size_t(h));
+    if (fAlpha) fAlpha->CutInPlace(x, y, w, h);
+}
+
 void TIEBitmap::SwapImage(TIEBitmap& other) {
     std::swap(fWidth, other.fWidth);
     std::swap(fHeight, other.fHeight);

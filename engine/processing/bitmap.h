@@ -40,6 +40,10 @@ public:
     // bitmap's attachment and view link.
     void Assign(const TIEBitmap& source);
     void Clear();  // becomes an empty ieNull bitmap
+    // Keeps only the w x h rectangle at (x, y), which must lie inside the image, by moving
+    // its rows to the front of the pixel memory (no second buffer; the memory keeps its
+    // size). Formats of whole bytes per pixel only. The alpha plane is cut the same way.
+    void CutInPlace(int x, int y, int w, int h);
     // Exchanges the image data (not attachment or view) with another bitmap.
     void SwapImage(TIEBitmap& other);
 

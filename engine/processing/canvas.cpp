@@ -191,6 +191,13 @@ void Crop(TIEBitmap& bitmap, int x1, int y1, int x2, int y2, TColor FillColor, c
     if (x2 < x1 || y2 < y1) return;
     const TColor fill = IEResolveBackground(FillColor);
     const int newW = CheckedSize(int64_t(x2) - x1 + 1), newH = CheckedSize(int64_t(y2) - y1 + 1);
+    if (x1 >= 0 && y1 >= 0 && x2 < W && y2 < H && bitmap.BitCount() % 8 == 0) {
+        // Inside the image nothing is filled: the rows move within the pixel memory.
+        TIERowProgress rowProgress(progress, 1);
+        bitmap.CutInPlace(x1, y1, newW, newH);
+        rowProgress.Row(1);
+        return;
+    }
     // New areas of an alpha plane are opaque, unless the fill is transparent.
     const uint8_t fillAlpha = fill == clTransparentMarker ? 0 : 255;
     PlaceOnCanvas(bitmap, newW, newH, -int64_t(x1), -int64_t(y1), fill, false, fillAlpha, progress);
@@ -206,8 +213,18 @@ void ImageResize(TIEBitmap& bitmap, int NewWidth, int NewHeight, TIEHAlign Horiz
     const TColor background = IEResolveBackground(BackgroundColor);
     if (background == clTransparentMarker) FillAlpha = 0;
     const uint8_t fillAlpha = uint8_t(std::clamp(FillAlpha, 0, 255));
-    PlaceOnCanvas(bitmap, NewWidth, NewHeight, Placement(NewWidth, W, HorizAlign), Placement(NewHeight, H, VertAlign),
-                  background, fillAlpha < 255, fillAlpha, progress);
+    const int64_t dx = Placement(NewWidth, W, HorizAlign), dy = Placement(NewHeight, H, VertAlign);
+    if (dx <= 0 && dy <= 0 && dx + W >= NewWidth && dy + H >= NewHeight && !bitmap.IsEmpty() &&
+        bitmap.BitCount() % 8 == 0) {
+        // A cut that leaves nothing to fill: the rows move within the pixel memory. An
+        // alpha plane that is wanted starts opaque, as the image's pixels are.
+        TIERowProgress rowProgress(progress, 1);
+        if (fillAlpha < 255) bitmap.AlphaChannel();
+        bitmap.CutInPlace(int(-dx), int(-dy), NewWidth, NewHeight);
+        rowProgress.Row(1);
+        return;
+    }
+    PlaceOnCanvas(bitmap, NewWidth, NewHeight, dx, dy, background, fillAlpha < 255, fillAlpha, progress);
 }
 
 void ImageResize(TIEBitmap& bitmap, int AddLeft, int AddTop, int AddRight, int AddBottom, int FillAlpha,

@@ -22,7 +22,8 @@ void Flip(TIEBitmap& bitmap, TFlipDir direction, const TIEProgressEvent& progres
 // BackgroundColor (-1 = the engine's background, black; clTransparentMarker = white
 // colour with alpha 0). Multiples of 90 degrees are exact pixel moves in any format;
 // other angles are resampled in 24-bit RGB (other formats are converted first). Every
-// antialias mode uses the fast fixed-point shears.
+// antialias mode uses the fast fixed-point shears. The shears free the source once
+// they have read it, so a failure (out of memory) can leave the bitmap empty.
 void Rotate(TIEBitmap& bitmap, double angle, TIEAntialiasMode antialias, TColor backgroundColor,
             const TIEProgressEvent& progress = {});
 

@@ -62,10 +62,13 @@ void ShearLine(const uint8_t* src, int len, uint8_t* out, int outLen, Shift s, c
 }
 
 // The three shears of a W x H plane of C bytes per pixel into dst (W2 x H2 rows).
-// Progress counts rows and columns done over the three passes.
+// Progress counts rows and columns done over the three passes. At most two planes are
+// held at a time: releaseSource() is called once the first shear has read the source,
+// and makeDst() (which gives dstRow its rows) only after the first intermediate is gone.
 template <int C, typename SrcRow, typename DstRow>
 void ShearRotate(SrcRow srcRow, int W, int H, const uint8_t* bg, const TIEShearGeometry& geo, bool positive,
-                 DstRow dstRow, const TIEProgressEvent& progress) {
+                 const std::function<void()>& releaseSource, const std::function<void()>& makeDst, DstRow dstRow,
+                 const TIEProgressEvent& progress) {
     const int W1 = geo.W1, H2 = geo.H2, W2 = geo.W2;
     const size_t line1 = size_t(W1) * C;
     TIERowProgress report(progress, H + W1 + H2);
@@ -86,6 +89,7 @@ void ShearRotate(SrcRow srcRow, int W, int H, const uint8_t* bg, const TIEShearG
             ShearLine<C>(srcRow(y), W, first.get() + line1 * y, W1, s, bg);
         },
         done1);
+    releaseSource();
 
     // Second shear: columns onto W1 x H2. Column x moves down by n[x] rows; computing
     // output rows instead of columns keeps memory access along rows. Source row y lands
@@ -142,6 +146,7 @@ void ShearRotate(SrcRow srcRow, int W, int H, const uint8_t* bg, const TIEShearG
         },
         done2);
     first.reset();
+    makeDst();
 
     // Third shear: rows onto W2 x H2.
     IEParallelRows(
@@ -209,16 +214,23 @@ void Rotate(TIEBitmap& bitmap, double angle, TIEAntialiasMode antialias, TColor 
     const TIEShearGeometry geo = IEShearGeometry(W, H, split.residual);
     const bool positive = split.residual > 0;
     if (geo.W2 <= 0 || geo.H2 <= 0) return;
-    TIEBitmap out(geo.W2, geo.H2, ie24RGB);
     const TRGB bg = ColorToTRGB(background);
     const uint8_t bgBytes[3] = {bg.b, bg.g, bg.r};
-    ShearRotate<3>([&](int y) { return bitmap.Scanline(y); }, W, H, bgBytes, geo, positive,
-                   [&](int y) { return out.Scanline(y); }, progress);
-    if (const TIEBitmap* alpha = bitmap.AlphaChannelIfAny()) {
-        TIEBitmap& outAlpha = out.AlphaChannel();
+    // The alpha plane first, so that the colour planes' source can go as soon as their
+    // first shear has read it.
+    TIEBitmap outAlpha;
+    const bool hasAlpha = bitmap.HasAlphaChannel();
+    if (hasAlpha) {
+        const TIEBitmap& alpha = *bitmap.AlphaChannelIfAny();
         const uint8_t transparent[1] = {0};
-        ShearRotate<1>([&](int y) { return alpha->Scanline(y); }, W, H, transparent, geo, positive,
+        ShearRotate<1>([&](int y) { return alpha.Scanline(y); }, W, H, transparent, geo, positive,
+                       [&] { bitmap.RemoveAlphaChannel(); }, [&] { outAlpha.Allocate(geo.W2, geo.H2, ie8g); },
                        [&](int y) { return outAlpha.Scanline(y); }, {});
     }
+    TIEBitmap out;
+    ShearRotate<3>([&](int y) { return bitmap.Scanline(y); }, W, H, bgBytes, geo, positive,
+                   [&] { bitmap.Clear(); }, [&] { out.Allocate(geo.W2, geo.H2, ie24RGB); },
+                   [&](int y) { return out.Scanline(y); }, progress);
+    if (hasAlpha) out.AlphaChannel().SwapImage(outAlpha);
     bitmap.SwapImage(out);
 }

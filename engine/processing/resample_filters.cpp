@@ -5,7 +5,10 @@
 #include "engine/processing/resample_filters.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/processing/parallel.h"
@@ -138,13 +141,29 @@ Plan MakePlan(int src, int dst, const Kernel& k, bool nearest) {
     return p;
 }
 
-inline uint8_t Clamp8(int64_t v) {
+template <typename T>
+inline uint8_t Clamp8(T v) {
     v = (v + (kOne >> 1)) >> kShift;
     return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-// One interleaved plane of `ch` bytes per pixel.
-void ResamplePlane(const TIEBitmap& src, TIEBitmap& dst, int ch, const Plan& px, const Plan& py) {
+// Whether every sum of one output value fits in 32 bits: at most 255 times the
+// largest sum of absolute weights, plus the rounding half. Otherwise the passes add in
+// 64 bits; both give the same bytes.
+bool SumsFit32(const Plan& p) {
+    int64_t largest = 0;
+    for (size_t i = 0; i < p.first.size(); ++i) {
+        int64_t sum = 0;
+        for (int t = 0; t < p.taps; ++t) sum += std::abs(int64_t(p.weights[i * size_t(p.taps) + t]));
+        largest = std::max(largest, sum);
+    }
+    return largest * 255 + (kOne >> 1) <= INT32_MAX;
+}
+
+// One interleaved plane of `ch` bytes per pixel, sums of type Acc. Each output byte of
+// the horizontal pass adds its taps for all channels of a pixel in one walk.
+template <typename Acc>
+void ResamplePlaneWith(const TIEBitmap& src, TIEBitmap& dst, int ch, const Plan& px, const Plan& py) {
     const int W = src.Width(), H = src.Height(), dW = dst.Width(), dH = dst.Height();
     TIEBitmap mid(dW, H, src.PixelFormat());
     IEParallelRows(H, [&](int y) {
@@ -154,9 +173,23 @@ void ResamplePlane(const TIEBitmap& src, TIEBitmap& dst, int ch, const Plan& px,
             const int32_t* w = &px.weights[size_t(i) * px.taps];
             const int first = px.first[i];
             const int n = std::min(px.taps, W - first);
+            const uint8_t* p = s + size_t(first) * ch;
+            if (ch == 3) {
+                Acc a0 = 0, a1 = 0, a2 = 0;
+                for (int t = 0; t < n; ++t, p += 3) {
+                    const Acc wt = w[t];
+                    a0 += wt * p[0];
+                    a1 += wt * p[1];
+                    a2 += wt * p[2];
+                }
+                d[i * 3] = Clamp8(a0);
+                d[i * 3 + 1] = Clamp8(a1);
+                d[i * 3 + 2] = Clamp8(a2);
+                continue;
+            }
             for (int c = 0; c < ch; ++c) {
-                int64_t acc = 0;
-                for (int t = 0; t < n; ++t) acc += int64_t(w[t]) * s[(first + t) * ch + c];
+                Acc acc = 0;
+                for (int t = 0; t < n; ++t) acc += Acc(w[t]) * p[t * ch + c];
                 d[i * ch + c] = Clamp8(acc);
             }
         }
@@ -166,16 +199,25 @@ void ResamplePlane(const TIEBitmap& src, TIEBitmap& dst, int ch, const Plan& px,
         const int32_t* w = &py.weights[size_t(j) * py.taps];
         const int first = py.first[j];
         const int n = std::min(py.taps, H - first);
-        std::vector<int64_t> acc(rowBytes, 0);
+        thread_local std::vector<Acc> accBuffer;
+        accBuffer.assign(rowBytes, 0);
+        Acc* acc = accBuffer.data();
         for (int t = 0; t < n; ++t) {
             const uint8_t* m = mid.Scanline(first + t);
-            const int64_t wt = w[t];
+            const Acc wt = w[t];
             if (wt == 0) continue;
             for (size_t k = 0; k < rowBytes; ++k) acc[k] += wt * m[k];
         }
         uint8_t* d = dst.Scanline(j);
         for (size_t k = 0; k < rowBytes; ++k) d[k] = Clamp8(acc[k]);
     });
+}
+
+void ResamplePlane(const TIEBitmap& src, TIEBitmap& dst, int ch, const Plan& px, const Plan& py) {
+    if (SumsFit32(px) && SumsFit32(py))
+        ResamplePlaneWith<int32_t>(src, dst, ch, px, py);
+    else
+        ResamplePlaneWith<int64_t>(src, dst, ch, px, py);
 }
 
 }  // namespace

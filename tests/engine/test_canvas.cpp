@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "engine/base/ieexception.h"
@@ -93,6 +94,31 @@ TEST(Crop, OtherPixelFormatsCopyTheirOwnBytes) {
     EXPECT_EQ(gray.Scanline(0)[6], 255);  // filled with white
 }
 
+TEST(Crop, InsideTheImageKeepsEachFormatsBytesPaletteAndAlpha) {
+    // Rectangles inside the image, from the first row and column to the last ones.
+    struct Case { int x1, y1, x2, y2; };
+    const Case cases[] = {{0, 0, 16, 12}, {3, 0, 16, 12}, {0, 4, 8, 12}, {5, 2, 9, 6}, {16, 12, 16, 12}, {1, 1, 15, 1}};
+    for (const TIEPixelFormat format : {ie8p, ie8g, ie16g, ie24RGB})
+        for (const Case& c : cases) {
+            TIEBitmap source(17, 13, format);
+            for (size_t i = 0; i < source.ByteSize(); ++i) source.Bits()[i] = uint8_t(i * 131 + 7);
+            source.Palette()[3] = TRGB{1, 2, 3};
+            RandomAlpha(source);
+            TIEBitmap b = source;
+            Crop(b, c.x1, c.y1, c.x2, c.y2, Red);
+            const int w = c.x2 - c.x1 + 1, h = c.y2 - c.y1 + 1, px = source.BitCount() / 8;
+            ASSERT_EQ(b.Width(), w);
+            ASSERT_EQ(b.Height(), h);
+            ASSERT_EQ(b.PixelFormat(), format);
+            ASSERT_EQ(b.ByteSize(), size_t(w) * px * h);
+            EXPECT_TRUE(b.Palette() == source.Palette());
+            for (int y = 0; y < h; ++y) {
+                EXPECT_EQ(std::memcmp(b.Scanline(y), source.Scanline(y + c.y1) + c.x1 * px, size_t(w) * px), 0) << y;
+                EXPECT_EQ(std::memcmp(b.AlphaChannel().Scanline(y), source.AlphaChannel().Scanline(y + c.y1) + c.x1, w), 0);
+            }
+        }
+}
+
 TEST(ImageResize, NewSizePlacesImageByAlignment) {
     const TIEBitmap source = RandomImage(11, 7);
     struct Case { int w, h; TIEHAlign ha; TIEVAlign va; int dx, dy; };
@@ -138,6 +164,16 @@ TEST(ImageResize, AlphaFollowsAndNewAreasTakeFillAlpha) {
     ImageResize(t, 6, 6, iehLeft, ievBottom, 255, clTransparentMarker);
     EXPECT_EQ(t.AlphaChannel().Scanline(1)[3], 0);
     EXPECT_TRUE(Shifted(t, withAlpha, 0, -2, 0, 2, 6, 6));
+
+    // Cuts with nothing to fill: the alpha plane is cut along, or made opaque when wanted.
+    TIEBitmap cut = withAlpha, opaque = RandomImage(6, 4);
+    ImageResize(cut, 4, 3, iehCenter, ievBottom, 255, Red);
+    EXPECT_TRUE(Shifted(cut, withAlpha, 1, 1, 0, 0, 4, 3));
+    ImageResize(opaque, 5, 2, iehRight, ievCenter, 100, Red);
+    ASSERT_TRUE(opaque.HasAlphaChannel());
+    ASSERT_EQ(opaque.AlphaChannel().Width(), 5);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(opaque.AlphaChannel().Scanline(y)[x], 255);
 }
 
 TEST(ImageResize, BorderFormAddsAndRemovesMargins) {
