@@ -124,22 +124,25 @@ void TPhotoDecoder::Finished(const QString& path) {
     if (photo) emit Decoded(photo);
 }
 
-void TPhotoDecoder::Reload(const TIOParams& params, std::function<void(TDecodedPhotoPtr)> done) {
-    QFuture<TDecodedPhotoPtr> future = QtConcurrent::task([params] {
-                                           auto out = std::make_shared<TDecodedPhoto>();
-                                           out->params = params;
-                                           out->path = QString::fromStdString(params.FileName);
-                                           out->engine = IEActiveCameraRawEngine();
-                                           try {
-                                               IELoadFromFile(params.FileName, out->bitmap, out->params);
-                                           } catch (const std::exception& e) {
-                                               out->error = QString::fromStdString(e.what());
-                                           }
-                                           return out;
-                                       })
-                                           .onThreadPool(fPool)
-                                           .withPriority(kWantedPriority + 1)
-                                           .spawn();
+void TPhotoDecoder::Reload(const TIOParams& params, std::function<void(TDecodedPhotoPtr)> done, TMakeProxy makeProxy) {
+    QFuture<TDecodedPhotoPtr> future =
+        QtConcurrent::task([params, makeProxy = std::move(makeProxy), starting = ReloadStarting] {
+            auto out = std::make_shared<TDecodedPhoto>();
+            out->params = params;
+            out->path = QString::fromStdString(params.FileName);
+            out->engine = IEActiveCameraRawEngine();
+            try {
+                if (starting) starting(params);
+                IELoadFromFile(params.FileName, out->bitmap, out->params);
+                if (makeProxy) out->proxy = makeProxy(out->bitmap);
+            } catch (const std::exception& e) {
+                out->error = QString::fromStdString(e.what());
+            }
+            return out;
+        })
+            .onThreadPool(fPool)
+            .withPriority(kWantedPriority + 1)
+            .spawn();
     auto* watcher = new QFutureWatcher<TDecodedPhotoPtr>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [watcher, done = std::move(done)] {
         watcher->deleteLater();

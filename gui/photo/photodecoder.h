@@ -53,7 +53,12 @@ public:
     bool Ready(const QString& path) const;
     // Loads params.FileName with params as they are, before any decode ahead; done
     // gets the result on the GUI thread (unless the decoder is destroyed first).
-    void Reload(const TIOParams& params, std::function<void(TDecodedPhotoPtr)> done);
+    // makeProxy, when given, runs on the worker after a decode that succeeded: its
+    // result becomes the photo's proxy.
+    using TMakeProxy = std::function<std::unique_ptr<TIEBitmap>(const TIEBitmap& decoded)>;
+    void Reload(const TIOParams& params, std::function<void(TDecodedPhotoPtr)> done, TMakeProxy makeProxy = {});
+    // Called on the worker before each decode of Reload (tests hold a decode there).
+    std::function<void(const TIOParams&)> ReloadStarting;
     // Waits for every decode in flight.
     void WaitForIdle() { fPool.waitForDone(); }
 
