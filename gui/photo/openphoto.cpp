@@ -69,6 +69,7 @@ void TOpenPhoto::Open(const QString& path) {
     fResetOpening = false;
     fFinishAfterReload = false;
     fFullDecodeRunning = false;  // its result is dropped
+    IEDropKeptRAW();
     // Nothing of the photo being left is still to be rendered or decoded.
     fParts.previewUpdate->Cancel();
     fParts.rawReload->Cancel();
@@ -281,6 +282,9 @@ void TOpenPhoto::CountShown() {
 
 void TOpenPhoto::Forget() {
     fAutosave.stop();
+    ++fReload;  // a decode still under way is of a photo no longer shown
+    fFullDecodeRunning = false;
+    IEDropKeptRAW();
     fKey.clear();
     fPath.clear();
     fIsRAW = false;
