@@ -8,7 +8,8 @@
 // Prints figures; asserts nothing.
 //
 // Runs in a temporary HOME so that no sidecar of the user's is touched.
-// usage: bench_raw_option [runs]   (the CR2 from $BRISCA_BENCH_DATA, default /tmp/brisca-bench-data)
+// usage: bench_raw_option [runs]   (the CR2 from $BRISCA_BENCH_DATA, default /tmp/brisca-bench-data;
+//        BENCH_VERBOSE=1 prints each run and the debounce delay after it)
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>

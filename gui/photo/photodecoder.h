@@ -8,7 +8,9 @@
 // options (the defaults, then its RAW sidecar when one exists, only read here). The
 // result goes back to the GUI thread, where the photo is opened. A large photo also
 // gets its preview proxy here, so that its first render on the GUI thread starts from
-// the reduced copy.
+// the reduced copy. The photo wanted and the re-decodes of Reload keep a RAW photo's
+// sensor data unpacked (TIEKeepRAWUnpacked), so that a change of its RAW options
+// develops it again without reading the file anew.
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QHash>
