@@ -24,6 +24,46 @@ std::unique_ptr<TIEBitmap> IEMakeFastPreview(const TIEBitmap& original) {
     return proxy;
 }
 
+namespace {
+// The size of the proxy IEMakeFastPreview makes of a w x h original (as IEResample
+// rounds it); false when the original needs none.
+bool FastPreviewSize(int w, int h, int& proxyWidth, int& proxyHeight) {
+    if (w <= 0 || h <= 0) return false;
+    const double s = IEPreviewProxyScale(w, h);
+    if (s >= 1) return false;
+    proxyWidth = int(ie::Round(w * s));
+    proxyHeight = int(ie::Round(h * s));
+    return proxyWidth > 0 && proxyHeight > 0;
+}
+}  // namespace
+
+std::unique_ptr<TIEBitmap> IEMakeFastPreviewFrom(const TIEBitmap& smaller, int originalWidth, int originalHeight) {
+    int w = 0, h = 0;
+    if (smaller.IsEmpty() || !FastPreviewSize(originalWidth, originalHeight, w, h)) return nullptr;
+    auto proxy = std::make_unique<TIEBitmap>();
+    if (smaller.Width() == w && smaller.Height() == h)
+        proxy->Assign(smaller);
+    else
+        IEResampleFastLinear(smaller, *proxy, w, h);
+    return proxy;
+}
+
+bool TIEImageEffectsList::ShowFastPreview(std::unique_ptr<TIEBitmap> proxy) {
+    if (!proxy || !fEnabled || !fOriginalBitmap || !ProxyWanted()) return false;
+    const int w = fOriginalBitmap->Width(), h = fOriginalBitmap->Height();
+    int pw = 0, ph = 0;
+    if (!FastPreviewSize(w, h, pw, ph) || proxy->Width() != pw || proxy->Height() != ph) return false;
+    fOfferedPreview.reset();
+    DropFastPreview();  // a new epoch: pictures rendered from the previous proxy are stale
+    std::shared_ptr<const TIEBitmap> clean = std::move(proxy);
+    fCleanPreview = clean;
+    fFastPreviewBitmap = std::move(clean);
+    fFastPreviewSourceWidth = w;
+    fFastPreviewSourceHeight = h;
+    fChanged = true;
+    return true;
+}
+
 void TIEImageEffectsList::OfferFastPreview(std::unique_ptr<TIEBitmap> proxy, int sourceWidth, int sourceHeight) {
     fOfferedPreview = std::move(proxy);
     fOfferedSourceWidth = sourceWidth;

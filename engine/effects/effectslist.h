@@ -39,6 +39,10 @@ double IEPreviewProxyScale(int w, int h);
 // The preview proxy of an original, as the chain makes it (thread-safe: the window
 // makes it ahead, off the GUI thread, and offers it to the chain).
 std::unique_ptr<TIEBitmap> IEMakeFastPreview(const TIEBitmap& original);
+// The preview proxy of an originalWidth x originalHeight original made from a smaller
+// picture of it (a RAW photo developed at half size): reduced to exactly the size
+// IEMakeFastPreview gives that original. Null when the original needs no proxy.
+std::unique_ptr<TIEBitmap> IEMakeFastPreviewFrom(const TIEBitmap& smaller, int originalWidth, int originalHeight);
 
 // A bitmap's chain hangs on the bitmap as its attachment, so that it lives and dies
 // with it; the effect model is the only layer that attaches anything to a bitmap.
@@ -100,6 +104,12 @@ public:
     // vouches that it was made from the chain's coming original; IE_Reset and a new
     // offer drop it, and so does OfferFastPreview(nullptr, 0, 0).
     void OfferFastPreview(std::unique_ptr<TIEBitmap> proxy, int sourceWidth, int sourceHeight);
+    // A proxy of a newer picture of the same size as the present original, made ahead
+    // of that picture (IEMakeFastPreviewFrom): it becomes the proxy at once, so that
+    // interactive renderings show the newer picture while the original stays until it
+    // is replaced. A rendering at full size drops it. Refused (false) when the chain
+    // has no original that renders through a proxy, or the proxy is not of its size.
+    bool ShowFastPreview(std::unique_ptr<TIEBitmap> proxy);
 
     // What the next rendering of the chain needs, for a rendering on another thread
     // (IERenderSnapshot). With interactive set, a large original or an enhancement is

@@ -27,6 +27,21 @@
 // or TIFF) loads with what could be read and params.DamageReason saying why.
 void IELoadFromFile(const std::string& path, TIEBitmap& bitmap, TIOParams& params);
 
+// While one lives on the calling thread, a RAW photo this thread develops with LibRaw
+// at full or half size keeps its unpacked sensor data (of one photo, the last), so that
+// developing the same unchanged file again with other options skips reading and
+// unpacking it; the pixels are the same either way. A photo editor's re-decodes after
+// an option change use it; every other decode reads the file afresh.
+class TIEKeepRAWUnpacked {
+public:
+    TIEKeepRAWUnpacked();
+    ~TIEKeepRAWUnpacked();
+    TIEKeepRAWUnpacked(const TIEKeepRAWUnpacked&) = delete;
+    TIEKeepRAWUnpacked& operator=(const TIEKeepRAWUnpacked&) = delete;
+};
+// Gives back the memory of the kept sensor data (its photo is no longer edited).
+void IEDropKeptRAW();
+
 // Refuses a photo that loaded damaged (params.DamageReason set) by raising EIELoadError
 // with kImageNotLoaded, TIELoadFailure::Damaged and that reason: a writer of photos
 // (export, render) never passes off part of a photo as the photo.

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "engine/base/ieexception.h"
 #include "engine/color/iccprofile.h"
 #include "engine/imageio/codecs.h"
+#include "engine/imageio/imageio.h"
 
 namespace ieio {
 
@@ -137,10 +140,75 @@ bool LoadRAWPreviewSafely(const std::string& path, TIEBitmap& bitmap, TIOParams&
     }
 }
 
+// The unpacked sensor data kept under TIEKeepRAWUnpacked: one LibRaw object, unpacked,
+// with the file it was read from as it was then and the sizes it found there. A decode
+// takes the object out (so that it is used by one thread at a time) and puts it back
+// when it developed without fault; a decode of another file replaces it.
+thread_local int tKeepUnpacked = 0;
+
+struct TKeptRAW {
+    std::string path;
+    std::uintmax_t fileSize = 0;
+    std::filesystem::file_time_type fileTime;
+    libraw_image_sizes_t sizes{};
+    std::unique_ptr<LibRaw> raw;
+};
+
+std::mutex& KeptLock() {
+    static std::mutex lock;
+    return lock;
+}
+TKeptRAW& Kept() {
+    static TKeptRAW kept;
+    return kept;
+}
+
+// The file's size and time, so that a file changed since it was kept is read again.
+bool FileStamp(const std::string& path, std::uintmax_t& size, std::filesystem::file_time_type& time) {
+    std::error_code ec;
+    size = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    time = std::filesystem::last_write_time(path, ec);
+    return !ec;
+}
+
+// The kept object of this file unchanged, taken out of the store; null otherwise.
+std::unique_ptr<LibRaw> TakeKept(const std::string& path, libraw_image_sizes_t& sizes) {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    if (!FileStamp(path, size, time)) return nullptr;
+    std::lock_guard<std::mutex> lock(KeptLock());
+    TKeptRAW& kept = Kept();
+    if (!kept.raw || kept.path != path || kept.fileSize != size || kept.fileTime != time) return nullptr;
+    sizes = kept.sizes;
+    return std::move(kept.raw);
+}
+
+void PutKept(const std::string& path, const libraw_image_sizes_t& sizes, std::unique_ptr<LibRaw> raw) {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    if (!FileStamp(path, size, time)) return;
+    raw->free_image();  // the developed picture is not needed again, the sensor data is
+    std::lock_guard<std::mutex> lock(KeptLock());
+    TKeptRAW& kept = Kept();
+    kept.path = path;
+    kept.fileSize = size;
+    kept.fileTime = time;
+    kept.sizes = sizes;
+    kept.raw = std::move(raw);
+}
+
 void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params, const TIENeededSize& needed) {
-    auto raw = OpenRAW(path);
-    params.OriginalWidth = raw->imgdata.sizes.width;
-    params.OriginalHeight = raw->imgdata.sizes.height;
+    // Kept sensor data serves a development at the size asked for, not a reduced one.
+    const bool keep = tKeepUnpacked > 0 && !needed && !params.RAW_GetEmbeddedJpeg;
+    libraw_image_sizes_t keptSizes{};
+    std::unique_ptr<LibRaw> raw = keep ? TakeKept(path, keptSizes) : nullptr;
+    const bool unpacked = raw != nullptr;
+    if (!raw) raw = OpenRAW(path);
+    // LibRaw's sizes as the file gives them (a development may have changed them since).
+    const libraw_image_sizes_t sizes = unpacked ? keptSizes : raw->imgdata.sizes;
+    params.OriginalWidth = sizes.width;
+    params.OriginalHeight = sizes.height;
     params.BitsPerSample = 16;
     params.SamplesPerPixel = 3;
     // The embedded JPEG when asked for and large enough; the full decode otherwise.
@@ -154,13 +222,13 @@ void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params, cons
         }
     }
     // The limit before LibRaw allocates the raw data and the developed image.
-    CheckDimensions(raw->imgdata.sizes.raw_width, raw->imgdata.sizes.raw_height);
-    CheckDimensions(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
+    CheckDimensions(sizes.raw_width, sizes.raw_height);
+    CheckDimensions(sizes.width, sizes.height);
     // Half size: each 2 x 2 block of the sensor makes one pixel, with no interpolation.
     TIESize need;
     if (needed && !params.RAW_HalfSize) {
-        int w = raw->imgdata.sizes.width, h = raw->imgdata.sizes.height;
-        const bool turned = params.EnableAdjustOrientation && (raw->imgdata.sizes.flip & 4);
+        int w = sizes.width, h = sizes.height;
+        const bool turned = params.EnableAdjustOrientation && (sizes.flip & 4);
         if (turned) std::swap(w, h);
         need = needed(w, h);
         if (need.width <= 0 || need.height <= 0 || (w + 1) / 2 < need.width || (h + 1) / 2 < need.height) need = {};
@@ -168,7 +236,7 @@ void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params, cons
     const bool half = need.width > 0;
     SetOptions(*raw, params);
     if (half) raw->imgdata.params.half_size = 1;
-    int rc = raw->unpack();
+    int rc = unpacked ? LIBRAW_SUCCESS : raw->unpack();
     if (rc == LIBRAW_SUCCESS) rc = raw->dcraw_process();
     if (rc != LIBRAW_SUCCESS) {
         // The embedded preview is not the photo: the load fails, and carries the
@@ -197,6 +265,11 @@ void Develop(const std::string& path, TIEBitmap& bitmap, TIOParams& params, cons
         guard.reset();
         raw.reset();
         Develop(path, bitmap, params, {});
+        return;
+    }
+    if (keep) {
+        guard.reset();
+        PutKept(path, sizes, std::move(raw));
     }
 }
 
@@ -243,3 +316,15 @@ void LoadRAW(const std::string& path, TIEBitmap& bitmap, TIOParams& params, cons
 }
 
 }  // namespace ieio
+
+TIEKeepRAWUnpacked::TIEKeepRAWUnpacked() { ++ieio::tKeepUnpacked; }
+TIEKeepRAWUnpacked::~TIEKeepRAWUnpacked() { --ieio::tKeepUnpacked; }
+
+void IEDropKeptRAW() {
+    std::unique_ptr<LibRaw> raw;
+    {
+        std::lock_guard<std::mutex> lock(ieio::KeptLock());
+        raw = std::move(ieio::Kept().raw);
+        ieio::Kept().path.clear();
+    }
+}

@@ -5,6 +5,7 @@
 #include <QFutureWatcher>
 #include <QtConcurrent>
 #include <QWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -71,6 +72,8 @@ void TOpenPhoto::Open(const QString& path) {
     ++fGeneration;
     fResetOpening = false;
     fFinishAfterReload = false;
+    fFullDecodeRunning = false;  // its result is dropped
+    IEDropKeptRAW();
     // Nothing of the photo being left is still to be rendered or decoded.
     fParts.previewUpdate->Cancel();
     fParts.rawReload->Cancel();
@@ -253,13 +256,13 @@ TOpenPhoto::TPutTogether TOpenPhoto::PutTogether(TDecodedPhoto& photo) {
     return TPutTogether::Opened;
 }
 
-void TOpenPhoto::ShowOpened(const QString& path) {
+void TOpenPhoto::ShowOpened(const QString& path, const iecolor::TICCBytes* profile) {
     TImageView& view = *fParts.view;
     {
         THeldView held(view);
         EffectsChain(view.IEBitmap()).Update(true, IsPreviewProxyView(&view));
     }
-    SetPhotoProfile(fParams.ICC_Profile);
+    SetPhotoProfile(profile ? *profile : fParams.ICC_Profile);
     view.BitmapReplaced();
     CountShown();
     emit TitlePrefixChanged(QFileInfo(path).fileName() + " - ");
@@ -284,6 +287,9 @@ void TOpenPhoto::CountShown() {
 
 void TOpenPhoto::Forget() {
     fAutosave.stop();
+    ++fReload;  // a decode still under way is of a photo no longer shown
+    fFullDecodeRunning = false;
+    IEDropKeptRAW();
     fKey.clear();
     fPath.clear();
     fIsRAW = false;
@@ -357,40 +363,122 @@ void TOpenPhoto::MarkRAWSettingsChanged() {
 }
 
 void TOpenPhoto::ReloadRAWImage(std::function<void()> done) {
+    const int reload = ++fReload;
+    fFullDecodeRunning = false;
     if (fPath.isEmpty() || !fIsRAW) {
         done();
+        return;
+    }
+    // The quick decode pays when the chain renders through its proxy and the photo
+    // develops at full size; its picture must then be half the original's size.
+    TIEBitmap& bitmap = fParts.view->IEBitmap();
+    const bool fullSize = !fParams.GetThumbnail && !fParams.RAW_GetEmbeddedJpeg && !fParams.RAW_HalfSize;
+    int width = 0, height = 0;
+    if (EffectsChain_Enabled(bitmap) && EffectsChain(bitmap).HasOriginalBitmap()) {
+        width = EffectsChain(bitmap).OriginalBitmap().Width();
+        height = EffectsChain(bitmap).OriginalBitmap().Height();
+    }
+    if (!fullSize || width <= 0 || height <= 0 || IEPreviewProxyScale(width, height) >= 1) {
+        DecodeInFull(reload, std::move(done));
         return;
     }
     const int generation = fGeneration;
     const bool wasBusy = fBusy;
     if (!wasBusy) QApplication::setOverrideCursor(Qt::BusyCursor);
-    fDecoder.Reload(fParams, [this, generation, wasBusy, done](TDecodedPhotoPtr decoded) {
-        if (!wasBusy) QApplication::restoreOverrideCursor();
-        if (generation != fGeneration) {  // another photo opened meanwhile
-            done();
-            return;
-        }
-        const bool opening = fFinishAfterReload;
-        fFinishAfterReload = false;
-        try {
-            PutReloadInPlace(*decoded);
-        } catch (const std::exception& e) {
-            if (opening) {
-                // The remaining steps of opening are skipped.
-                fOpening = false;
-                EndBusy();
+    TIOParams quick = fParams;
+    quick.RAW_HalfSize = true;  // this decode only: the photo's options are left as they are
+    auto makeProxy = [width, height](const TIEBitmap& half) -> std::unique_ptr<TIEBitmap> {
+        // Another size (another camera layout, another orientation) shows nothing early.
+        if (std::abs(half.Width() * 2 - width) > 2 || std::abs(half.Height() * 2 - height) > 2) return nullptr;
+        return IEMakeFastPreviewFrom(half, width, height);
+    };
+    fDecoder.Reload(
+        quick,
+        [this, generation, reload, wasBusy, done](TDecodedPhotoPtr decoded) {
+            if (!wasBusy) QApplication::restoreOverrideCursor();
+            if (generation != fGeneration || reload != fReload) {  // another photo or a newer reload
+                done();
+                return;
             }
-            done();
-            ShowError(e);
-            return;
-        }
+            if (!fFinishAfterReload && ShowQuickDecode(*decoded)) {
+                SetPhotoProfile(decoded->params.ICC_Profile);  // the colour space the options chose
+                fParts.previewUpdate->Request(true);
+                emit QuickDecodeShown();
+                done();
+                DecodeInFull(reload, {});
+            } else if (fFinishAfterReload && decoded->error.isEmpty() && decoded->proxy &&
+                       EffectsChain(fParts.view->IEBitmap()).ShowFastPreview(std::move(decoded->proxy))) {
+                // The photo being opened shows with the quick picture.
+                fFinishAfterReload = false;
+                fOpening = false;
+                ShowOpened(fFinishPath, &decoded->params.ICC_Profile);
+                emit QuickDecodeShown();
+                done();
+                DecodeInFull(reload, {});
+                EndOpening(true, fFinishPath);
+            } else {
+                // No quick picture (or the file failed to decode): the full decode says how it went.
+                DecodeInFull(reload, done);
+            }
+        },
+        makeProxy);
+}
+
+bool TOpenPhoto::ShowQuickDecode(TDecodedPhoto& decoded) {
+    if (!decoded.error.isEmpty() || !decoded.proxy) return false;
+    TIEBitmap& bitmap = fParts.view->IEBitmap();
+    if (!EffectsChain_Enabled(bitmap)) return false;
+    return EffectsChain(bitmap).ShowFastPreview(std::move(decoded.proxy));
+}
+
+void TOpenPhoto::DecodeInFull(int reload, std::function<void()> done) {
+    const int generation = fGeneration;
+    const bool background = !done;
+    fFullDecodeRunning = background;
+    const bool wasBusy = fBusy || background;  // the background decode leaves the cursor alone
+    if (!wasBusy) QApplication::setOverrideCursor(Qt::BusyCursor);
+    auto makeProxy = [](const TIEBitmap& full) -> std::unique_ptr<TIEBitmap> {
+        return IEPreviewProxyScale(full.Width(), full.Height()) < 1 ? IEMakeFastPreview(full) : nullptr;
+    };
+    fDecoder.Reload(
+        fParams,
+        [this, generation, reload, wasBusy, done = std::move(done), background](TDecodedPhotoPtr decoded) {
+            if (!wasBusy) QApplication::restoreOverrideCursor();
+            if (generation != fGeneration || reload != fReload) {  // another photo or a newer reload
+                if (done) done();
+                return;
+            }
+            if (background) fFullDecodeRunning = false;
+            FinishReload(std::move(decoded), done);
+        },
+        makeProxy);
+}
+
+void TOpenPhoto::FinishReload(TDecodedPhotoPtr decoded, const std::function<void()>& done) {
+    auto finished = [&] {
+        if (done) done();
+    };
+    const bool opening = fFinishAfterReload;
+    fFinishAfterReload = false;
+    try {
+        PutReloadInPlace(*decoded);
+    } catch (const std::exception& e) {
         if (opening) {
+            // The remaining steps of opening are skipped.
             fOpening = false;
-            ShowOpened(fFinishPath);
+            EndBusy();
         }
-        done();
-        if (opening) EndOpening(true, fFinishPath);
-    });
+        finished();
+        ShowError(e);
+        return;
+    }
+    if (opening) {
+        fOpening = false;
+        ShowOpened(fFinishPath);
+    }
+    finished();
+    emit FullDecodeDone();
+    if (opening) EndOpening(true, fFinishPath);
 }
 
 // The decode with the photo's options replaces the image under the chain.
@@ -403,11 +491,17 @@ void TOpenPhoto::PutReloadInPlace(TDecodedPhoto& decoded) {
     {
         THeldView held(view);
         IEReplaceImageKeepingChain(bitmap, decoded.bitmap);
+        // The proxy was made with the decode, off the GUI thread.
+        if (decoded.proxy && EffectsChain_Enabled(bitmap))
+            EffectsChain(bitmap).OfferFastPreview(std::move(decoded.proxy), bitmap.Width(), bitmap.Height());
         if (EffectsChain_Enabled(bitmap)) fParts.panel->PrepareEffectsChain();
         // The options stay as the panel holds them; the rest is what the load found.
         CopyRAWOptions(decoded.params, fParams);
         fParams = std::move(decoded.params);
-        if (EffectsChain_Enabled(bitmap)) EffectsChain(bitmap).Update(true, IsPreviewProxyView(&view));
+        if (EffectsChain_Enabled(bitmap)) {
+            EffectsChain(bitmap).Update(true, IsPreviewProxyView(&view));
+            EffectsChain(bitmap).OfferFastPreview(nullptr, 0, 0);
+        }
     }
     SetPhotoProfile(fParams.ICC_Profile);  // another colour space chosen for the development
     if (QSize(bitmap.Width(), bitmap.Height()) != shownBefore)

@@ -110,7 +110,16 @@ public:
     // The work of the RAW reload: decodes the file again with the options as they
     // are, off the GUI thread, then puts the new image under the chain and calls done.
     // A file that cannot be decoded shows the loader's message.
+    //
+    // A photo whose picture renders through the chain's preview proxy first decodes at
+    // half size: reduced to the proxy, that picture shows at once and done is called
+    // (so the debounce follows the quick decode); the decode at full size then runs
+    // in the background and takes the original's place when it ends (FullDecodeDone).
+    // A newer reload, another photo or leaving the photo drops both results. The
+    // half size is asked of the quick decode only: the photo's options keep its own.
     void ReloadRAWImage(std::function<void()> done);
+    // Whether a decode at full size that follows a quick one is still under way.
+    bool FullDecodeRunning() const { return fFullDecodeRunning; }
     // A RAW control changed the options: remembered for the next save, re-decoded.
     void MarkRAWSettingsChanged();
 
@@ -147,6 +156,10 @@ signals:
     // photo's options once they are read.
     void RAWPanelShown(bool raw);
     void RAWOptionsLoaded();
+    // The quick picture of a RAW reload shows (half size, as the preview proxy), and
+    // later the decode at full size is in place.
+    void QuickDecodeShown();
+    void FullDecodeDone();
 
 private:
     enum class TPutTogether { Failed, Opened, Reloading };
@@ -154,9 +167,16 @@ private:
     TPutTogether PutTogether(TDecodedPhoto& photo);
     // The last steps of opening: the full render and the title; then the photo counts
     // as opened (or not) and its neighbours are decoded ahead.
-    void ShowOpened(const QString& path);
+    // profile: the photo's colour profile when another decode than fParams' found it.
+    void ShowOpened(const QString& path, const iecolor::TICCBytes* profile = nullptr);
     void EndOpening(bool opened, const QString& path);
     void PutReloadInPlace(TDecodedPhoto& decoded);
+    // The full decode after a quick one, when it ends: done is called (when given) and
+    // the opening finished as for a reload without a quick picture.
+    void DecodeInFull(int reload, std::function<void()> done);
+    void FinishReload(TDecodedPhotoPtr decoded, const std::function<void()>& done);
+    // Shows the quick decode's proxy through the chain; false when it does not fit.
+    bool ShowQuickDecode(TDecodedPhoto& decoded);
     void EndBusy();
     void Forget();  // no photo is open any more
     // Counts the picture the view shows on a worker; DevelopedCounted follows unless
@@ -219,4 +239,6 @@ private:
     bool fBusy = false;
     int fCountSerial = 0;  // the live histogram's counts: only the newest are shown
     int fGeneration = 0;  // counts opens, so that work begun for an earlier photo stops
+    int fReload = 0;      // counts RAW reloads: only the newest one's decodes are put in place
+    bool fFullDecodeRunning = false;
 };

@@ -1,6 +1,7 @@
 #include "gui/photo/photodecoder.h"
 
 #include <QtConcurrent>
+#include <optional>
 
 #include "engine/base/stream.h"
 #include "engine/effects/effectslist.h"
@@ -19,7 +20,7 @@ constexpr int kWantedPriority = 10;
 constexpr int kAheadPriority = 0;
 
 TDecodedPhotoPtr DecodePhoto(const QString& path, TIOParams params, const std::string& sidecarFolder,
-                             const std::atomic<bool>& cancelled) {
+                             const std::atomic<bool>& cancelled, bool wanted) {
     if (cancelled) return nullptr;
     auto out = std::make_shared<TDecodedPhoto>();
     out->path = path;
@@ -38,6 +39,9 @@ TDecodedPhotoPtr DecodePhoto(const QString& path, TIOParams params, const std::s
         if (cancelled) return nullptr;
         params.EnableAdjustOrientation = true;
         out->engine = IEActiveCameraRawEngine();
+        // The photo to show keeps its sensor data unpacked for a change of its RAW options.
+        std::optional<TIEKeepRAWUnpacked> keep;
+        if (wanted) keep.emplace();
         IELoadFromFile(file, out->bitmap, params);
         if (!cancelled && IEPreviewProxyScale(out->bitmap.Width(), out->bitmap.Height()) < 1)
             out->proxy = IEMakeFastPreview(out->bitmap);
@@ -68,7 +72,10 @@ void TPhotoDecoder::Start(const QString& path, const TIOParams& base, int priori
     connect(&job->watcher, &QFutureWatcherBase::finished, this, [this, path] { Finished(path); });
     auto cancelled = job->cancelled;
     const std::string folder = fSidecarFolder;
-    job->watcher.setFuture(QtConcurrent::task([path, base, folder, cancelled] { return DecodePhoto(path, base, folder, *cancelled); })
+    const bool wanted = priority == kWantedPriority;
+    job->watcher.setFuture(QtConcurrent::task([path, base, folder, cancelled, wanted] {
+                               return DecodePhoto(path, base, folder, *cancelled, wanted);
+                           })
                                .onThreadPool(fPool)
                                .withPriority(priority)
                                .spawn());
@@ -124,22 +131,27 @@ void TPhotoDecoder::Finished(const QString& path) {
     if (photo) emit Decoded(photo);
 }
 
-void TPhotoDecoder::Reload(const TIOParams& params, std::function<void(TDecodedPhotoPtr)> done) {
-    QFuture<TDecodedPhotoPtr> future = QtConcurrent::task([params] {
-                                           auto out = std::make_shared<TDecodedPhoto>();
-                                           out->params = params;
-                                           out->path = QString::fromStdString(params.FileName);
-                                           out->engine = IEActiveCameraRawEngine();
-                                           try {
-                                               IELoadFromFile(params.FileName, out->bitmap, out->params);
-                                           } catch (const std::exception& e) {
-                                               out->error = QString::fromStdString(e.what());
-                                           }
-                                           return out;
-                                       })
-                                           .onThreadPool(fPool)
-                                           .withPriority(kWantedPriority + 1)
-                                           .spawn();
+void TPhotoDecoder::Reload(const TIOParams& params, std::function<void(TDecodedPhotoPtr)> done, TMakeProxy makeProxy) {
+    QFuture<TDecodedPhotoPtr> future =
+        QtConcurrent::task([params, makeProxy = std::move(makeProxy), starting = ReloadStarting] {
+            auto out = std::make_shared<TDecodedPhoto>();
+            out->params = params;
+            out->path = QString::fromStdString(params.FileName);
+            out->engine = IEActiveCameraRawEngine();
+            try {
+                if (starting) starting(params);
+                // The photo's sensor data stays unpacked for the next change of its options.
+                const TIEKeepRAWUnpacked keep;
+                IELoadFromFile(params.FileName, out->bitmap, out->params);
+                if (makeProxy) out->proxy = makeProxy(out->bitmap);
+            } catch (const std::exception& e) {
+                out->error = QString::fromStdString(e.what());
+            }
+            return out;
+        })
+            .onThreadPool(fPool)
+            .withPriority(kWantedPriority + 1)
+            .spawn();
     auto* watcher = new QFutureWatcher<TDecodedPhotoPtr>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [watcher, done = std::move(done)] {
         watcher->deleteLater();

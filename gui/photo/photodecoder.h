@@ -8,7 +8,9 @@
 // options (the defaults, then its RAW sidecar when one exists, only read here). The
 // result goes back to the GUI thread, where the photo is opened. A large photo also
 // gets its preview proxy here, so that its first render on the GUI thread starts from
-// the reduced copy.
+// the reduced copy. The photo wanted and the re-decodes of Reload keep a RAW photo's
+// sensor data unpacked (TIEKeepRAWUnpacked), so that a change of its RAW options
+// develops it again without reading the file anew.
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QHash>
@@ -53,7 +55,12 @@ public:
     bool Ready(const QString& path) const;
     // Loads params.FileName with params as they are, before any decode ahead; done
     // gets the result on the GUI thread (unless the decoder is destroyed first).
-    void Reload(const TIOParams& params, std::function<void(TDecodedPhotoPtr)> done);
+    // makeProxy, when given, runs on the worker after a decode that succeeded: its
+    // result becomes the photo's proxy.
+    using TMakeProxy = std::function<std::unique_ptr<TIEBitmap>(const TIEBitmap& decoded)>;
+    void Reload(const TIOParams& params, std::function<void(TDecodedPhotoPtr)> done, TMakeProxy makeProxy = {});
+    // Called on the worker before each decode of Reload (tests hold a decode there).
+    std::function<void(const TIOParams&)> ReloadStarting;
     // Waits for every decode in flight.
     void WaitForIdle() { fPool.waitForDone(); }
 

@@ -347,3 +347,43 @@ TEST(Chain, AProxyMadeAheadIsTakenForAnOriginalOfItsSizeOnly) {
     UpdateAsShown(shown, true);
     EXPECT_TRUE(EffectsChain(shown).FastPreviewBitmap()->SameImage(*expected));
 }
+
+// A RAW photo's half-size development becomes the proxy of its full-size original at
+// once, of the size the chain's own reduction gives (odd sides too), and the chain
+// renders from it until a rendering at full size; a proxy of another size is refused.
+TEST(Chain, AProxyOfANewerPictureShowsAtOnceWhileTheOriginalStays) {
+    for (const auto& [w, h] : {std::pair{2000, 1200}, std::pair{5184, 3456}, std::pair{3001, 2001}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        TIEBitmap shown = PatternBitmap(w, h);
+        TestView view(shown);
+        SetEffectsChain_Enabled(shown, true);
+        UpdateAsShown(shown, true);
+        const auto own = IEMakeFastPreview(shown);
+        TIEBitmap half(((w + 1) / 2), ((h + 1) / 2));
+        for (int y = 0; y < half.Height(); ++y)
+            for (int x = 0; x < half.Width(); ++x) half.Pixel24(x, y) = TRGB{10, 20, 30};
+        auto proxy = IEMakeFastPreviewFrom(half, w, h);
+        ASSERT_NE(proxy, nullptr);
+        EXPECT_EQ(proxy->Width(), own->Width());
+        EXPECT_EQ(proxy->Height(), own->Height());
+        EXPECT_EQ(proxy->Pixel24(3, 3).g, 20);
+
+        TIEImageEffectsList& chain = EffectsChain(shown);
+        EXPECT_FALSE(chain.ShowFastPreview(std::make_unique<TIEBitmap>(half)));  // not the proxy's size
+        ASSERT_TRUE(chain.ShowFastPreview(std::move(proxy)));
+        UpdateAsShown(shown, true);
+        EXPECT_EQ(shown.Width(), own->Width());
+        EXPECT_EQ(shown.Pixel24(3, 3).g, 20);
+        EXPECT_EQ(chain.OriginalBitmap().Width(), w);  // the original waits for its full decode
+        auto snapshot = chain.Snapshot(true);
+        ASSERT_NE(snapshot, nullptr);
+        EXPECT_EQ(snapshot->source->Pixel24(3, 3).g, 20);
+        chain.Update(true, false);  // at full size: the original
+        EXPECT_TRUE(shown.SameImage(chain.OriginalBitmap()));
+    }
+    // An original small enough to render as it is takes no proxy.
+    TIEBitmap small = PatternBitmap(800, 600);
+    SetEffectsChain_Enabled(small, true);
+    EXPECT_EQ(IEMakeFastPreviewFrom(TIEBitmap(400, 300), 800, 600), nullptr);
+    EXPECT_FALSE(EffectsChain(small).ShowFastPreview(std::make_unique<TIEBitmap>(400, 300)));
+}

@@ -251,6 +251,60 @@ TEST(ImageIO, RawDecodesOnSeveralThreadsAtOnce) {
     }
 }
 
+// Under TIEKeepRAWUnpacked the camera file's sensor data is unpacked once and developed
+// again with each option set: every development gives the bytes and the record of a
+// decode made afresh; a file changed since is read again, and other threads never
+// see the kept data.
+TEST(ImageIO, RawKeptUnpackedDevelopsAsAFreshDecode) {
+    if (!std::filesystem::exists(kCR2)) GTEST_SKIP() << "no CR2";
+    const std::string copy = (std::filesystem::temp_directory_path() / "brisca_kept.cr2").string();
+    std::filesystem::copy_file(kCR2, copy, std::filesystem::copy_options::overwrite_existing);
+    auto decode = [&](const std::function<void(TIOParams&)>& set, bool keep, TIOParams* record = nullptr) {
+        TIOParams p;
+        p.SetDefaultRAWParameters();
+        p.EnableAdjustOrientation = true;
+        set(p);
+        TIEBitmap b;
+        if (keep) {
+            const TIEKeepRAWUnpacked kept;
+            IELoadFromFile(copy, b, p);
+        } else {
+            IELoadFromFile(copy, b, p);
+        }
+        if (record) *record = p;
+        return b;
+    };
+    const std::vector<std::pair<const char*, std::function<void(TIOParams&)>>> sets = {
+        {"full size", [](TIOParams&) {}},
+        {"half size, bright", [](TIOParams& p) { p.RAW_HalfSize = true, p.RAW_Bright = 1.8; }},
+        {"full size, auto WB", [](TIOParams& p) { p.RAW_UseCameraWB = false; }},
+        {"half size", [](TIOParams& p) { p.RAW_HalfSize = true; }},
+        {"full size, Adobe RGB", [](TIOParams& p) { p.RAW_OutputColorSpace = iercsADOBE; }},
+    };
+    for (const auto& [name, set] : sets) {
+        SCOPED_TRACE(name);
+        TIOParams kept, fresh;
+        const TIEBitmap a = decode(set, true, &kept);
+        const TIEBitmap b = decode(set, false, &fresh);
+        EXPECT_TRUE(a.SameImage(b));
+        EXPECT_EQ(kept.OriginalWidth, fresh.OriginalWidth);
+        EXPECT_EQ(kept.Width, fresh.Width);
+        EXPECT_EQ(kept.ICC_Profile, fresh.ICC_Profile);
+    }
+    // A file changed since (cut short here) is read again, not developed from the kept data.
+    decode([](TIOParams&) {}, true);
+    std::filesystem::resize_file(copy, std::filesystem::file_size(copy) / 2);
+    TIEBitmap b;
+    TIOParams p;
+    p.SetDefaultRAWParameters();
+    {
+        const TIEKeepRAWUnpacked kept;
+        EXPECT_THROW(IELoadFromFile(copy, b, p), EIELoadError);
+    }
+    IEDropKeptRAW();
+    std::filesystem::remove(copy);
+}
+
 // The real camera file decodes with each engine and each option that changes pixels
 // giving a different image.
 TEST(ImageIO, RawOptionsChangeTheDevelopedImage) {

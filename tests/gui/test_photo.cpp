@@ -1,12 +1,15 @@
 // The open photo in the real window: opening off the GUI thread, the sidecars at the
 // save points (renamed photos, all slots off, RAW and non-RAW photos, closing), Reset
-// All on a RAW photo, damaged sidecars, stepping to a photo decoded ahead, and the
-// preview-to-full factor.
+// All on a RAW photo, the quick picture of a RAW option change, damaged sidecars,
+// stepping to a photo decoded ahead, and the preview-to-full factor.
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <array>
+#include <atomic>
 
 #include "gui/app/folders.h"
 #include "gui/app/mainform.h"
@@ -16,6 +19,7 @@
 #include "guitest.h"
 #include "photofolder.h"
 #include "windowsteps.h"
+#include "engine/base/stream.h"
 #include "engine/color/iccprofile.h"
 #include "engine/imageio/imageio.h"
 #include "gui/panel/adjustmentpanel.h"
@@ -51,6 +55,37 @@ QString FolderWithPlainPhoto(const QString& name, int width, int height, const Q
     image.fill(colour);
     return image.save(dir + "/" + name + ".png") ? dir : QString();
 }
+
+// A sum over a grid of the picture the view shows, which changes with its colours.
+uint64_t ShownSum(TMainForm& form) {
+    const TIEBitmap& b = View(form)->IEBitmap();
+    uint64_t sum = 0;
+    for (int y = 0; y < b.Height(); y += 7)
+        for (int x = 0; x < b.Width(); x += 7) sum += b.Pixel24(x, y).r * 3u + b.Pixel24(x, y).b;
+    return sum;
+}
+
+// Holds each of the window's RAW decodes at full size until it is let go (on the
+// decoder's worker); the decodes at half size go on. Counts both.
+struct TFullDecodeHold {
+    std::array<QSemaphore, 8> gates;
+    std::atomic<int> half{0}, full{0};
+    void Install(TMainForm& form) {
+        PhotoOf(form)->Decoder().ReloadStarting = [this](const TIOParams& p) {
+            if (p.RAW_HalfSize) {
+                ++half;
+                return;
+            }
+            const int n = full++;
+            if (n < int(gates.size())) gates[size_t(n)].acquire();
+        };
+    }
+    void LetGo(int n) { gates[size_t(n)].release(); }
+    // Lets every held decode go (also when a test fails half-way, so that the window closes).
+    ~TFullDecodeHold() {
+        for (QSemaphore& gate : gates) gate.release();
+    }
+};
 
 // Types an exposure into the Light panel, as the user does.
 void Expose(TMainForm& form, int amount) { Panel(form)->edtExposure->setText(QString::number(amount)); }
@@ -269,6 +304,160 @@ private slots:
         QVERIFY(!QFile::exists(SidecarOf(photo, ".zadi")));
         QVERIFY(!QFile::exists(SidecarOf(photo, ".nder")));
         QVERIFY(log.boxes.isEmpty());
+    }
+
+    // A RAW option shows a decode at half size first, as the chain's preview proxy of
+    // the full-size original, while the decode at full size still runs; that one then
+    // becomes the original. The RAW sidecar holds the photo's own options, the record
+    // the window always wrote (never the quick decode's half size).
+    void ARAWOptionShowsAHalfSizePictureBeforeTheFullDecode() {
+        if (!QFile::exists(kCR2)) QSKIP("the CR2 of rawtran-doc is not installed");
+        const QString dir = EmptyFolder("rawquick");
+        const QString photo = dir + "/IMG_5952.CR2";
+        QVERIFY(QFile::copy(kCR2, photo));
+        TFullDecodeHold hold;
+        TMainForm form;
+        ShowAndOpen(form, dir, 1);
+        hold.Install(form);
+        const int width = Chain(form).OriginalBitmap().Width(), height = Chain(form).OriginalBitmap().Height();
+        QVERIFY(IEPreviewProxyScale(width, height) < 1);
+        const int shownWidth = View(form)->IEBitmap().Width();
+        const uint64_t before = ShownSum(form);
+        TIOParams expected = PhotoOf(form)->Params();
+        expected.RAW_Bright = 1.8;
+        TIEMemoryStream expectedBytes;
+        expected.SaveToStream(expectedBytes);
+
+        QSignalSpy quick(PhotoOf(form), &TOpenPhoto::QuickDecodeShown);
+        QSignalSpy full(PhotoOf(form), &TOpenPhoto::FullDecodeDone);
+        RAWPanelOf(form)->EdtBright->setText("1.8");
+        // The reload's run ends with the quick picture; the full decode is still held.
+        QTRY_VERIFY_WITH_TIMEOUT(quick.count() == 1 && !form.RAWReload().InProgress(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(ShownSum(form) != before, 10000);
+        const uint64_t quickSum = ShownSum(form);
+        QVERIFY(PhotoOf(form)->FullDecodeRunning());
+        QCOMPARE(full.count(), 0);
+        QCOMPARE(View(form)->IEBitmap().Width(), shownWidth);
+        QCOMPARE(Chain(form).OriginalBitmap().Width(), width);
+        QVERIFY(!PhotoOf(form)->Params().RAW_HalfSize);
+
+        hold.LetGo(0);
+        QTRY_VERIFY_WITH_TIMEOUT(full.count() == 1, 30000);
+        QVERIFY(!PhotoOf(form)->FullDecodeRunning());
+        QCOMPARE(Chain(form).OriginalBitmap().Width(), width);
+        QCOMPARE(Chain(form).OriginalBitmap().Height(), height);
+        QCOMPARE(View(form)->IEBitmap().Width(), shownWidth);
+        // The half-size picture and the full one's proxy are of the same colours.
+        const double drift = std::abs(double(ShownSum(form)) - double(quickSum)) / double(quickSum);
+        QVERIFY2(drift < 0.02, qPrintable(QString::number(drift)));
+        QCOMPARE(hold.half.load(), 1);
+        QCOMPARE(hold.full.load(), 1);
+
+        emit Child<QSplitter>(form, "SplitterBottom")->splitterMoved(300, 1);
+        QFile sidecar(SidecarOf(photo, ".nder"));
+        QVERIFY(sidecar.open(QIODevice::ReadOnly));
+        const QByteArray written = sidecar.readAll();
+        QCOMPARE(written, QByteArray(reinterpret_cast<const char*>(expectedBytes.Data().data()),
+                                     qsizetype(expectedBytes.Data().size())));
+        QVERIFY(log.boxes.isEmpty());
+    }
+
+    // A newer option change drops the decodes of the one before; leaving the photo drops
+    // those under way: the view shows the photo opened meanwhile.
+    void NewerChangesAndLeavingThePhotoDropTheDecodesUnderWay() {
+        if (!QFile::exists(kCR2)) QSKIP("the CR2 of rawtran-doc is not installed");
+        const QString dir = EmptyFolder("rawleave");
+        QVERIFY(QFile::copy(kCR2, dir + "/IMG_5952.CR2"));
+        QImage plain(300, 200, QImage::Format_RGB888);
+        plain.fill(QColor(10, 120, 60));
+        QVERIFY(plain.save(dir + "/plain.png"));
+        TFullDecodeHold hold;
+        TMainForm form;
+        ShowAndOpen(form, dir, 2, 0);
+        QVERIFY(PhotoOf(form)->CurrentFileIsRAW());
+        hold.Install(form);
+        QSignalSpy quick(PhotoOf(form), &TOpenPhoto::QuickDecodeShown);
+        QSignalSpy full(PhotoOf(form), &TOpenPhoto::FullDecodeDone);
+
+        RAWPanelOf(form)->EdtBright->setText("1.8");
+        QTRY_VERIFY_WITH_TIMEOUT(quick.count() == 1 && !form.RAWReload().InProgress(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(hold.full.load(), 1, 30000);
+        RAWPanelOf(form)->chkUseCameraWB->setChecked(!RAWPanelOf(form)->chkUseCameraWB->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(quick.count() == 2 && !form.RAWReload().InProgress(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(hold.full.load(), 2, 30000);
+        hold.LetGo(0);  // the first full decode ends: a newer change superseded it
+        QTest::qWait(200);
+        QCOMPARE(full.count(), 0);
+        QVERIFY(PhotoOf(form)->FullDecodeRunning());
+
+        Select(form, 1);  // the second full decode is still held
+        QVERIFY(!PhotoOf(form)->CurrentFileIsRAW());
+        hold.LetGo(1);
+        PhotoOf(form)->Decoder().WaitForIdle();
+        QTest::qWait(100);
+        QCOMPARE(full.count(), 0);
+        QVERIFY(!PhotoOf(form)->FullDecodeRunning());
+        QCOMPARE(View(form)->IEBitmap().Width(), 300);
+        QCOMPARE(View(form)->IEBitmap().Pixel24(5, 5).g, uint8_t(120));
+        QVERIFY(log.boxes.isEmpty());
+    }
+
+    // A RAW photo opened with options that were kept in memory (its sidecar folder could
+    // not be written) decodes again with them: the opening ends with the quick picture,
+    // and the full decode follows.
+    void APhotoOpeningWithKeptOptionsEndsWithTheQuickPicture() {
+        if (!QFile::exists(kCR2)) QSKIP("the CR2 of rawtran-doc is not installed");
+        const QString dir = EmptyFolder("rawkept");
+        QVERIFY(QFile::copy(kCR2, dir + "/IMG_5952.CR2"));
+        QImage plain(300, 200, QImage::Format_RGB888);
+        plain.fill(QColor(10, 120, 60));
+        QVERIFY(plain.save(dir + "/plain.png"));
+        struct TBlockedSidecars {
+            TBlockedSidecars() {
+                QDir(SidecarFolder()).removeRecursively();
+                QFile file(SidecarFolder());  // a file where the folder should be
+                file.open(QIODevice::WriteOnly);
+            }
+            ~TBlockedSidecars() {
+                QFile::remove(SidecarFolder());
+                QDir().mkpath(SidecarFolder());
+            }
+        };
+        TFullDecodeHold hold;
+        TMainForm form;
+        ShowAndOpen(form, dir, 2, 0);
+        PhotoOf(form)->AutosaveTimer().setInterval(600000);  // only the save points here
+        const uint64_t byDefault = ShownSum(form);
+        QSignalSpy full(PhotoOf(form), &TOpenPhoto::FullDecodeDone);
+        RAWPanelOf(form)->EdtBright->setText("1.8");
+        QTRY_VERIFY_WITH_TIMEOUT(full.count() == 1 && !form.RAWReload().InProgress(), 30000);
+        const uint64_t changed = ShownSum(form);
+        QVERIFY(changed != byDefault);
+
+        TBlockedSidecars blocked;
+        log.answers = {QMessageBox::Ignore};  // leave the photo, its options kept in memory
+        Select(form, 1);
+        QVERIFY(!PhotoOf(form)->CurrentFileIsRAW());
+        QCOMPARE(PhotoOf(form)->Unsaved().Entries().size(), size_t(1));
+
+        hold.Install(form);
+        QSignalSpy quick(PhotoOf(form), &TOpenPhoto::QuickDecodeShown);
+        QSignalSpy opened(PhotoOf(form), &TOpenPhoto::Opened);
+        Strip(form)->SetSelectedIndex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(opened.count() == 1 && !PhotoOf(form)->IsOpening(), 30000);
+        QCOMPARE(quick.count(), 1);
+        QVERIFY(PhotoOf(form)->FullDecodeRunning());
+        QVERIFY(PhotoOf(form)->Params().RAW_Bright == 1.8 && !PhotoOf(form)->Params().RAW_HalfSize);
+        const uint64_t reopened = ShownSum(form);
+        auto distance = [](uint64_t a, uint64_t b) { return std::abs(double(a) - double(b)); };
+        QVERIFY(distance(reopened, changed) < distance(reopened, byDefault));
+
+        full.clear();
+        hold.LetGo(0);
+        QTRY_VERIFY_WITH_TIMEOUT(full.count() == 1, 30000);
+        QCOMPARE(opened.count(), 1);
+        QVERIFY(PhotoOf(form)->Params().RAW_Bright == 1.8 && !PhotoOf(form)->Params().RAW_HalfSize);
+        QVERIFY(distance(ShownSum(form), changed) < distance(ShownSum(form), byDefault));
     }
 
     void TheStatusLineGivesTheSizeOfTheLargePhotoNotOfItsPreview() {
