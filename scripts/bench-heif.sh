@@ -2,7 +2,7 @@
 # Brisca's HEIC and AVIF decoding against libheif's own heif-convert, side by side in the
 # same run: wall time (median of interleaved rounds, so a busy machine slows both
 # alike), processor time (user + system) and peak memory (/usr/bin/time -f %M). The
-# ratio is of the wall times. Both do the same job on a 12 MP photo:
+# ratio is of the wall times, the cpu ratio of the processor times. Both do the same job on a 12 MP photo:
 #   brisca-cli render IN OUT.jpg   decode through the HEIF module (libheif, libde265 or
 #                                  dav1d), read EXIF/XMP/profile, write a JPEG q90 with
 #                                  its metadata
@@ -81,9 +81,9 @@ row() {  # row LABEL KIND
   local label="$1" b="brisca.$2" p="peer.$2"
   local bt bm bc pt pm pc
   bt=$(median "$b" 2); bm=$(median "$b" 3); bc=$(median "$b" 4); pt=$(median "$p" 2); pm=$(median "$p" 3); pc=$(median "$p" 4)
-  printf '%-22s brisca-cli render %7.3f s (cpu %5.2f) %4d MB | heif-convert %7.3f s (cpu %5.2f) %4d MB | ratio %5.2f\n' \
+  printf '%-22s brisca-cli render %7.3f s (cpu %5.2f) %4d MB | heif-convert %7.3f s (cpu %5.2f) %4d MB | ratio %5.2f, cpu %5.2f\n' \
     "$label" "$(echo "$bt / 1000000" | bc -l)" "$bc" $(( ${bm%.*} / 1024 )) "$(echo "$pt / 1000000" | bc -l)" "$pc" \
-    $(( ${pm%.*} / 1024 )) "$(echo "$bt / $pt" | bc -l)"
+    $(( ${pm%.*} / 1024 )) "$(echo "$bt / $pt" | bc -l)" "$(echo "$bc / $pc" | bc -l)"
 }
 row "HEIC 12 MP -> JPEG" heic
 row "AVIF 12 MP -> JPEG" avif
