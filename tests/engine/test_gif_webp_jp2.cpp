@@ -269,8 +269,9 @@ TEST(LargeImages, WebPAtItsLimitAndAWideGIFOpenAtTheirSize) {
             }
         }
         EXPECT_EQ(b.HasAlphaChannel(), c.alpha >= 0) << c.file;
-        // A few seconds on a busy machine; far more would mean a reader gone slow.
-        EXPECT_LT(seconds, 30.0) << c.file;
+        // A few seconds (some 10 under AddressSanitizer on a busy machine); a minute
+        // would mean a reader gone slow, as one that copied or scanned far more.
+        EXPECT_LT(seconds, 60.0) << c.file;
         std::cout << c.file << ": " << seconds << " s\n";
     }
 }
