@@ -1,7 +1,7 @@
 // libbrisca-heif.so: HEIC/HEIF and AVIF through libheif, behind the C interface of
 // heif_module.h. The primary image, turned by the file's own rotation and mirroring
-// (irot/imir) when asked, read as 8-bit BGR (deeper images are reduced), with the
-// alpha plane when the image has one. The EXIF and XMP blocks attached to the image
+// (irot/imir) when asked, read as 8-bit BGR (deeper images rounded to 8 bits), with
+// the alpha plane when the image has one. The EXIF and XMP blocks attached to the image
 // and its ICC profile go back to the engine.
 //
 // Written: AVIF with libheif's aom encoder, HEIC with its x265 encoder; the BGR rows and
@@ -152,19 +152,31 @@ void Load(TBriscaHeifLoad& load) {
 
     std::unique_ptr<heif_decoding_options, TOptionsFree> options(heif_decoding_options_alloc());
     options->ignore_transformations = load.upright ? 0 : 1;
+    // A deeper image comes as 16-bit samples and is rounded to 8 bits here: libheif's
+    // own reduction drops the low bits, which darkens every sample by up to one level.
+    const int depth = heif_image_handle_get_luma_bits_per_pixel(handle.get());
+    const bool deep = depth > 8;
+    const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                                    : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     heif_image* decoded = nullptr;
-    Check(heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
-                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()),
-          format);
+    Check(heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, chroma, options.get()), format);
     std::unique_ptr<heif_image, TImageFree> image(decoded);
     const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
     CheckSize(load, w, h);
     int stride = 0;
     const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    if (!pixels || heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8)
-        throw EHeifFailure(format + ": the decoded image has no 8-bit colour plane");
+    const int range = heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
+    if (!pixels || (deep ? range <= 8 || range > 16 : range != 8))
+        throw EHeifFailure(format + ": the decoded image has no colour plane of its depth");
 
+    // Each deep value v of 0..max as the nearest 8-bit one, v * 255 / max rounded.
+    std::vector<uint8_t> to8;
+    if (deep) {
+        const unsigned max = (1u << range) - 1;
+        to8.resize(size_t(max) + 1);
+        for (unsigned v = 0; v <= max; ++v) to8[v] = uint8_t((v * 255 + max / 2) / max);
+    }
     TBriscaPixels out{};
     if (!load.allocate(load.context, w, h, alpha, &out)) throw std::bad_alloc();
     const int channels = alpha ? 4 : 3;
@@ -172,6 +184,19 @@ void Load(TBriscaHeifLoad& load) {
         const uint8_t* src = pixels + size_t(y) * size_t(stride);
         uint8_t* dst = out.bgr + size_t(y) * out.bgrStride;
         uint8_t* da = alpha ? out.alpha + size_t(y) * out.alphaStride : nullptr;
+        if (deep) {
+            // Little-endian words, masked to the table (a sample is never beyond max).
+            const size_t mask = to8.size() - 1;
+            const auto at = [&](int x, int c) {
+                const uint8_t* s = src + (size_t(x) * channels + c) * 2;
+                return to8[(size_t(s[0]) | size_t(s[1]) << 8) & mask];
+            };
+            for (int x = 0; x < w; ++x, dst += 3) {
+                dst[0] = at(x, 2), dst[1] = at(x, 1), dst[2] = at(x, 0);
+                if (da) da[x] = at(x, 3);
+            }
+            continue;
+        }
         for (int x = 0; x < w; ++x, src += channels, dst += 3) {
             dst[0] = src[2], dst[1] = src[1], dst[2] = src[0];
             if (da) da[x] = src[3];

@@ -1,11 +1,14 @@
 // GIF, WebP and JPEG 2000 through their own libraries: what each writer keeps and what
 // each reader gives back (pixels, alpha, the record's options).
 #include <gtest/gtest.h>
+#include <gif_lib.h>
 #include <webp/encode.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
 
 #include "engine/imageio/imageio.h"
@@ -197,4 +200,78 @@ TEST(WebP, LosslessPixelsAndAlphaAreReadAsWritten) {
             }
     EXPECT_EQ(read.SamplesPerPixel, 4);
     EXPECT_EQ(read.FileType, ioWEBP);
+}
+
+namespace {
+
+// A lossless WebP of one colour (0xAARRGGBB): each of its five prefix codes holds a
+// single symbol, so no pixel takes a bit and the file stays 34 bytes at any size.
+std::string FlatWebP(int w, int h, uint32_t argb) {
+    std::vector<std::pair<uint32_t, int>> fields = {{uint32_t(w - 1), 14}, {uint32_t(h - 1), 14},
+                                                    {argb >> 24 != 255, 1}, {0, 3},  // alpha used, version
+                                                    {0, 1}, {0, 1}, {0, 1}};  // no transform, colour cache, meta codes
+    for (const uint32_t symbol : {argb >> 8 & 255, argb >> 16 & 255, argb & 255, argb >> 24, 0u})  // G R B A distance
+        for (const auto& f : {std::pair{1u, 1}, {0u, 1}, {1u, 1}, {symbol, 8}}) fields.push_back(f);  // simple, one 8-bit symbol
+    std::string bits(1, char(0x2f));
+    uint64_t acc = 0;
+    int n = 0;
+    for (const auto& [value, width] : fields) {
+        acc |= uint64_t(value) << n;
+        for (n += width; n >= 8; n -= 8, acc >>= 8) bits += char(acc & 255);
+    }
+    if (n) bits += char(acc);
+    auto le32 = [](size_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    std::string chunk = "VP8L" + le32(bits.size()) + bits;
+    if (bits.size() % 2) chunk += '\0';  // chunks are padded to an even size
+    return "RIFF" + le32(4 + chunk.size()) + "WEBP" + chunk;
+}
+
+// A GIF of one colour written row by row with giflib: a few hundred KB at 240 MP.
+void FlatGIF(const std::string& path, int w, int h) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    ASSERT_NE(gif, nullptr);
+    GifColorType colours[2] = {{200, 100, 50}, {0, 0, 0}};
+    ColorMapObject* map = GifMakeMapObject(2, colours);
+    ASSERT_EQ(EGifPutScreenDesc(gif, w, h, 1, 0, map), GIF_OK);
+    ASSERT_EQ(EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr), GIF_OK);
+    std::vector<GifPixelType> row(size_t(w), 0);
+    for (int y = 0; y < h; ++y) ASSERT_EQ(EGifPutLine(gif, row.data(), w), GIF_OK);
+    GifFreeMapObject(map);
+    ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+}
+
+}  // namespace
+
+// Images at the formats' own limits open whole at their size: WebP's 16,383 a side,
+// with and without alpha, and a GIF of 20,000 x 12,000; each within seconds.
+TEST(LargeImages, WebPAtItsLimitAndAWideGIFOpenAtTheirSize) {
+    const std::string gif = Temp("wide.gif");
+    FlatGIF(gif, 20000, 12000);
+    std::ofstream(Temp("limit.webp"), std::ios::binary) << FlatWebP(16383, 16383, 0xFFC86432);
+    std::ofstream(Temp("limitalpha.webp"), std::ios::binary) << FlatWebP(16383, 16383, 0x80C86432);
+    struct Case {
+        std::string file;
+        int w, h;
+        int alpha;  // -1: none
+    };
+    for (const Case& c : {Case{Temp("limit.webp"), 16383, 16383, -1}, Case{Temp("limitalpha.webp"), 16383, 16383, 128},
+                          Case{gif, 20000, 12000, -1}}) {
+        const auto start = std::chrono::steady_clock::now();
+        const TIEBitmap b = Load(c.file);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_EQ(b.Width(), c.w) << c.file;
+        ASSERT_EQ(b.Height(), c.h) << c.file;
+        for (const auto& [x, y] : {std::pair{0, 0}, {c.w - 1, c.h - 1}, {c.w / 2, c.h / 3}}) {
+            EXPECT_TRUE(b.Pixel24(x, y) == (TRGB{50, 100, 200})) << c.file << " at " << x << "," << y;
+            if (c.alpha >= 0) {
+                EXPECT_EQ(b.AlphaChannelIfAny()->Scanline(y)[x], c.alpha) << c.file;
+            }
+        }
+        EXPECT_EQ(b.HasAlphaChannel(), c.alpha >= 0) << c.file;
+        // A few seconds (some 10 under AddressSanitizer on a busy machine); a minute
+        // would mean a reader gone slow, as one that copied or scanned far more.
+        EXPECT_LT(seconds, 60.0) << c.file;
+        std::cout << c.file << ": " << seconds << " s\n";
+    }
 }

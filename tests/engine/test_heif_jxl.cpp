@@ -274,3 +274,107 @@ TEST(HEIFAndJPEGXL, TheFilesColourProfileComesWithThePhoto) {
     IELoadFromFile(srgbJxl, b, p);
     EXPECT_TRUE(p.ICC_Profile.empty());
 }
+
+namespace {
+
+// 256 x 8 at 16 bits a sample as a PPM: red climbs through every step of 10 bits,
+// green falls, blue runs through the values at seven times the pace; each 10-bit
+// value w is stored with its bits repeated (w << 6 | w >> 4), as a deeper source holds it.
+std::string DeepRampPPM() {
+    const std::string path = Temp("ramp16.ppm");
+    if (fs::exists(path)) return path;
+    std::string bytes = "P6\n256 8\n65535\n";
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const int i = y * 256 + x;
+            for (const int w : {i % 1024, 1023 - i % 1024, (i * 7) % 1024}) {
+                const int v = w << 6 | w >> 4;
+                bytes += char(v >> 8);
+                bytes += char(v & 0xFF);
+            }
+        }
+    Write(path, bytes);
+    return path;
+}
+
+// The pixels libheif decodes, each sample rounded to 8 bits from its own depth: what
+// the bitmap must hold, alpha included.
+void ExpectHEIFRoundedToEightBits(const std::string& path, const TIEBitmap& b) {
+    heif_context* ctx = heif_context_alloc();
+    ASSERT_EQ(heif_context_read_from_file(ctx, path.c_str(), nullptr).code, heif_error_Ok);
+    heif_image_handle* handle = nullptr;
+    ASSERT_EQ(heif_context_get_primary_image_handle(ctx, &handle).code, heif_error_Ok);
+    const bool alpha = heif_image_handle_has_alpha_channel(handle);
+    heif_image* image = nullptr;
+    ASSERT_EQ(heif_decode_image(handle, &image, heif_colorspace_RGB,
+                                alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE, nullptr)
+                  .code,
+              heif_error_Ok);
+    const unsigned max = (1u << heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved)) - 1;
+    int stride = 0;
+    const uint8_t* p = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    ASSERT_EQ(b.AlphaChannelIfAny() != nullptr, alpha);
+    int wrong = 0;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            for (int c = 0; c < (alpha ? 4 : 3); ++c) {
+                const uint8_t* s = p + y * stride + (x * (alpha ? 4 : 3) + c) * 2;
+                const unsigned v = s[0] | s[1] << 8;
+                const int want = int((v * 255 + max / 2) / max);
+                const uint8_t* px = b.Scanline(y) + x * 3;
+                const int got = c == 3 ? b.AlphaChannelIfAny()->Scanline(y)[x] : px[2 - c];
+                if (got != want && wrong++ < 3) ADD_FAILURE() << path << " at " << x << "," << y << " sample " << c;
+            }
+    EXPECT_EQ(wrong, 0) << path;
+    heif_image_release(image);
+    heif_image_handle_release(handle);
+    heif_context_free(ctx);
+}
+
+}  // namespace
+
+// A deeper file (10 or 12 bits a sample) reads as the nearest 8-bit values, v * 255 /
+// max rounded (not its top bits, which would darken it), alpha too; an 8-bit file as it is.
+TEST(HEIFAndJPEGXL, DeepSamplesAreRoundedToEightBits) {
+    for (const char* tool : {"heif-enc", "cjxl", "convert"})
+        if (!HasTool(tool)) GTEST_SKIP() << tool << " is missing (scripts/install-deps installs it)";
+    const std::string png = Temp("ramp16.png"), alphaPng = Temp("ramp16a.png"), png8 = Temp("ramp8.png");
+    ASSERT_TRUE(RunQuiet("convert " + DeepRampPPM() + " -depth 16 PNG48:" + png));
+    ASSERT_TRUE(RunQuiet("convert " + DeepRampPPM() + " -alpha set -channel A -fx i/w -depth 16 PNG64:" + alphaPng));
+    ASSERT_TRUE(RunQuiet("convert " + DeepRampPPM() + " -depth 8 PNG24:" + png8));
+    const std::string lossless = " -L -p chroma=444 --matrix_coefficients=0 ";
+    struct Case {
+        const char* name;
+        std::string command;  // makes the file from the source
+        int bits;
+    };
+    for (const Case& c : {Case{"deep10.heic", "heif-enc" + lossless + "-b 10 " + png, 10},
+                          Case{"deep12.heic", "heif-enc" + lossless + "-b 12 " + png, 12},
+                          Case{"deepalpha.heic", "heif-enc -q 90 -b 10 " + alphaPng, 10},
+                          // aom takes 10 bits in 4:2:2 only, in libheif 1.15's profile
+                          Case{"deep10.avif", "heif-enc -A -q 90 -p chroma=422 -b 10 " + png, 10},
+                          Case{"eight.heic", "heif-enc" + lossless + png8, 8},
+                          Case{"eight.avif", "heif-enc -A -q 90 " + png8, 8}}) {
+        const std::string file = Temp(c.name);
+        ASSERT_TRUE(RunQuiet(c.command + " -o " + file)) << c.name;
+        const TLoaded l = Load(file);
+        EXPECT_EQ(l.bitmap.PixelFormat(), ie24RGB) << c.name;
+        EXPECT_EQ(l.params.BitsPerSample, c.bits) << c.name;
+        ExpectHEIFRoundedToEightBits(file, l.bitmap);
+    }
+    // Lossless JPEG XL keeps the source's 16 bits: each reads as v * 255 / 65535 rounded.
+    const std::string jxl = Temp("deep.jxl");
+    ASSERT_TRUE(RunQuiet("cjxl -d 0 " + png + " " + jxl));
+    const TLoaded l = Load(jxl);
+    EXPECT_EQ(l.params.BitsPerSample, 16);
+    const std::string ppm = Read(DeepRampPPM());
+    const uint8_t* src = reinterpret_cast<const uint8_t*>(ppm.data()) + ppm.size() - 256 * 8 * 6;
+    int wrong = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 256; ++x)
+            for (int c = 0; c < 3; ++c, src += 2) {
+                const unsigned v = src[0] << 8 | src[1];
+                wrong += l.bitmap.Scanline(y)[x * 3 + 2 - c] != (v * 255 + 32767) / 65535;
+            }
+    EXPECT_EQ(wrong, 0);
+}
