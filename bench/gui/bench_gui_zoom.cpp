@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/memorypolicy.h"
 #include "engine/effects/effectslist.h"
 #include "engine/effects/programslots.h"
 #include "gui/app/mainform.h"
@@ -133,6 +134,7 @@ void MeasurePhoto(TMainForm& form, const QString& path, const char* what, int ru
 }  // namespace
 
 int main(int argc, char** argv) {
+    IEReturnLargeBlocksToSystem();  // as the window does
     QTemporaryDir home;
     for (const char* sub : {"/config", "/data", "/cache", "/tmp"}) QDir().mkpath(home.path() + sub);
     qputenv("HOME", home.path().toUtf8());

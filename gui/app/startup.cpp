@@ -15,6 +15,7 @@
 #include "gui/app/style.h"
 #include "gui/i18n/messages.h"
 #include "gui/i18n/qttranslations.h"
+#include "engine/base/memorypolicy.h"
 #include "engine/i18n/translation.h"
 #include "gui/update/startupcheck.h"
 
@@ -49,6 +50,7 @@ bool PrepareSettingsFolder() {
 }
 
 int RunBrisca(int argc, char* argv[]) {
+    IEReturnLargeBlocksToSystem();
     if (const std::optional<int> code = HandleInformationOptions(argc, argv, std::cout)) return *code;
 
     QApplication app(argc, argv);
