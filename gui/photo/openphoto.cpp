@@ -583,8 +583,9 @@ void TOpenPhoto::AskSharp() {
     std::shared_ptr<const TIERegionRequest> request;
     if (HasEffectsChain(bitmap) && EffectsChain_Enabled(bitmap))
         request = EffectsChain(bitmap).RegionRequest(r.x(), r.y(), r.width(), r.height());
-    // A picture of newer records is on its way: the view asks again when it shows.
-    if (!request || request->hashes != EffectsChain(bitmap).RenderedHashes()) {
+    // A picture of newer records is on its way, or the original is about to be replaced
+    // by its decode with new RAW options: the view asks again when the next one shows.
+    if (!request || request->hashes != EffectsChain(bitmap).RenderedHashes() || fFullDecodeRunning) {
         view.SharpRefused();
         return;
     }
@@ -597,7 +598,8 @@ void TOpenPhoto::ShowSharp(const TRegionRequestPtr& request, const TRegionResult
     TIEBitmap& bitmap = view.IEBitmap();
     if (!HasEffectsChain(bitmap) || !EffectsChain_Enabled(bitmap)) return;
     TIEImageEffectsList& chain = EffectsChain(bitmap);
-    if (request->epoch != chain.Epoch() || request->hashes != chain.RenderedHashes() || view.QuickShown()) {
+    if (request->epoch != chain.Epoch() || request->hashes != chain.RenderedHashes() || view.QuickShown() ||
+        fFullDecodeRunning) {
         view.SharpRefused();
         return;
     }

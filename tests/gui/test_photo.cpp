@@ -322,6 +322,9 @@ private slots:
         const int width = Chain(form).OriginalBitmap().Width(), height = Chain(form).OriginalBitmap().Height();
         QVERIFY(IEPreviewProxyScale(width, height) < 1);
         const int shownWidth = View(form)->IEBitmap().Width();
+        // At 100 % the part seen comes from the full-size original.
+        View(form)->SetZoom(100);
+        QTRY_VERIFY_WITH_TIMEOUT(View(form)->SharpShown(), 30000);
         const uint64_t before = ShownSum(form);
         TIOParams expected = PhotoOf(form)->Params();
         expected.RAW_Bright = 1.8;
@@ -340,9 +343,14 @@ private slots:
         QCOMPARE(View(form)->IEBitmap().Width(), shownWidth);
         QCOMPARE(Chain(form).OriginalBitmap().Width(), width);
         QVERIFY(!PhotoOf(form)->Params().RAW_HalfSize);
+        // The original still holds the old options' development: no part of it is shown
+        // over the new picture while its replacement is decoded.
+        QTest::qWait(1000);
+        QVERIFY(!View(form)->SharpShown());
 
         hold.LetGo(0);
         QTRY_VERIFY_WITH_TIMEOUT(full.count() == 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(View(form)->SharpShown(), 30000);
         QVERIFY(!PhotoOf(form)->FullDecodeRunning());
         QCOMPARE(Chain(form).OriginalBitmap().Width(), width);
         QCOMPARE(Chain(form).OriginalBitmap().Height(), height);
