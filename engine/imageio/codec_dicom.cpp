@@ -14,31 +14,19 @@ namespace ieio {
 
 namespace {
 
-constexpr const char* kModuleName = "libbrisca-dicom.so";
-
-struct TDicom {
-    TCodecModule module{kModuleName, "brisca_dicom_interface", BRISCA_DICOM_INTERFACE};
-    int (*load)(TBriscaDicomLoad*) = reinterpret_cast<int (*)(TBriscaDicomLoad*)>(module.Function("brisca_dicom_load"));
-    int (*save)(TBriscaDicomSave*) = reinterpret_cast<int (*)(TBriscaDicomSave*)>(module.Function("brisca_dicom_save"));
-};
+using TDicom = TCodecFunctions<TBriscaDicomLoad, TBriscaDicomSave>;
 
 const TDicom& Dicom() {
-    static const TDicom dicom;
+    static const TDicom dicom("libbrisca-dicom.so", "DCMTK", "brisca_dicom", BRISCA_DICOM_INTERFACE);
     return dicom;
-}
-
-std::string Unavailable() {
-    const TCodecModule& module = Dicom().module;
-    const std::string problem = module.IsOpen() ? "it lacks its functions" : module.Problem();
-    return std::string("Brisca handles DICOM files through DCMTK, whose module ") + kModuleName +
-           " cannot be loaded (" + problem + ")";
 }
 
 }  // namespace
 
 void LoadDICOM(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
     const TDicom& dicom = Dicom();
-    if (!dicom.load) throw EIELoadError("", TIELoadFailure::Unreadable, "The file cannot be read: " + Unavailable() + ".");
+    if (!dicom.load)
+        throw EIELoadError("", TIELoadFailure::Unreadable, "The file cannot be read: " + dicom.Unavailable("DICOM") + ".");
     TIEBitmap loaded;
     TBriscaDicomLoad load{};
     load.path = path.c_str();
@@ -61,7 +49,7 @@ void LoadDICOM(const std::string& path, TIEBitmap& bitmap, TIOParams& params) {
 
 void SaveDICOM(const std::string& path, const TIEBitmap& bitmap, const TIOParams& /*params*/) {
     const TDicom& dicom = Dicom();
-    if (!dicom.save) throw EIEException(Unavailable());
+    if (!dicom.save) throw EIEException(dicom.Unavailable("DICOM"));
     TBriscaDicomSave save{};
     save.path = path.c_str();
     save.width = bitmap.Width();

@@ -17,24 +17,11 @@ namespace ieio {
 
 namespace {
 
-constexpr const char* kModuleName = "libbrisca-heif.so";
-
-struct THeif {
-    TCodecModule module{kModuleName, "brisca_heif_interface", BRISCA_HEIF_INTERFACE};
-    int (*load)(TBriscaHeifLoad*) = reinterpret_cast<int (*)(TBriscaHeifLoad*)>(module.Function("brisca_heif_load"));
-    int (*save)(TBriscaHeifSave*) = reinterpret_cast<int (*)(TBriscaHeifSave*)>(module.Function("brisca_heif_save"));
-};
+using THeif = TCodecFunctions<TBriscaHeifLoad, TBriscaHeifSave>;
 
 const THeif& Heif() {
-    static const THeif heif;
+    static const THeif heif("libbrisca-heif.so", "libheif", "brisca_heif", BRISCA_HEIF_INTERFACE);
     return heif;
-}
-
-std::string Unavailable(const std::string& format) {
-    const TCodecModule& module = Heif().module;
-    const std::string problem = module.IsOpen() ? "it lacks its functions" : module.Problem();
-    return "Brisca handles " + format + " files through libheif, whose module " + kModuleName + " cannot be loaded (" +
-           problem + ")";
 }
 
 }  // namespace
@@ -42,7 +29,7 @@ std::string Unavailable(const std::string& format) {
 void LoadHEIF(const Bytes& data, const std::string& format, TIEBitmap& bitmap, TIOParams& params) {
     const THeif& heif = Heif();
     if (!heif.load)
-        throw EIELoadError("", TIELoadFailure::Unreadable, "The file cannot be read: " + Unavailable(format) + ".");
+        throw EIELoadError("", TIELoadFailure::Unreadable, "The file cannot be read: " + heif.Unavailable(format) + ".");
     TModuleFindings found;
     TBriscaHeifLoad load{};
     load.data = data.data();
@@ -73,7 +60,7 @@ void LoadHEIF(const Bytes& data, const std::string& format, TIEBitmap& bitmap, T
 
 void SaveHEIF(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params, bool av1) {
     const THeif& heif = Heif();
-    if (!heif.save) throw EIEException(Unavailable(av1 ? "AVIF" : "HEIC"));
+    if (!heif.save) throw EIEException(heif.Unavailable(av1 ? "AVIF" : "HEIC"));
     const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
     const std::vector<uint8_t> exif = ExportEXIFBlock(params, bitmap.Width(), bitmap.Height());
     const std::string xmp = ExportXMPPacket(params);

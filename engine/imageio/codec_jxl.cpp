@@ -16,31 +16,19 @@ namespace ieio {
 
 namespace {
 
-constexpr const char* kModuleName = "libbrisca-jxl.so";
-
-struct TJxl {
-    TCodecModule module{kModuleName, "brisca_jxl_interface", BRISCA_JXL_INTERFACE};
-    int (*load)(TBriscaJxlLoad*) = reinterpret_cast<int (*)(TBriscaJxlLoad*)>(module.Function("brisca_jxl_load"));
-    int (*save)(TBriscaJxlSave*) = reinterpret_cast<int (*)(TBriscaJxlSave*)>(module.Function("brisca_jxl_save"));
-};
+using TJxl = TCodecFunctions<TBriscaJxlLoad, TBriscaJxlSave>;
 
 const TJxl& Jxl() {
-    static const TJxl jxl;
+    static const TJxl jxl("libbrisca-jxl.so", "libjxl", "brisca_jxl", BRISCA_JXL_INTERFACE);
     return jxl;
-}
-
-std::string Unavailable() {
-    const TCodecModule& module = Jxl().module;
-    const std::string problem = module.IsOpen() ? "it lacks its functions" : module.Problem();
-    return std::string("Brisca handles JPEG XL files through libjxl, whose module ") + kModuleName +
-           " cannot be loaded (" + problem + ")";
 }
 
 }  // namespace
 
 void LoadJXL(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
     const TJxl& jxl = Jxl();
-    if (!jxl.load) throw EIELoadError("", TIELoadFailure::Unreadable, "The file cannot be read: " + Unavailable() + ".");
+    if (!jxl.load)
+        throw EIELoadError("", TIELoadFailure::Unreadable, "The file cannot be read: " + jxl.Unavailable("JPEG XL") + ".");
     TModuleFindings found;
     TBriscaJxlLoad load{};
     load.data = data.data();
@@ -71,7 +59,7 @@ void LoadJXL(const Bytes& data, TIEBitmap& bitmap, TIOParams& params) {
 
 void SaveJXL(const std::string& path, const TIEBitmap& bitmap, const TIOParams& params) {
     const TJxl& jxl = Jxl();
-    if (!jxl.save) throw EIEException(Unavailable());
+    if (!jxl.save) throw EIEException(jxl.Unavailable("JPEG XL"));
     const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
     const std::vector<uint8_t> exif = ExportEXIFBlock(params, bitmap.Width(), bitmap.Height());
     const std::string xmp = ExportXMPPacket(params);

@@ -15,24 +15,11 @@ namespace ieio {
 
 namespace {
 
-constexpr const char* kModuleName = "libbrisca-magick.so";
-
-struct TMagick {
-    TCodecModule module{kModuleName, "brisca_magick_interface", BRISCA_MAGICK_INTERFACE};
-    int (*load)(TBriscaMagickLoad*) = reinterpret_cast<int (*)(TBriscaMagickLoad*)>(module.Function("brisca_magick_load"));
-    int (*save)(TBriscaMagickSave*) = reinterpret_cast<int (*)(TBriscaMagickSave*)>(module.Function("brisca_magick_save"));
-};
+using TMagick = TCodecFunctions<TBriscaMagickLoad, TBriscaMagickSave>;
 
 const TMagick& Magick() {
-    static const TMagick magick;
+    static const TMagick magick("libbrisca-magick.so", "ImageMagick", "brisca_magick", BRISCA_MAGICK_INTERFACE);
     return magick;
-}
-
-std::string Unavailable(const std::string& format) {
-    const TCodecModule& module = Magick().module;
-    const std::string problem = module.IsOpen() ? "it lacks its functions" : module.Problem();
-    return "Brisca handles " + format + " files through ImageMagick, whose module " + kModuleName +
-           " cannot be loaded (" + problem + ")";
 }
 
 }  // namespace
@@ -42,7 +29,8 @@ void LoadMagick(const Bytes& data, const std::string& format, TIEBitmap& bitmap,
     static const std::set<std::string> kFormats = {"BMP", "PSD", "ICO", "PCX", "TGA"};
     if (!kFormats.count(format)) throw EIELoadError("", TIELoadFailure::NotAnImage, kNotAnImageFormat);
     const TMagick& module = Magick();
-    if (!module.load) throw EIELoadError("", TIELoadFailure::Unreadable, "The file cannot be read: " + Unavailable(format) + ".");
+    if (!module.load)
+        throw EIELoadError("", TIELoadFailure::Unreadable, "The file cannot be read: " + module.Unavailable(format) + ".");
     TIEBitmap loaded;
     TBriscaMagickLoad load{};
     load.data = data.data();
@@ -74,7 +62,7 @@ void LoadMagick(const Bytes& data, const std::string& format, TIEBitmap& bitmap,
 std::string SaveMagick(const std::string& path, const std::string& format, const TIEBitmap& bitmap,
                        const TIOParams& params) {
     const TMagick& module = Magick();
-    if (!module.save) throw EIEException(Unavailable(format));
+    if (!module.save) throw EIEException(module.Unavailable(format));
     const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
     TBriscaMagickSave save{};
     save.path = path.c_str();

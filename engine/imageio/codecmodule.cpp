@@ -31,7 +31,7 @@ std::string ModulePath(const std::string& fileName) {
 
 }  // namespace
 
-TCodecModule::TCodecModule(const char* fileName, const char* interfaceFunction, int version) {
+TCodecModule::TCodecModule(const char* fileName, const char* interfaceFunction, int version) : fFileName(fileName) {
     const std::string path = ModulePath(fileName);
     // Local: its symbols (and its library's) stay out of the program's way.
     fHandle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -43,14 +43,18 @@ std::string SourceJPEG() {
 // The same picture with half-transparent alpha, as an 8-bit PNG.
 std::string SourcePNGWithAlpha() {
     const std::string path = Temp("alpha.png");
-    if (!fs::exists(path)) EXPECT_TRUE(RunQuiet("convert -size 64x48 gradient:red-blue -alpha set -channel A -evaluate set 50% -depth 8 PNG32:" + path));
+    if (!fs::exists(path)) {
+        EXPECT_TRUE(RunQuiet("convert -size 64x48 gradient:red-blue -alpha set -channel A -evaluate set 50% -depth 8 PNG32:" + path));
+    }
     return path;
 }
 
 // The picture at 16 bits a sample, which heif-enc stores at 10.
 std::string SourceDeepPNG() {
     const std::string path = Temp("deep.png");
-    if (!fs::exists(path)) EXPECT_TRUE(RunQuiet("convert -size 64x48 gradient:red-blue -depth 16 " + path));
+    if (!fs::exists(path)) {
+        EXPECT_TRUE(RunQuiet("convert -size 64x48 gradient:red-blue -depth 16 " + path));
+    }
     return path;
 }
 
@@ -169,7 +173,9 @@ TEST(HEIFAndAVIF, ReadAtTheirSizeWithTheirEXIFAlphaAndOwnOrientation) {
         EXPECT_EQ(l.bitmap.Height(), 48) << c.name;
         EXPECT_EQ(RedSide(l.bitmap), 't') << c.name;
         EXPECT_EQ(l.bitmap.AlphaChannelIfAny() != nullptr, c.alpha) << c.name;
-        if (c.alpha) EXPECT_NEAR(l.bitmap.AlphaChannelIfAny()->Scanline(20)[30], 128, 2) << c.name;
+        if (c.alpha) {
+            EXPECT_NEAR(l.bitmap.AlphaChannelIfAny()->Scanline(20)[30], 128, 2) << c.name;
+        }
         if (c.source == SourceJPEG()) {
             EXPECT_EQ(l.params.EXIF.Orientation, 6) << c.name;
             EXPECT_EQ(l.params.EXIF.Make, "TestCam") << c.name;
