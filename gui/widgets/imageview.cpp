@@ -123,10 +123,27 @@ QRect TImageView::VisiblePhotoRect() const {
     return photo.toAlignedRect().intersected(QRect(QPoint(0, 0), PhotoSize()));
 }
 
+bool TImageView::AboveProxyScale() const {
+    return fPhotoScale > 1.0 + 1e-9 && Scale() > 1.0 + 1e-9 && !fBitmap.IsEmpty();
+}
+
+void TImageView::DropSharp() {
+    fSharpAsked = QRect();
+    if (fSharp.isNull()) return;
+    fSharp = QImage();
+    fSharpRect = QRect();
+    viewport()->update();
+}
+
 void TImageView::CheckSharp() {
     if (fHoldSharp) return;
-    const bool wanted = fPhotoScale > 1.0 + 1e-9 && Scale() > 1.0 + 1e-9 && !fBitmap.IsEmpty() && fUnadjusted.isNull();
-    if (!wanted) return;
+    if (!AboveProxyScale()) {
+        // At the proxy's own scale or below it the proxy is the picture: a part of the
+        // full-size picture kept from a closer zoom would show reduced over it.
+        DropSharp();
+        return;
+    }
+    if (!fUnadjusted.isNull()) return;
     const QRect seen = VisiblePhotoRect();
     // The whole photo in sight (a fit, a small zoom): the proxy stays the picture.
     if (seen.isEmpty() || seen == QRect(QPoint(0, 0), PhotoSize())) return;
@@ -139,6 +156,10 @@ void TImageView::CheckSharp() {
 }
 
 void TImageView::ShowSharp(const QImage& painted, const QRect& rect) {
+    if (!AboveProxyScale()) {  // zoomed out while it was rendered
+        fSharpAsked = QRect();
+        return;
+    }
     fSharp = painted;
     fSharpRect = rect;
     if (rect.contains(fSharpAsked)) fSharpAsked = QRect();  // else a later one is on its way

@@ -162,6 +162,9 @@ private:
     // Asks for the full-size pixels of the part seen when they are wanted and neither
     // shown nor asked for yet.
     void CheckSharp();
+    // Whether the view is zoomed past the proxy's own scale, where the proxy is enlarged.
+    bool AboveProxyScale() const;
+    void DropSharp();
     void ZoomAt(double percent, QPointF viewportPoint);
     void InteractionMoved();
     void BuildFiltered();

@@ -126,6 +126,9 @@ private slots:
         ViewCommandsOf(form)->ActionZoomToFitExecute(400);
         QCOMPARE(view->ImageRect().size().toSize(), QSize(24000, 16000));
         QCOMPARE(Child<QLineEdit>(form, "EdZoomPrepare")->text(), QString("400%"));
+        // Back to fit the proxy is the picture again: no full-size part stays over it.
+        ViewCommandsOf(form)->ActionZoomToFitExecute(0);
+        QVERIFY(!view->SharpShown());
     }
 
     void ZoomFilterTagsAndTheirChoice() {
